@@ -1,0 +1,25 @@
+// tq8report: the day list and the rights-society report from the command line.
+#include <exception>
+#include <iostream>
+
+#include "cli/common.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Reports on a Talvora 8 playout installation: a day's plays as CSV, and the OSA/Intergram report."};
+  app.name("tq8report");
+  app.require_subcommand(1);
+  int exitCode = 0;
+  tq8::cli::RegisterDayCommand(app, exitCode);
+  tq8::cli::RegisterOsaCommand(app, exitCode);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    std::cerr << "tq8report: " << e.what() << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "tq8report: " << e.what() << '\n';
+    return 1;
+  }
+  return exitCode;
+}

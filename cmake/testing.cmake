@@ -1,0 +1,48 @@
+# GoogleTest for both builds: Debian's package natively, built from Debian's sources for Windows.
+if(WIN32)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+else()
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  include(GoogleTest)
+endif()
+
+# CLI11 is header-only; the Windows build sees just its folder, not the host's /usr/include.
+set(TQ8_CLI11_DIR ${CMAKE_BINARY_DIR}/cli11)
+file(MAKE_DIRECTORY ${TQ8_CLI11_DIR})
+file(COPY /usr/include/CLI DESTINATION ${TQ8_CLI11_DIR})
+
+# tq8_add_gtest(target): one CTest entry per test case natively; under Wine one entry per
+# executable, since every discovery run would start Wine again.
+function(tq8_add_gtest target)
+  if(WIN32)
+    add_test(NAME ${target} COMMAND ${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# tq8_folder_library(name [DEPS ...]): the folder's core library from every *.cpp except the
+# window files (*_window.cpp), and on Windows name_window from those. Core code is portable.
+function(tq8_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;WINDOW_DEPS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(core ${all})
+  list(FILTER core EXCLUDE REGEX "_window\\.cpp$")
+  set(window ${all})
+  list(FILTER window INCLUDE REGEX "_window\\.cpp$")
+  add_library(${name} STATIC ${core})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(WIN32 AND window)
+    add_library(${name}_window STATIC ${window})
+    target_link_libraries(${name}_window PUBLIC ${name} toolkit ${ARG_WINDOW_DEPS})
+  endif()
+endfunction()

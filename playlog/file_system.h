@@ -1,0 +1,50 @@
+// The file-system layer: playout paths (backslash-separated, as the playout system writes them)
+// reach native files here. On Windows a path is used as it stands (ANSI functions). On POSIX
+// every backslash becomes "/", and a path beginning with a drive letter "X:" is looked up under
+// the folder mapped to that letter; without a mapping such a file does not exist.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tq8 {
+
+class FileSystem {
+ public:
+  // Files larger than this are not read (defaults) and not rewritten (FileError).
+  static constexpr std::uint64_t kMaxFileSize = 256u << 20;
+
+  // POSIX only; letter in either case. nativeDir is a native folder.
+  void MapDrive(char letter, std::string nativeDir);
+
+  // The native path of a playout path; nullopt when it names an unmapped drive.
+  std::optional<std::string> NativePath(std::string_view path) const;
+
+  bool FileExists(std::string_view path) const;       // false for a directory
+  bool DirectoryExists(std::string_view path) const;  // true only for a directory
+
+  // Deletes a file; true when no file of that name is left afterwards.
+  bool Delete(std::string_view path) const;
+
+  enum class ReadStatus { kOk, kMissing, kUnreadable };
+  struct ReadResult {
+    ReadStatus status = ReadStatus::kMissing;
+    std::string bytes;
+  };
+  // kMissing: no such file; kUnreadable: present but cannot be read (a directory, no access,
+  // larger than kMaxFileSize).
+  ReadResult Read(std::string_view path) const;
+
+  // Replaces the file's content atomically: a temporary file in the same folder, flushed, then
+  // renamed over the old one. On any failure the old file is untouched, no temporary file is
+  // left, and FileError names the path as given.
+  void Replace(std::string_view path, std::string_view bytes) const;
+
+ private:
+  std::map<char, std::string> drives_;  // upper-case letter -> native folder
+};
+
+}  // namespace tq8

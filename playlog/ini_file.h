@@ -1,0 +1,71 @@
+// INI-form files read and written one value at a time, by section and key, with a default for
+// every read. Opening records the path only; the file is read and parsed once, at the first
+// access, and every later read of that opening is a hash lookup.
+//
+// Reading never fails: a missing or unreadable file, section or key gives the default. Names match
+// without regard to ASCII letter case; blanks around names and values are dropped, and a value in
+// one pair of double quotes is read without them. Values are cut to 2047 characters.
+//
+// Writes change only what they must: a replaced value rewrites its one line, a missing key is added
+// at the end of its section, a missing section at the end of the file, a missing file is created.
+// All other bytes stay as they were. Each write replaces the file atomically (FileSystem::Replace)
+// unless writes are deferred, in which case Flush() writes them out in one go.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+#include "playlog/regional.h"
+
+namespace tq8 {
+
+class IniDocument;
+
+class IniFile {
+ public:
+  IniFile(const FileSystem& fs, std::string path);
+  ~IniFile();
+  IniFile(IniFile&&) noexcept;
+  IniFile& operator=(IniFile&&) noexcept;
+
+  const std::string& path() const { return path_; }
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def);
+  bool ReadBool(std::string_view section, std::string_view key, bool def);
+  DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
+                        const RegionalSettings& rs);
+
+  // Throws FileError (naming path()) when the file cannot be written; the file is then unchanged.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+
+  // Deferred: writes change the in-memory text only, until Flush(). Default: write-through.
+  void SetDeferredWrites(bool deferred);
+  bool HasUnflushedWrites() const;
+  void Flush();  // throws FileError; nothing is written when nothing changed
+
+  // Drops what was read, so the next access reads the file again.
+  void Reload();
+
+ private:
+  IniDocument& Doc();
+
+  const FileSystem* fs_;
+  std::string path_;
+  std::unique_ptr<IniDocument> doc_;
+  bool deferred_ = false;
+  bool dirty_ = false;
+};
+
+// The integer rule of the private-profile functions: optional leading blanks; decimal with an
+// optional sign within the 32-bit range; or "$", "x", "0x" (either case) and up to eight
+// significant hexadecimal digits, two's complement from 80000000. Anything else: nullopt.
+std::optional<int32_t> ParseProfileInteger(std::string_view text);
+
+}  // namespace tq8

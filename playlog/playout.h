@@ -1,0 +1,61 @@
+// The playout system's files: where they are, what each reader asks of them and with which
+// defaults (the one place those defaults live), and the producer write-back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+#include "playlog/ini_file.h"
+#include "playlog/regional.h"
+
+namespace tq8 {
+
+inline constexpr std::string_view kGlobalSection = "Global";
+inline constexpr std::string_view kDataSection = "Data";
+inline constexpr std::string_view kSettingsSection = "Settings";
+inline constexpr std::string_view kCardsSection = "Cards";
+inline constexpr std::string_view kUnknownProducer = "Unknown";
+
+// Paths: plain concatenations, backslash as separator. baseDir ends with its separator.
+std::string DayLogPath(std::string_view baseDir, const Date& d);      // base + Logs\yyyy\mm\dd.sng
+std::string MonthDirectory(std::string_view baseDir, const Date& d);  // base + Logs\yyyy\mm
+std::string SidecarPath(std::string_view fileName);                   // last four characters off, + ".ini"
+std::string CardListPath(std::string_view baseDir);                   // base + Cards.ini
+std::string ReportStorePath(std::string_view baseDir);                // base + Logs\report.dat
+std::string CardKey(std::string_view cardName);                       // cardName + "Name"
+std::string IndexedKey(std::string_view prefix, int64_t i);           // FileName_12
+
+// Record count of an open day log: Global/Items, default 0.
+int32_t ReadItems(IniFile& dayLog);
+
+// One play record as the daily list reads it.
+struct DayListRecord {
+  std::string path;
+  bool hasSidecar = false;
+  std::string artist, song, album;
+  int32_t lengthMs = 0;
+  std::string card;  // display name from the card list, or "(no)" without a sidecar
+  DateTime playedTime;
+};
+DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,
+                                const RegionalSettings& rs, const DateTime& now);
+
+// One play record as the report run reads it, with the producer write-back applied.
+enum class WriteBackMode { kWrite, kDryRun };
+struct ReportRecord {
+  std::string path;
+  bool hasSidecar = false;
+  bool reportable = false;
+  std::string performer, title, producer;  // producer after the write-back rule
+  int32_t lengthMs = 0;
+  std::string origin;
+  bool producerFilled = false;     // "Unknown" replaced by Origin (written, or would be in a dry run)
+  bool writeBackRefused = false;   // the sidecar could not be written; producer still holds Origin
+  std::string writeBackError;      // the FileError's text when refused
+};
+ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, WriteBackMode mode);
+
+}  // namespace tq8

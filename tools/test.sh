@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native and the Windows configuration and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+source tools/deps.sh
+tq8_install_deps
+
+jobs=$(nproc)
+cmake -S . -B build/native -G Ninja -DTQ8_WERROR=ON >/dev/null
+cmake --build build/native -j "$jobs"
+cmake -S . -B build/win -G Ninja -DTQ8_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build build/win -j "$jobs"
+
+tools/wine-init.sh
+
+status=0
+(cd build/native && ctest --output-on-failure -j "$jobs") || status=1
+# Window tests need a display; one private Xvfb serves the whole Windows test run.
+(cd build/win && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j 4) || status=1
+exit $status

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under Wine the way the tests expect: a private prefix in the build
+# folder, no debug chatter, code page 1250 and Czech regional settings.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-${TQ8_WINEPREFIX:-$here/build/wineprefix}}
+export WINEDEBUG=${WINEDEBUG:--all}
+export LC_ALL=${TQ8_WINE_LOCALE:-cs_CZ.UTF-8}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+exec wine "$@"
