@@ -29,20 +29,13 @@ function(tq8_add_gtest target)
   endif()
 endfunction()
 
-# tq8_folder_library(name [DEPS ...]): the folder's core library from every *.cpp except the
-# window files (*_window.cpp), and on Windows name_window from those. Core code is portable.
+# tq8_folder_library(name [DEPS ...]): the folder's core library from every *.cpp except its window
+# files (*_window.cpp), which app/ builds into the desktop program. Core code is portable.
 function(tq8_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;WINDOW_DEPS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(core ${all})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB core CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER core EXCLUDE REGEX "_window\\.cpp$")
-  set(window ${all})
-  list(FILTER window INCLUDE REGEX "_window\\.cpp$")
   add_library(${name} STATIC ${core})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(WIN32 AND window)
-    add_library(${name}_window STATIC ${window})
-    target_link_libraries(${name}_window PUBLIC ${name} toolkit ${ARG_WINDOW_DEPS})
-  endif()
 endfunction()
