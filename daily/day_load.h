@@ -1,0 +1,48 @@
+// The day load: every play of one calendar day, as the main window lists it and the CSV holds it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+#include "playlog/regional.h"
+
+namespace tq8 {
+
+enum class CountState {
+  kNoMonthDirectory,  // "?" in white
+  kNoDayLog,          // "0 záznamů" in red
+  kLoaded,            // Items + " záznamů" in green (also for 0 and negative counts)
+};
+
+// Texts as read from the playout files (8-bit, ANSI code page).
+struct DayRow {
+  std::string path;
+  std::string time;  // time of day in the regional long time format
+  std::string artist;
+  std::string song;
+  std::string album;
+  std::string length;  // clock text h:mm:ss
+  std::string card;
+};
+
+struct DayLoad {
+  std::string caption;  // the day log's path, whether or not it exists
+  CountState state = CountState::kNoMonthDirectory;
+  int32_t items = 0;
+  std::vector<DayRow> rows;
+  std::string csv;  // header line and one line per row, each ended by CR LF
+
+  // The count label's text, UTF-8 ("?", "0 záznamů", "12 záznamů").
+  std::string CountText() const;
+  // The count label's colour as 0xRRGGBB.
+  uint32_t CountColour() const;
+};
+
+// baseDir ends with its separator; now is the default play time of records without a readable one.
+DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs, const FileSystem& fs,
+                const DateTime& now);
+
+}  // namespace tq8

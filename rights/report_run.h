@@ -1,0 +1,54 @@
+// The report run: every reportable play of a date range merged into one entry per audio file, kept
+// in the report store (Logs\report.dat), then written out as the fixed-width report file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+
+namespace tq8 {
+
+// What the run tells its face as it goes (the progress window, or a terminal line). Every call has a
+// do-nothing default.
+class ReportProgress {
+ public:
+  virtual ~ReportProgress() = default;
+  virtual void DaysTotal(int /*n*/) {}                          // once, before the day loop
+  virtual void DayStarted(int /*d*/, int /*n*/) {}              // day d of n, also without a day log
+  virtual void RecordsTotal(int32_t /*items*/) {}               // a day log was opened
+  virtual void RecordStarted(int32_t /*i*/) {}                  // before play record i
+  virtual void FileReportable(const std::string& /*path*/) {}   // a record was found reportable
+  virtual void EntryCreated(int32_t /*e*/) {}                   // entry e was created
+  virtual void OutputStarted(int32_t /*entries*/) {}            // start of the output phase
+  virtual void OutputLine(int32_t /*k*/) {}                     // as entry line k is built
+  // Lets pending window messages be processed: before each play record and after each output line.
+  virtual void ProcessMessages() {}
+};
+
+struct ReportRequest {
+  std::string baseDir;  // ends with its separator
+  Date from;
+  Date to;
+};
+
+struct ReportResult {
+  int32_t entries = 0;
+  std::string outputFile;                      // as written
+  std::vector<std::string> refusedWriteBacks;  // sidecars whose producer could not be written
+};
+
+// " ddmmyy ddmmyy"
+std::string ReportHeaderLine(const Date& from, const Date& to);
+
+// Runs steps from deleting the report store to saving the report file. outputFileName is asked for at
+// the output phase (the operator may change it during the run). Throws FileError when the report
+// store cannot be deleted or written, or the report file cannot be written; an earlier report file of
+// that name is then intact. from must not be later than to.
+ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
+                       const std::function<std::string()>& outputFileName);
+
+}  // namespace tq8
