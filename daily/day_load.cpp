@@ -1,0 +1,77 @@
+#include "daily/day_load.h"
+
+#include <algorithm>
+
+#include "daily/csv.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "playlog/typy.h"
+
+namespace tq8 {
+
+std::string DayLoad::CountText() const {
+  switch (state) {
+    case CountState::kNoMonthDirectory:
+      return "?";
+    case CountState::kNoDayLog:
+      return "0 záznamů";
+    case CountState::kLoaded:
+      break;
+  }
+  return std::to_string(items) + " záznamů";
+}
+
+uint32_t DayLoad::CountColour() const {
+  switch (state) {
+    case CountState::kNoMonthDirectory:
+      return 0xFFFFFF;
+    case CountState::kNoDayLog:
+      return 0xFF0000;
+    case CountState::kLoaded:
+      break;
+  }
+  return 0x008000;
+}
+
+DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
+                const FileSystem& fs, const DateTime& now) {
+  DayLoad load;
+  load.caption = DayLogPath(baseDir, date);
+  load.csv = CsvHeaderLine();
+  load.csv += kCsvLineEnd;
+
+  if (!fs.DirectoryExists(MonthDirectory(baseDir, date))) {
+    load.state = CountState::kNoMonthDirectory;
+    return load;
+  }
+  if (!fs.FileExists(load.caption)) {
+    load.state = CountState::kNoDayLog;
+    return load;
+  }
+
+  IniFile dayLog(fs, load.caption);
+  IniFile cardList(fs, CardListPath(baseDir));
+  load.state = CountState::kLoaded;
+  load.items = ReadItems(dayLog);
+
+  const int32_t count = std::min(load.items, kMaxDayRows);
+  const std::string dateText = FormatDate(date, rs);
+  if (count > 0) load.rows.reserve(static_cast<size_t>(count));
+  for (int32_t i = 1; i <= count; ++i) {
+    DayListRecord record = ReadDayListRecord(dayLog, cardList, i, fs, rs, now);
+    DayRow row;
+    row.path = std::move(record.path);
+    row.time = FormatTime(record.playedTime, rs);
+    row.artist = std::move(record.artist);
+    row.song = std::move(record.song);
+    row.album = std::move(record.album);
+    row.length = SecondsToClock(record.lengthMs / 1000);
+    row.card = std::move(record.card);
+    load.csv += CsvDayLine(dateText, row);
+    load.csv += kCsvLineEnd;
+    load.rows.push_back(std::move(row));
+  }
+  return load;
+}
+
+}  // namespace tq8
