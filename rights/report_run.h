@@ -17,14 +17,14 @@ namespace tq8 {
 class ReportProgress {
  public:
   virtual ~ReportProgress() = default;
-  virtual void DaysTotal(int /*n*/) {}                          // once, before the day loop
-  virtual void DayStarted(int /*d*/, int /*n*/) {}              // day d of n, also without a day log
-  virtual void RecordsTotal(int32_t /*items*/) {}               // a day log was opened
-  virtual void RecordStarted(int32_t /*i*/) {}                  // before play record i
-  virtual void FileReportable(const std::string& /*path*/) {}   // a record was found reportable
-  virtual void EntryCreated(int32_t /*e*/) {}                   // entry e was created
-  virtual void OutputStarted(int32_t /*entries*/) {}            // start of the output phase
-  virtual void OutputLine(int32_t /*k*/) {}                     // as entry line k is built
+  virtual void DaysTotal(int /*n*/) {}                         // once, before the day loop
+  virtual void DayStarted(int /*d*/, int /*n*/) {}             // day d of n, also without a day log
+  virtual void RecordsTotal(int32_t /*items*/) {}              // a day log was opened
+  virtual void RecordStarted(int32_t /*i*/) {}                 // before play record i
+  virtual void FileReportable(const std::string& /*path*/) {}  // a record was found reportable
+  virtual void EntryCreated(int32_t /*e*/) {}                  // entry e was created
+  virtual void OutputStarted(int32_t /*entries*/) {}           // start of the output phase
+  virtual void OutputLine(int32_t /*k*/) {}                    // as entry line k is built
   // Lets pending window messages be processed: before each play record and after each output line.
   virtual void ProcessMessages() {}
 };
@@ -47,7 +47,8 @@ std::string ReportHeaderLine(const Date& from, const Date& to);
 // Runs steps from deleting the report store to saving the report file. outputFileName is asked for at
 // the output phase (the operator may change it during the run). Throws FileError when the report
 // store cannot be deleted or written, or the report file cannot be written; an earlier report file of
-// that name is then intact. from must not be later than to.
+// that name is then intact. from must not be later than to (std::invalid_argument otherwise).
+// A day log's negative Items is posted as 0 records.
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName);
 

@@ -1,0 +1,79 @@
+#include "rights/report_run.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "playlog/file_error.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "playlog/typy.h"
+#include "rights/report_output.h"
+#include "rights/report_store.h"
+
+namespace tq8 {
+
+namespace {
+
+// Reads every play of one day log into the store.
+void ReadDay(IniFile& dayLog, const FileSystem& fs, ReportStore& store, ReportProgress& progress,
+             std::unordered_set<std::string>& refusedSidecars, ReportResult& result) {
+  const int32_t items = ReadItems(dayLog);
+  progress.RecordsTotal(std::max<int32_t>(items, 0));
+  for (int64_t i = 1; i <= items; ++i) {
+    progress.ProcessMessages();
+    progress.RecordStarted(static_cast<int32_t>(i));
+    const ReportRecord record = ReadReportRecord(dayLog, static_cast<int32_t>(i), fs, WriteBackMode::kWrite);
+    if (record.writeBackRefused) {
+      std::string sidecar = SidecarPath(record.path);
+      if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
+    }
+    if (!record.reportable) continue;
+    progress.FileReportable(record.path);
+    const ReportStore::Play play = store.AddPlay(record.path, record.performer, record.title, record.producer,
+                                                 SecondsToClock(record.lengthMs / 1000));
+    if (play.created) progress.EntryCreated(play.entry);
+  }
+}
+
+}  // namespace
+
+ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
+                       const std::function<std::string()>& outputFileName) {
+  if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");
+  std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
+
+  ReportStore store(fs, ReportStorePath(request.baseDir));
+  store.Clear();
+
+  ReportResult result;
+  std::unordered_set<std::string> refusedSidecars;
+  const int64_t first = request.from.DayNumber();
+  const int n = static_cast<int>(request.to.DayNumber() - first + 1);
+  progress.DaysTotal(n);
+  for (int d = 1; d <= n; ++d) {
+    progress.DayStarted(d, n);
+    const std::string dayLogPath = DayLogPath(request.baseDir, Date::FromDayNumber(first + d - 1));
+    if (!fs.FileExists(dayLogPath)) continue;
+    IniFile dayLog(fs, dayLogPath);
+    ReadDay(dayLog, fs, store, progress, refusedSidecars, result);
+    store.Flush();  // once per day: the file stays what writing every change through would leave
+  }
+
+  const int32_t entries = std::max<int32_t>(store.Items(), 0);
+  progress.OutputStarted(entries);
+  lines.reserve(static_cast<size_t>(entries) + 1);
+  for (int32_t k = 1; k <= entries; ++k) {
+    progress.OutputLine(k);
+    lines.push_back(ReportEntryLine(store.ReadEntry(k)));
+    progress.ProcessMessages();
+  }
+
+  result.entries = entries;
+  result.outputFile = outputFileName();
+  if (result.outputFile.empty()) throw FileError(result.outputFile, "No file name was given");
+  fs.Replace(result.outputFile, ReportFileBytes(lines));
+  return result;
+}
+
+}  // namespace tq8
