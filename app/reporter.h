@@ -1,0 +1,74 @@
+// The desktop program as one object: the application title, the three windows created once in
+// their order, and what every window shares (file system, regional settings, clock). Tests build it
+// with their own start options instead of going through WinMain.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+#include "playlog/regional.h"
+#include "toolkit/application.h"
+#include "toolkit/system.h"
+
+namespace tq8 {
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+inline constexpr const char* kApplicationTitle = "Reporter for Talvora 8";
+inline constexpr const char* kWebAddress = "https://reporter.example.org/";
+
+struct StartOptions {
+  std::vector<std::string> args;  // the command-line arguments after the program's name (ANSI)
+  std::function<DateTime()> now = [] { return tq8::Now(); };
+  std::function<void(const std::string& url)> openWebPage = [](const std::string& url) {
+    ui::OpenWebPage(url);
+  };
+  // The directory lookup's sources, before the backslash rule.
+  std::function<std::string()> currentDirectory = [] { return ui::CurrentDirectory(); };
+  std::function<bool(const std::string& dir)> setCurrentDirectory = [](const std::string& dir) {
+    return ui::SetCurrentDirectory(dir);
+  };
+  std::function<std::string()> desktopDirectory = [] { return ui::DesktopDirectory(); };
+  std::optional<RegionalSettings> regional;  // default: the user's settings
+};
+
+class Reporter {
+ public:
+  Reporter(ui::Application& app, StartOptions options);
+  ~Reporter();
+  Reporter(const Reporter&) = delete;
+  Reporter& operator=(const Reporter&) = delete;
+
+  // Sets the title and creates Form1 (running its FormCreate), then Form2 and Form3, hidden.
+  void Create();
+  // Shows Form1 and runs the message loop until it closes.
+  int Run();
+
+  TForm1& Form1() const { return *form1_; }
+  TForm2& Form2() const { return *form2_; }
+  TForm3& Form3() const { return *form3_; }
+
+  ui::Application& application() const { return app_; }
+  const StartOptions& options() const { return options_; }
+  const FileSystem& fileSystem() const { return fileSystem_; }
+  const RegionalSettings& regional() const { return regional_; }
+  DateTime Now() const { return options_.now(); }
+
+ private:
+  ui::Application& app_;
+  StartOptions options_;
+  FileSystem fileSystem_;
+  RegionalSettings regional_;
+  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TForm2> form2_;
+  std::unique_ptr<TForm3> form3_;
+};
+
+}  // namespace tq8

@@ -1,0 +1,72 @@
+// A top-level window of the program. Closing the main form ends the program; closing any other
+// form only hides it, so its controls keep their contents.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/graphics.h"
+#include "toolkit/window.h"
+
+namespace tq8::ui {
+
+enum class BorderStyle {
+  kDialog,    // fixed dialog frame
+  kSingle,    // single fixed border
+  kSizeable,  // resizable frame
+};
+
+struct BorderIcons {
+  bool systemMenu = true;  // the system menu and the close box
+  bool minimize = false;
+  bool maximize = false;
+};
+
+struct FormArgs {
+  std::string caption;  // UTF-8
+  BorderStyle border = BorderStyle::kSizeable;
+  BorderIcons icons;
+  int width = 400;  // 96-dpi pixels
+  int height = 300;
+  bool clientSize = true;  // width and height are the client area's; otherwise the outer size
+  COLORREF background = RGB(212, 208, 200);
+  FontSpec font{L"MS Sans Serif", 11, false, false, false, DEFAULT_CHARSET, RGB(0, 0, 0)};
+  HICON icon = nullptr;  // not owned
+};
+
+class Form : public Component, public Window, public Container {
+ public:
+  explicit Form(Application& app);
+  ~Form() override;
+
+  // Creates the window hidden and centred on the screen.
+  void CreateForm(const FormArgs& args);
+
+  // Shows the form and brings it to the front; OnShow runs when it was hidden.
+  void Show();
+  void Hide();
+  // The main form is destroyed (which ends the loop); any other form is hidden.
+  void Close();
+  bool Visible() const;
+  bool IsMainForm() const;
+
+  void SetCaption(std::string_view utf8);
+  void SetCaptionAnsi(std::string_view ansi);
+  std::wstring Caption() const;
+
+  // Runs on every showing, before the form appears.
+  Handler OnShow;
+
+  HWND ContainerHandle() const override { return hwnd(); }
+  Application& application() const override { return app_; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  Application& app_;
+};
+
+}  // namespace tq8::ui

@@ -1,0 +1,106 @@
+// Geometry at 96 dpi, fonts, colours and the GDI objects the controls own.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tq8::ui {
+
+// Left, top, width, height in pixels at 96 dpi: the values the window layouts are written in.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The system dpi (the program is dpi-aware) and a 96-dpi length scaled to it.
+int Dpi();
+int Scale(int px96);
+RECT ScaleRect(const Rect& r);
+
+constexpr COLORREF Rgb(int r, int g, int b) {
+  return RGB(r, g, b);
+}
+COLORREF WindowTextColour();  // GetSysColor(COLOR_WINDOWTEXT)
+COLORREF ButtonFaceColour();  // GetSysColor(COLOR_BTNFACE)
+// Mixes c toward white (amount > 0) or black (amount < 0); amount in -1..1.
+COLORREF Shade(COLORREF c, double amount);
+
+// A font as the layouts give it. height is the character height in pixels at 96 dpi (the font is
+// created with the negative height, so cell padding is not counted).
+struct FontSpec {
+  std::wstring face = L"MS Sans Serif";
+  int height = 11;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  BYTE charset = EASTEUROPE_CHARSET;
+  COLORREF colour = RGB(0, 0, 0);  // text colour of the control that uses the font
+};
+
+// Arial in the given pixel height, Central European, bold unless told otherwise.
+FontSpec Arial(int height, COLORREF colour, bool bold = true);
+
+// Owns one HFONT made from a FontSpec at the system dpi.
+class Font {
+ public:
+  Font() = default;
+  explicit Font(const FontSpec& spec);
+  ~Font();
+  Font(Font&& other) noexcept;
+  Font& operator=(Font&& other) noexcept;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  HFONT get() const { return font_; }
+  const FontSpec& spec() const { return spec_; }
+
+ private:
+  FontSpec spec_;
+  HFONT font_ = nullptr;
+};
+
+// Owns one solid HBRUSH.
+class Brush {
+ public:
+  Brush() = default;
+  explicit Brush(COLORREF colour);
+  ~Brush();
+  Brush(Brush&& other) noexcept;
+  Brush& operator=(Brush&& other) noexcept;
+  Brush(const Brush&) = delete;
+  Brush& operator=(const Brush&) = delete;
+
+  HBRUSH get() const { return brush_; }
+  COLORREF colour() const { return colour_; }
+
+ private:
+  HBRUSH brush_ = nullptr;
+  COLORREF colour_ = 0;
+};
+
+// Owns one HBITMAP.
+class Bitmap {
+ public:
+  Bitmap() = default;
+  explicit Bitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+  ~Bitmap();
+  Bitmap(Bitmap&& other) noexcept;
+  Bitmap& operator=(Bitmap&& other) noexcept;
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+
+  HBITMAP get() const { return bitmap_; }
+  SIZE size() const;
+
+ private:
+  HBITMAP bitmap_ = nullptr;
+};
+
+// Fills r with a gradient from `from` to `to`, top to bottom (vertical) or left to right.
+void FillGradient(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertical);
+void FillSolid(HDC dc, const RECT& r, COLORREF colour);
+
+}  // namespace tq8::ui

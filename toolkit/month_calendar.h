@@ -1,0 +1,44 @@
+// A month calendar holding one date and a time of day. Setting the date keeps the time of day;
+// OnClick runs when the user picks a day with the mouse, not on keyboard moves or programmatic sets.
+#pragma once
+
+#include <optional>
+
+#include "playlog/calendar.h"
+#include "toolkit/graphics.h"
+#include "toolkit/window.h"
+
+namespace tq8::ui {
+
+struct MonthCalendarArgs {
+  Rect bounds;
+  std::optional<FontSpec> font;  // default: the parent's font
+};
+
+class MonthCalendar : public Control {
+ public:
+  void Create(Container& parent, const MonthCalendarArgs& args);
+
+  // The selected date with the kept time of day.
+  tq8::DateTime DateTimeValue() const { return value_; }
+  tq8::Date DateValue() const { return value_.date; }
+  // Changes the date only; the time of day stays.
+  void SetDate(const tq8::Date& date);
+  // Changes both.
+  void SetDateTime(const tq8::DateTime& value);
+
+  Handler OnClick;
+
+  LRESULT OnNotify(NMHDR* header) override;
+
+ private:
+  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                            DWORD_PTR data);
+  void ShowValue();
+
+  tq8::DateTime value_;
+  Font font_;
+  bool mouseDown_ = false;  // a button press inside the calendar that has not led to a selection yet
+};
+
+}  // namespace tq8::ui

@@ -1,0 +1,58 @@
+// A list in report view that holds no rows itself (owner data): the control asks for the text of each
+// cell it shows, so thousands of rows cost nothing until they are seen.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/graphics.h"
+#include "toolkit/label.h"
+#include "toolkit/window.h"
+
+namespace tq8::ui {
+
+struct ReportColumn {
+  std::string header;          // UTF-8
+  int width = 50;              // 96-dpi pixels
+  Align align = Align::kLeft;  // the first column is always left-aligned
+};
+
+struct ReportListArgs {
+  Rect bounds;
+  std::vector<ReportColumn> columns;
+  bool gridLines = true;
+  bool fullRowSelect = true;
+  COLORREF background = RGB(255, 255, 255);
+  std::optional<FontSpec> font;  // font and text colour; default the parent's font
+};
+
+class ReportList : public Control {
+ public:
+  // The text of one cell; called only for cells the control needs.
+  using CellSource = std::function<std::wstring(int row, int column)>;
+
+  void Create(Container& parent, const ReportListArgs& args);
+
+  void SetCellSource(CellSource source) { source_ = std::move(source); }
+  // The rows are the source's rows 0 .. count-1; the list is redrawn.
+  void SetRowCount(int count);
+  void Clear() { SetRowCount(0); }
+  int RowCount() const;
+  int ColumnCount() const;
+
+  // Read back through the control (list view messages), as a user would see it.
+  std::wstring CellText(int row, int column) const;
+  std::wstring ColumnHeader(int column) const;
+  int ColumnWidthPx(int column) const;
+
+  LRESULT OnNotify(NMHDR* header) override;
+
+ private:
+  CellSource source_;
+  std::wstring cell_;  // the text handed out by the last LVN_GETDISPINFO
+  Font font_;
+};
+
+}  // namespace tq8::ui

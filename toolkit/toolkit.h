@@ -1,0 +1,22 @@
+// Everything of the window toolkit in one include.
+#pragma once
+
+#include "toolkit/application.h"
+#include "toolkit/color_button.h"
+#include "toolkit/edit.h"
+#include "toolkit/error.h"
+#include "toolkit/file_dialog.h"
+#include "toolkit/form.h"
+#include "toolkit/graphics.h"
+#include "toolkit/group_box.h"
+#include "toolkit/label.h"
+#include "toolkit/line_buffer.h"
+#include "toolkit/month_calendar.h"
+#include "toolkit/picture.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/report_list.h"
+#include "toolkit/system.h"
+#include "toolkit/text.h"
+#include "toolkit/timer.h"
+#include "toolkit/waiting_bar.h"
+#include "toolkit/window.h"
