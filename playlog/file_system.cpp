@@ -1,0 +1,358 @@
+#include "playlog/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "playlog/file_error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tq8 {
+
+namespace {
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string TempSuffix() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string suffix = ".tmp";
+  uint64_t r = generator();
+  for (int i = 0; i < 12; ++i, r >>= 4) suffix += kHex[r & 15];
+  return suffix;
+}
+
+#ifdef _WIN32
+
+std::string ReasonOf(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Access denied";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+      return "The folder does not exist";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "Not enough space on the disk";
+    case ERROR_INVALID_NAME:
+      return "The file name is not valid";
+    default:
+      break;
+  }
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = n && text ? std::string(text, n) : "System error " + std::to_string(code);
+  if (text) LocalFree(text);
+  // The error box adds its own full stop.
+  while (!reason.empty() &&
+         (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+#else
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string ReasonOf(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return "Access denied";
+    case ENOENT:
+    case ENOTDIR:
+      return "The folder does not exist";
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "Not enough space on the disk";
+    default:
+      return std::strerror(err);
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& err) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+#endif
+
+}  // namespace
+
+void FileSystem::MapDrive(char letter, std::string nativeDir) {
+  drives_[AsciiUpper(letter)] = std::move(nativeDir);
+}
+
+std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
+#ifdef _WIN32
+  return std::string(path);
+#else
+  std::string native(path);
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  if (native.size() >= 2 && IsAsciiLetter(native[0]) && native[1] == ':') {
+    const auto drive = drives_.find(AsciiUpper(native[0]));
+    if (drive == drives_.end()) return std::nullopt;
+    std::string rest = native.substr(2);
+    std::string dir = drive->second;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!rest.empty() && rest.front() != '/') rest.insert(0, "/");
+    return dir + rest;
+  }
+  return native;
+#endif
+}
+
+bool FileSystem::FileExists(std::string_view path) const {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return false;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+  struct stat st;
+  return ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+#endif
+}
+
+bool FileSystem::DirectoryExists(std::string_view path) const {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return false;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+  struct stat st;
+  return ::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
+bool FileSystem::Delete(std::string_view path) const {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return true;
+#ifdef _WIN32
+  DeleteFileA(native->c_str());
+#else
+  ::unlink(native->c_str());
+#endif
+  return !FileExists(path);
+}
+
+FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
+  ReadResult result;
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return result;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
+        err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH) {
+      result.status = ReadStatus::kUnreadable;
+    }
+    return result;
+  }
+  result.status = ReadStatus::kUnreadable;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return result;
+  HANDLE file =
+      CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return result;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || static_cast<uint64_t>(size.QuadPart) > kMaxFileSize) {
+    CloseHandle(file);
+    return result;
+  }
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  size_t have = 0;
+  bool ok = true;
+  // The file may grow or shrink while it is read; what is there at the end of the read counts.
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 1u << 24));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data() + have, want, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    have += got;
+    if (have > kMaxFileSize) {
+      ok = false;
+      break;
+    }
+  }
+  CloseHandle(file);
+  if (!ok) return result;
+  bytes.resize(have);
+#else
+  const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) result.status = ReadStatus::kUnreadable;
+    return result;
+  }
+  result.status = ReadStatus::kUnreadable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+    ::close(fd);
+    return result;
+  }
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t have = 0;
+  bool ok = true;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+    if (have > kMaxFileSize) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  if (!ok) return result;
+  bytes.resize(have);
+#endif
+  result.status = ReadStatus::kOk;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    throw FileError(given, "Access denied");
+  }
+  std::string temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = *native + TempSuffix();
+    file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  DWORD failure = 0;
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0 && !failure) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 24));
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0) {
+      failure = GetLastError();
+      if (!failure) failure = ERROR_WRITE_FAULT;
+    }
+    p += written;
+    left -= written;
+  }
+  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  CloseHandle(file);
+  if (!failure &&
+      !MoveFileExA(temp.c_str(), native->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failure = GetLastError();
+  }
+  if (failure) {
+    DeleteFileA(temp.c_str());
+    throw FileError(given, ReasonOf(failure));
+  }
+#else
+  struct stat st;
+  bool existed = false;
+  if (::stat(native->c_str(), &st) == 0) {
+    existed = true;
+    // rename() would replace a file without write permission; refuse it as Windows refuses a
+    // read-only file. The mode bits decide, since access() says yes to root for everything.
+    if (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (::access(native->c_str(), W_OK) != 0 && errno == EACCES)) {
+      throw FileError(given, "Access denied");
+    }
+  }
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = *native + TempSuffix();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw FileError(given, ReasonOf(errno));
+  int err = 0;
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && existed && ::fchmod(fd, st.st_mode & 07777) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), native->c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    throw FileError(given, ReasonOf(err));
+  }
+  // Make the rename itself durable.
+  const size_t slash = native->rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native->substr(0, slash);
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+#endif
+}
+
+}  // namespace tq8

@@ -1,0 +1,473 @@
+#include "playlog/ini_file.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "playlog/file_error.h"
+
+namespace tq8 {
+
+namespace {
+
+constexpr size_t kMaxValueLength = 2047;
+constexpr uint32_t kNoSection = UINT32_MAX;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsBreak(char c) {
+  return c == '\r' || c == '\n';
+}
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+uint32_t HashName(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(AsciiLower(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+struct NameHash {
+  size_t operator()(std::string_view s) const { return HashName(s); }
+};
+struct NameEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+};
+
+// A value as the reader returns it: blanks dropped, one pair of double quotes removed, cut.
+std::string_view ReadableValue(std::string_view raw) {
+  std::string_view v = Trim(raw);
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v.substr(0, std::min(v.size(), kMaxValueLength));
+}
+
+}  // namespace
+
+// The parsed file: its bytes as read, an index into them, and the edits made since. Reads and
+// edits cost O(1) plus the length of the line; only Serialise() walks the whole text.
+class IniDocument {
+ public:
+  explicit IniDocument(FileSystem::ReadResult read);
+
+  bool writable() const { return status_ != FileSystem::ReadStatus::kUnreadable; }
+  std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+  std::string Serialise() const;
+
+ private:
+  struct Section {
+    std::string_view name;  // into text_, or into newSectionNames_
+    uint32_t insertAt = 0;  // where keys added to it go: after its last key line
+    bool isNew = false;
+    std::vector<uint32_t> appended;  // owned lines added to it, in order
+  };
+  // A key line that was replaced or added. Replaced lines keep everything of the old line up to
+  // and including "=" and its line ending; added lines are key "=" value and the file's ending.
+  struct OwnedLine {
+    std::string key;  // added lines only
+    std::string value;
+    uint32_t line = 0;  // replaced lines: offset of the original line
+    bool added = false;
+  };
+  // One slot of the open-addressing key index; 16 bytes per key keeps huge files affordable.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t section = kNoSection;  // kNoSection: empty
+    uint32_t line = 0;              // offset of the key line in text_
+    uint32_t owned = 0;             // 1 + index into owned_, or 0 while the line is untouched
+  };
+
+  void Parse();
+  uint32_t LineContentEnd(uint32_t from) const;
+  uint32_t EqualsOf(uint32_t line) const;  // offset of the "=" of a key line
+  std::string_view KeyOf(const Slot& slot) const;
+  std::string_view RawValueOf(const Slot& slot) const;
+  static uint32_t SlotHash(uint32_t section, std::string_view key);
+  size_t FindSlot(uint32_t section, std::string_view key, uint32_t hash) const;
+  void InsertSlot(const Slot& slot);
+  uint32_t FindSection(std::string_view name) const;
+  uint32_t AddSection(std::string_view name, uint32_t insertAt, bool isNew);
+
+  FileSystem::ReadStatus status_;
+  std::string text_;
+  std::string ending_ = "\r\n";  // the ending of the first line; CR LF for a new file
+  std::vector<Section> sections_;
+  std::unordered_map<std::string_view, uint32_t, NameHash, NameEqual> sectionIndex_;
+  std::deque<std::string> newSectionNames_;
+  std::vector<Slot> slots_;
+  size_t usedSlots_ = 0;
+  std::vector<OwnedLine> owned_;
+};
+
+IniDocument::IniDocument(FileSystem::ReadResult read) : status_(read.status) {
+  if (status_ != FileSystem::ReadStatus::kOk) return;
+  text_ = std::move(read.bytes);
+  Parse();
+}
+
+uint32_t IniDocument::LineContentEnd(uint32_t from) const {
+  const char* p = text_.data();
+  const uint32_t n = static_cast<uint32_t>(text_.size());
+  while (from < n && !IsBreak(p[from])) ++from;
+  return from;
+}
+
+uint32_t IniDocument::EqualsOf(uint32_t line) const {
+  return static_cast<uint32_t>(text_.find('=', line));
+}
+
+std::string_view IniDocument::KeyOf(const Slot& slot) const {
+  if (slot.owned && owned_[slot.owned - 1].added) return owned_[slot.owned - 1].key;
+  const uint32_t eq = EqualsOf(slot.line);
+  return Trim(std::string_view(text_).substr(slot.line, eq - slot.line));
+}
+
+std::string_view IniDocument::RawValueOf(const Slot& slot) const {
+  if (slot.owned) return owned_[slot.owned - 1].value;
+  const uint32_t eq = EqualsOf(slot.line);
+  return std::string_view(text_).substr(eq + 1, LineContentEnd(eq + 1) - (eq + 1));
+}
+
+uint32_t IniDocument::SlotHash(uint32_t section, std::string_view key) {
+  uint32_t h = HashName(key) ^ (section * 0x9E3779B1u);
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  return h;
+}
+
+size_t IniDocument::FindSlot(uint32_t section, std::string_view key, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.section == kNoSection) return i;
+    if (s.hash == hash && s.section == section && SameName(KeyOf(s), key)) return i;
+  }
+}
+
+void IniDocument::InsertSlot(const Slot& slot) {
+  if ((usedSlots_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.section == kNoSection) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].section != kNoSection) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = slot.hash & mask;
+  while (slots_[i].section != kNoSection) i = (i + 1) & mask;
+  slots_[i] = slot;
+  ++usedSlots_;
+}
+
+uint32_t IniDocument::FindSection(std::string_view name) const {
+  const auto found = sectionIndex_.find(name);
+  return found == sectionIndex_.end() ? kNoSection : found->second;
+}
+
+uint32_t IniDocument::AddSection(std::string_view name, uint32_t insertAt, bool isNew) {
+  const uint32_t id = static_cast<uint32_t>(sections_.size());
+  sections_.push_back({name, insertAt, isNew, {}});
+  sectionIndex_.emplace(name, id);
+  return id;
+}
+
+// Lines end with CR LF, LF or CR alone. A section repeated later in the file, and a key repeated
+// within a section, are ignored: the first occurrence is the one read and written, as the
+// system's own profile functions do. Key lines before any section belong to the section "".
+void IniDocument::Parse() {
+  const std::string_view text(text_);
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  uint32_t current = kNoSection;
+  bool inRepeatedSection = false;
+  bool firstLine = true;
+  uint32_t pos = 0;
+  while (pos < n) {
+    const uint32_t start = pos;
+    const uint32_t end = LineContentEnd(start);
+    uint32_t next = end;
+    if (end < n) next = text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? end + 2 : end + 1;
+    if (firstLine) {
+      if (next > end) ending_ = std::string(text.substr(end, next - end));
+      firstLine = false;
+    }
+    pos = next;
+
+    uint32_t s = start;
+    while (s < end && IsBlank(text[s])) ++s;
+    if (s < end && text[s] == '[') {
+      uint32_t close = end - 1;
+      while (close > s && text[close] != ']') --close;
+      if (close == s) continue;  // no closing bracket: neither form
+      const std::string_view name = Trim(text.substr(s + 1, close - s - 1));
+      current = FindSection(name);
+      inRepeatedSection = current != kNoSection;
+      if (!inRepeatedSection) current = AddSection(name, next, false);
+      continue;
+    }
+    const size_t eq = text.substr(s, end - s).find('=');
+    if (eq == std::string_view::npos || inRepeatedSection) continue;
+    if (current == kNoSection) current = AddSection("", next, false);
+    sections_[current].insertAt = next;
+    const std::string_view key = Trim(text.substr(s, eq));
+    const uint32_t hash = SlotHash(current, key);
+    if (!slots_.empty() && slots_[FindSlot(current, key, hash)].section != kNoSection) continue;
+    InsertSlot({hash, current, start, 0});
+  }
+}
+
+std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
+  const uint32_t sec = FindSection(Trim(section));
+  if (sec == kNoSection || slots_.empty()) return std::nullopt;
+  key = Trim(key);
+  const Slot& slot = slots_[FindSlot(sec, key, SlotHash(sec, key))];
+  if (slot.section == kNoSection) return std::nullopt;
+  return ReadableValue(RawValueOf(slot));
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
+  uint32_t sec = FindSection(section);
+  if (sec == kNoSection) {
+    newSectionNames_.emplace_back(section);
+    sec = AddSection(newSectionNames_.back(), 0, true);
+  }
+  const uint32_t hash = SlotHash(sec, key);
+  if (!slots_.empty()) {
+    Slot& slot = slots_[FindSlot(sec, key, hash)];
+    if (slot.section != kNoSection) {
+      if (slot.owned) {
+        owned_[slot.owned - 1].value = value;
+      } else {
+        owned_.push_back({{}, std::string(value), slot.line, false});
+        slot.owned = static_cast<uint32_t>(owned_.size());
+      }
+      return;
+    }
+  }
+  owned_.push_back({std::string(key), std::string(value), 0, true});
+  const uint32_t id = static_cast<uint32_t>(owned_.size());
+  sections_[sec].appended.push_back(id - 1);
+  InsertSlot({hash, sec, 0, id});
+}
+
+std::string IniDocument::Serialise() const {
+  struct Edit {
+    uint32_t at;
+    uint32_t kind;  // 0: a replaced value, 1: keys added after a section's last key line
+    uint32_t until;
+    uint32_t id;
+    bool operator<(const Edit& o) const { return at != o.at ? at < o.at : kind < o.kind; }
+  };
+  std::vector<Edit> edits;
+  size_t extra = 0;
+  for (uint32_t i = 0; i < owned_.size(); ++i) {
+    const OwnedLine& line = owned_[i];
+    extra += line.key.size() + line.value.size() + 4;
+    if (line.added) continue;
+    const uint32_t valueStart = EqualsOf(line.line) + 1;
+    edits.push_back({valueStart, 0, LineContentEnd(valueStart), i});
+  }
+  for (uint32_t i = 0; i < sections_.size(); ++i) {
+    const Section& s = sections_[i];
+    if (!s.isNew && !s.appended.empty()) edits.push_back({s.insertAt, 1, s.insertAt, i});
+    if (s.isNew) extra += s.name.size() + 4;
+  }
+  std::sort(edits.begin(), edits.end());
+
+  std::string out;
+  out.reserve(text_.size() + extra);
+  auto breakIfNeeded = [&out, this] {
+    if (!out.empty() && !IsBreak(out.back())) out += ending_;
+  };
+  auto appendLines = [&](const Section& s) {
+    for (const uint32_t id : s.appended) {
+      out += owned_[id].key;
+      out += '=';
+      out += owned_[id].value;
+      out += ending_;
+    }
+  };
+  uint32_t pos = 0;
+  for (const Edit& e : edits) {
+    out.append(text_, pos, e.at - pos);
+    if (e.kind == 0) {
+      out += owned_[e.id].value;
+      pos = e.until;
+    } else {
+      breakIfNeeded();
+      appendLines(sections_[e.id]);
+      pos = e.at;
+    }
+  }
+  out.append(text_, pos, std::string::npos);
+  for (const Section& s : sections_) {
+    if (!s.isNew) continue;
+    breakIfNeeded();
+    out += '[';
+    out += s.name;
+    out += ']';
+    out += ending_;
+    appendLines(s);
+  }
+  return out;
+}
+
+IniFile::IniFile(const FileSystem& fs, std::string path) : fs_(&fs), path_(std::move(path)) {}
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+
+IniDocument& IniFile::Doc() {
+  if (!doc_) doc_ = std::make_unique<IniDocument>(fs_->Read(path_));
+  return *doc_;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
+  if (const auto value = Doc().Find(section, key)) return std::string(*value);
+  // As the profile functions do: trailing blanks of the default are dropped, and it is cut too.
+  while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
+  return std::string(def.substr(0, std::min(def.size(), kMaxValueLength)));
+}
+
+int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) {
+  return ParseProfileInteger(ReadString(section, key, "")).value_or(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+DateTime IniFile::ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
+                               const RegionalSettings& rs) {
+  const std::string text = ReadString(section, key, "");
+  if (text.empty()) return def;
+  return ParseDateTime(text, rs).value_or(def);
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  IniDocument& doc = Doc();
+  // A file that is there but cannot be read must not be replaced by one holding this value alone.
+  if (!doc.writable()) throw FileError(path_, "The file cannot be read");
+  doc.Set(section, key, value);
+  if (deferred_) {
+    dirty_ = true;
+    return;
+  }
+  dirty_ = true;
+  try {
+    Flush();
+  } catch (...) {
+    // The file keeps its old content; so must what the next read sees.
+    Reload();
+    throw;
+  }
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::SetDeferredWrites(bool deferred) {
+  if (!deferred && dirty_) Flush();
+  deferred_ = deferred;
+}
+
+bool IniFile::HasUnflushedWrites() const {
+  return dirty_;
+}
+
+void IniFile::Flush() {
+  if (!dirty_ || !doc_) return;
+  const std::string bytes = doc_->Serialise();
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, "The file would be too large");
+  fs_->Replace(path_, bytes);
+  dirty_ = false;
+}
+
+void IniFile::Reload() {
+  doc_.reset();
+  dirty_ = false;
+}
+
+std::optional<int32_t> ParseProfileInteger(std::string_view text) {
+  std::string rewritten;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    rewritten = "$" + std::string(text.substr(2));
+    text = rewritten;
+  }
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  text.remove_prefix(i);
+  if (text.empty()) return std::nullopt;
+
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t hexStart = 0;
+  if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') hexStart = 1;
+  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) hexStart = 2;
+  if (hexStart) {
+    std::string_view digits = text.substr(hexStart);
+    if (digits.empty()) return std::nullopt;
+    uint32_t value = 0;
+    int significant = 0;
+    for (const char c : digits) {
+      int d;
+      if (isDigit(c))
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return std::nullopt;
+      if (significant == 0 && d == 0) continue;
+      if (++significant > 8) return std::nullopt;
+      value = value * 16 + static_cast<uint32_t>(d);
+    }
+    return static_cast<int32_t>(value);
+  }
+
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+  }
+  int64_t value = 0;
+  for (const char c : text) {
+    if (!isDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace tq8
