@@ -1,0 +1,400 @@
+#include "rights/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "playlog/typy.h"
+#include "rights/report_layout.h"
+#include "rights/report_output.h"
+#include "rights/report_store.h"
+
+namespace tq8 {
+
+namespace {
+
+constexpr int64_t kLongCounter = 10000;
+
+// The report's placeholder rule and nothing else: the three placeholder words and "Unknown" all have
+// seven characters, so a field exactly as wide as the text replaces them and cuts or fills nothing.
+std::string Shown(std::string_view text) {
+  return FormatField(text, static_cast<int>(text.size()), "TXT");
+}
+
+std::string Cut(std::string_view shown, int width) {
+  return FormatField(shown, width, "TXT");
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// Performer and title as the report shows them.
+std::string SongLabel(std::string_view performer, std::string_view title) {
+  return Quoted(Shown(performer)) + " / " + Quoted(Shown(title));
+}
+
+std::string Plural(int64_t n, std::string_view one, std::string_view more) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
+}
+
+struct PlayRef {
+  Date day;
+  int32_t record = 0;
+};
+
+// A report entry as the run would create it: the texts of its first reportable play.
+struct Entry {
+  PlayRef first;
+  std::string path, performer, title, producer;
+  int32_t lengthMs = 0;
+  int64_t counter = 1;
+};
+
+struct FileWithoutSidecar {
+  PlayRef first;
+  std::string path, performer, title;  // from the day log
+  int64_t plays = 1;
+};
+
+struct ProducerFill {
+  PlayRef first;
+  std::string sidecar, producer;  // the Origin text the write-back would put in
+  bool reportable = false;
+};
+
+// Values keyed by a text, kept in the order of their first appearance.
+template <typename T>
+class FirstSeen {
+ public:
+  // The value for key, and whether it was created by this call.
+  std::pair<T*, bool> Find(const std::string& key) {
+    const auto [it, created] = index_.try_emplace(key, values_.size());
+    if (created) values_.emplace_back();
+    return {&values_[it->second], created};
+  }
+  T* Get(const std::string& key) {
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &values_[it->second];
+  }
+  const std::vector<T>& values() const { return values_; }
+
+ private:
+  std::unordered_map<std::string, size_t> index_;
+  std::vector<T> values_;
+};
+
+class Checker {
+ public:
+  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs) {}
+
+  CheckResult Run() {
+    const int64_t first = request_.from.DayNumber();
+    const int64_t last = request_.to.DayNumber();
+    result_.days = static_cast<int>(last - first + 1);
+    bool monthMissing = false;
+    for (int64_t n = first; n <= last; ++n) {
+      const Date day = Date::FromDayNumber(n);
+      if (n == first || day.day == 1) monthMissing = !CheckMonth(day, last);
+      // The report run asks only for the day log; a month without its directory has none.
+      const std::string dayLogPath = DayLogPath(request_.baseDir, day);
+      if (!fs_.FileExists(dayLogPath)) {
+        if (!monthMissing) AddDayItem(day, dayLogPath, "no day log");
+        continue;
+      }
+      ++result_.dayLogs;
+      IniFile dayLog(fs_, dayLogPath);
+      const int32_t items = ReadItems(dayLog);
+      if (items <= 0) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
+      for (int64_t i = 1; i <= items; ++i) {
+        Play(day, static_cast<int32_t>(i),
+             ReadReportRecord(dayLog, static_cast<int32_t>(i), fs_, WriteBackMode::kDryRun));
+      }
+    }
+    Finish();
+    return std::move(result_);
+  }
+
+ private:
+  std::vector<CheckItem>& Items(CheckSection s) { return result_.sections[static_cast<int>(s) - 1]; }
+
+  std::string Native(const std::string& path) const { return fs_.NativePath(path).value_or(path); }
+
+  void AddDayItem(const Date& day, const std::string& path, std::string detail) {
+    Items(CheckSection::kMissingDays).push_back({day, 0, 0, Native(path), true, std::move(detail)});
+  }
+
+  // False, with its finding, when the month of day has no directory.
+  bool CheckMonth(const Date& day, int64_t last) {
+    const std::string directory = MonthDirectory(request_.baseDir, day);
+    if (fs_.DirectoryExists(directory)) return true;
+    const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
+    const int64_t days = std::min(nextMonth.DayNumber() - 1, last) - day.DayNumber() + 1;
+    AddDayItem(day, directory, "no month directory (" + Plural(days, "day", "days") + " of the range)");
+    return false;
+  }
+
+  std::string NoRecordsDetail(IniFile& dayLog) const {
+    if (fs_.Read(dayLog.path()).status == FileSystem::ReadStatus::kUnreadable)
+      return "no records (the day log cannot be read)";
+    const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
+    if (items.empty()) return "no records (no Items)";
+    if (!ParseProfileInteger(items)) return "no records (Items " + Quoted(items) + " is not a number)";
+    return "no records (Items=" + items + ")";
+  }
+
+  void Play(const Date& day, int32_t i, ReportRecord record) {
+    ++result_.plays;
+    const PlayRef here{day, i};
+    if (!record.hasSidecar) {
+      const auto [file, created] = withoutSidecar_.Find(record.path);
+      if (created) {
+        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
+      } else {
+        ++file->plays;
+      }
+      return;
+    }
+
+    const std::string sidecar = SidecarPath(record.path);
+    if (const ProducerFill* fill = fills_.Get(sidecar)) {
+      // The run would have written the Producer key at the first fill, and every later read of this
+      // sidecar finds it, whatever the day log says.
+      record.producer = fill->producer;
+    } else if (record.producerFilled) {
+      *fills_.Find(sidecar).first = {here, sidecar, record.producer, record.reportable};
+    }
+
+    if (!record.reportable) return;
+    const auto [entry, created] = entries_.Find(record.path);
+    if (created) {
+      *entry = {here,
+                std::move(record.path),
+                std::move(record.performer),
+                std::move(record.title),
+                std::move(record.producer),
+                record.lengthMs};
+    } else {
+      ++entry->counter;
+    }
+  }
+
+  void Finish() {
+    result_.entries = static_cast<int32_t>(entries_.values().size());
+    ListFilesWithoutSidecar();
+    const std::vector<Entry>& entries = entries_.values();
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const Entry& e = entries[k];
+      const int32_t number = static_cast<int32_t>(k + 1);
+      CheckIncomplete(number, e);
+      CheckCuts(number, e);
+      CheckCounter(number, e);
+    }
+    ListSplitSongs();
+    for (const ProducerFill& fill : fills_.values()) {
+      std::string detail = "Producer " + Quoted(kUnknownProducer) + " -> " + Quoted(fill.producer);
+      if (!fill.reportable) detail += " (the song is not reported)";
+      Items(CheckSection::kProducerFills)
+          .push_back({fill.first.day, fill.first.record, 0, fill.sidecar, false, std::move(detail)});
+    }
+  }
+
+  void AddEntryItem(CheckSection s, int32_t number, const Entry& e, const std::string& detail) {
+    Items(s).push_back({e.first.day, e.first.record, number, e.path, false,
+                        "entry " + std::to_string(number) + " " + detail});
+  }
+
+  void ListFilesWithoutSidecar() {
+    std::vector<const FileWithoutSidecar*> files;
+    files.reserve(withoutSidecar_.values().size());
+    for (const FileWithoutSidecar& f : withoutSidecar_.values()) files.push_back(&f);
+    std::stable_sort(
+        files.begin(), files.end(),
+        [](const FileWithoutSidecar* a, const FileWithoutSidecar* b) { return a->plays > b->plays; });
+    for (const FileWithoutSidecar* f : files) {
+      Items(CheckSection::kWithoutSidecar)
+          .push_back({f->first.day, f->first.record, 0, f->path, false,
+                      Plural(f->plays, "play", "plays") + " of " + SongLabel(f->performer, f->title)});
+    }
+  }
+
+  void CheckIncomplete(int32_t number, const Entry& e) {
+    std::vector<std::string> problems;
+    if (Shown(e.producer) == kUnknownProducer)
+      problems.push_back("producer stays " + Quoted(kUnknownProducer));
+    const auto checkText = [&](std::string_view what, const std::string& text) {
+      const std::string shown = Shown(text);
+      if (shown.find_first_not_of(' ') == std::string::npos) {
+        problems.push_back(std::string(what) + " empty");
+      } else if (shown == kUnknownProducer) {
+        problems.push_back(std::string(what) + " " + Quoted(shown));
+      }
+    };
+    checkText("performer", e.performer);
+    checkText("title", e.title);
+    const std::string clock = SecondsToClock(e.lengthMs / 1000);
+    if (FormatField(clock, kReportLengthWidth, "TIME") == "0000:00") {
+      problems.push_back(clock == "0:00:00" ? "length 0:00:00" : "length " + clock + " shows as 0000:00");
+    }
+    if (problems.empty()) return;
+    std::string detail = SongLabel(e.performer, e.title) + ":";
+    for (size_t p = 0; p < problems.size(); ++p) detail += (p == 0 ? " " : ", ") + problems[p];
+    AddEntryItem(CheckSection::kIncompleteEntries, number, e, detail);
+  }
+
+  void CheckCuts(int32_t number, const Entry& e) {
+    const std::string title = Shown(e.title);
+    if (title.size() > kReportSongWidth) {
+      AddEntryItem(CheckSection::kCutTexts, number, e,
+                   "title " + Quoted(title) + " -> " + Quoted(Cut(title, kReportSongWidth)));
+    }
+    const std::string performer = Shown(e.performer);
+    if (performer.size() > kReportPerformerWidth) {
+      AddEntryItem(CheckSection::kCutTexts, number, e,
+                   "performer " + Quoted(performer) + " -> " + Quoted(Cut(performer, kReportPerformerWidth)) +
+                       " and " + Quoted(Cut(performer, kReportPerformerShortWidth)));
+    } else if (performer.size() > kReportPerformerShortWidth) {
+      AddEntryItem(CheckSection::kCutTexts, number, e,
+                   "performer " + Quoted(performer) + " -> " +
+                       Quoted(Cut(performer, kReportPerformerShortWidth)) + " in its second field");
+    }
+    const std::string producer = Shown(e.producer);
+    if (producer.size() > kReportProducerWidth) {
+      AddEntryItem(CheckSection::kCutTexts, number, e,
+                   "producer " + Quoted(producer) + " -> " + Quoted(Cut(producer, kReportProducerWidth)));
+    }
+  }
+
+  void CheckCounter(int32_t number, const Entry& e) {
+    if (e.counter < kLongCounter) return;
+    ReportEntry line;
+    line.song = e.title;
+    line.counter = static_cast<int32_t>(std::min<int64_t>(e.counter, std::numeric_limits<int32_t>::max()));
+    line.length = SecondsToClock(e.lengthMs / 1000);
+    line.performer = e.performer;
+    line.producer = e.producer;
+    AddEntryItem(CheckSection::kLongCounters, number, e,
+                 SongLabel(e.performer, e.title) + ": " + Plural(e.counter, "play", "plays") +
+                     ", its line has " + std::to_string(ReportEntryLine(line).size()) +
+                     " characters instead of " + std::to_string(kReportEntryLineLength));
+  }
+
+  // Groups of entries that the report shows with the same performer and title, in the order of their
+  // first entries.
+  void ListSplitSongs() {
+    const std::vector<Entry>& entries = entries_.values();
+    std::map<std::pair<std::string, std::string>, std::vector<size_t>> groups;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      groups[{Shown(entries[k].performer), Shown(entries[k].title)}].push_back(k);
+    }
+    std::vector<const std::vector<size_t>*> split;
+    for (const auto& [key, members] : groups) {
+      if (members.size() > 1) split.push_back(&members);
+    }
+    std::sort(split.begin(), split.end(),
+              [](const auto* a, const auto* b) { return a->front() < b->front(); });
+    for (const std::vector<size_t>* members : split) {
+      for (size_t k : *members) {
+        const Entry& e = entries[k];
+        AddEntryItem(
+            CheckSection::kSplitSongs, static_cast<int32_t>(k + 1), e,
+            SongLabel(e.performer, e.title) + ", one of " + std::to_string(members->size()) + " paths");
+      }
+    }
+  }
+
+  const CheckRequest& request_;
+  const FileSystem& fs_;
+  CheckResult result_;
+  FirstSeen<FileWithoutSidecar> withoutSidecar_;
+  FirstSeen<Entry> entries_;
+  FirstSeen<ProducerFill> fills_;
+};
+
+}  // namespace
+
+size_t CheckResult::Findings() const {
+  size_t n = 0;
+  for (const std::vector<CheckItem>& items : sections) n += items.size();
+  return n;
+}
+
+CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs) {
+  if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
+  return Checker(request, fs).Run();
+}
+
+std::string_view CheckSectionTitle(CheckSection s) {
+  switch (s) {
+    case CheckSection::kMissingDays:
+      return "Days without a day log, months without a directory, day logs without records";
+    case CheckSection::kWithoutSidecar:
+      return "Plays of files without a sidecar (never reported), most played first";
+    case CheckSection::kIncompleteEntries:
+      return "Report entries with producer \"Unknown\", an empty or placeholder performer or title, or no "
+             "length";
+    case CheckSection::kSplitSongs:
+      return "The same performer and title under more than one path (separate entries)";
+    case CheckSection::kCutTexts:
+      return "Texts the report cuts (title 24, performer 25 and 20, producer 25 characters)";
+    case CheckSection::kLongCounters:
+      return "Counters of 10000 or more (their lines are longer than the layout)";
+    case CheckSection::kProducerFills:
+      return "Producers the write-back would fill in, per sidecar";
+  }
+  return "";
+}
+
+std::string IsoDateText(const Date& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+std::string Cp1250ToUtf8(std::string_view text) {
+  static constexpr char16_t kUpperHalf[128] = {
+      0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+      0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
+      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+      0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
+      0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
+      0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
+      0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+      0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
+      0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+      0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+      0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+      0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+      0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+      0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+      0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+      0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+  };
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 4);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+      continue;
+    }
+    const char16_t u = kUpperHalf[byte - 0x80];
+    if (u < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (u >> 6));
+      utf8 += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (u >> 12));
+      utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+}  // namespace tq8

@@ -1,0 +1,70 @@
+// The check of a report range before the report goes out: what the operator should fix. It reads
+// the range with the report run's readers, defaults and rules and writes nothing: no report store,
+// no producer write-back (it tells what the write-back would fill in), no report file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+
+namespace tq8 {
+
+enum class CheckSection {
+  kMissingDays = 1,    // days without a day log, months without a directory, day logs without records
+  kWithoutSidecar,     // plays of files without a sidecar (never reported), most-played first
+  kIncompleteEntries,  // producer "Unknown", performer or title empty or a placeholder, length 0:00:00
+  kSplitSongs,         // the same performer and title under more than one path
+  kCutTexts,           // texts the entry line cuts
+  kLongCounters,       // counters of 10000 or more, whose lines outgrow the layout
+  kProducerFills,      // what the producer write-back would fill in, per sidecar
+};
+inline constexpr int kCheckSectionCount = 7;
+
+// One finding. Entries are numbered as the report store would number them (order of first
+// reportable plays); the day and record of an entry's finding are those of its first reportable
+// play, where its texts come from.
+struct CheckItem {
+  std::optional<Date> day;
+  int32_t record = 0;       // play record number in the day log; 0 for a finding about a day or month
+  int32_t entry = 0;        // report entry number; 0 for a finding about no entry
+  std::string path;         // playout path as the day log gives it, or a sidecar's path
+  bool nativePath = false;  // a path of this computer under the base (day logs, month directories)
+  std::string detail;       // English words around texts from the playout files, as the report shows them
+};
+
+struct CheckResult {
+  std::array<std::vector<CheckItem>, kCheckSectionCount> sections;
+  int days = 0;       // days of the range
+  int dayLogs = 0;    // days that have a day log
+  int64_t plays = 0;  // play records read
+  int32_t entries = 0;
+
+  const std::vector<CheckItem>& Section(CheckSection s) const { return sections[static_cast<int>(s) - 1]; }
+  size_t Findings() const;
+};
+
+struct CheckRequest {
+  std::string baseDir;  // ends with its separator
+  Date from;
+  Date to;
+};
+
+// Memory grows with the distinct audio files and sidecars of the range (and the days without a day
+// log), not with its plays. from must not be later than to (std::invalid_argument otherwise).
+CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs);
+
+std::string_view CheckSectionTitle(CheckSection s);
+
+// yyyy-mm-dd
+std::string IsoDateText(const Date& d);
+
+// Windows-1250 bytes as UTF-8; the five bytes that code page leaves undefined become U+FFFD.
+std::string Cp1250ToUtf8(std::string_view text);
+
+}  // namespace tq8
