@@ -39,5 +39,6 @@ CLI::Validator IsoDate();
 // Each command registers itself; its result becomes the process's exit code.
 void RegisterDayCommand(CLI::App& app, int& exitCode);
 void RegisterOsaCommand(CLI::App& app, int& exitCode);
+void RegisterCheckCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tq8::cli

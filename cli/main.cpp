@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   tq8::cli::RegisterDayCommand(app, exitCode);
   tq8::cli::RegisterOsaCommand(app, exitCode);
+  tq8::cli::RegisterCheckCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
