@@ -55,9 +55,19 @@ struct NameEqual {
   bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
 };
 
+// Names and values end at a NUL byte, as C strings do in the system's profile functions.
+std::string_view UpToNul(std::string_view s) {
+  return s.substr(0, std::min(s.size(), s.find('\0')));
+}
+
+// A name as it is matched: blanks around it dropped, ended by a NUL byte.
+std::string_view NameOf(std::string_view raw) {
+  return UpToNul(Trim(raw));
+}
+
 // A value as the reader returns it: blanks dropped, one pair of double quotes removed, cut.
 std::string_view ReadableValue(std::string_view raw) {
-  std::string_view v = Trim(raw);
+  std::string_view v = UpToNul(Trim(raw));
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return v.substr(0, std::min(v.size(), kMaxValueLength));
 }
@@ -111,6 +121,7 @@ class IniDocument {
 
   FileSystem::ReadStatus status_;
   std::string text_;
+  uint32_t bodyStart_ = 0;       // after a byte-order mark
   std::string ending_ = "\r\n";  // the ending of the first line; CR LF for a new file
   std::vector<Section> sections_;
   std::unordered_map<std::string_view, uint32_t, NameHash, NameEqual> sectionIndex_;
@@ -121,8 +132,7 @@ class IniDocument {
 };
 
 IniDocument::IniDocument(FileSystem::ReadResult read) : status_(read.status) {
-  if (status_ != FileSystem::ReadStatus::kOk) return;
-  text_ = std::move(read.bytes);
+  if (status_ == FileSystem::ReadStatus::kOk) text_ = std::move(read.bytes);
   Parse();
 }
 
@@ -140,7 +150,7 @@ uint32_t IniDocument::EqualsOf(uint32_t line) const {
 std::string_view IniDocument::KeyOf(const Slot& slot) const {
   if (slot.owned && owned_[slot.owned - 1].added) return owned_[slot.owned - 1].key;
   const uint32_t eq = EqualsOf(slot.line);
-  return Trim(std::string_view(text_).substr(slot.line, eq - slot.line));
+  return NameOf(std::string_view(text_).substr(slot.line, eq - slot.line));
 }
 
 std::string_view IniDocument::RawValueOf(const Slot& slot) const {
@@ -199,14 +209,17 @@ uint32_t IniDocument::AddSection(std::string_view name, uint32_t insertAt, bool 
 
 // Lines end with CR LF, LF or CR alone. A section repeated later in the file, and a key repeated
 // within a section, are ignored: the first occurrence is the one read and written, as the
-// system's own profile functions do. Key lines before any section belong to the section "".
+// system's own profile functions do. Key lines before any section belong to the section "",
+// which therefore always exists at the top of the file (so a later "[]" is a repeat of it).
 void IniDocument::Parse() {
   const std::string_view text(text_);
   const uint32_t n = static_cast<uint32_t>(text.size());
-  uint32_t current = kNoSection;
+  // A UTF-8 byte-order mark is not part of the first line.
+  bodyStart_ = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  uint32_t pos = bodyStart_;
+  uint32_t current = AddSection("", pos, false);
   bool inRepeatedSection = false;
   bool firstLine = true;
-  uint32_t pos = 0;
   while (pos < n) {
     const uint32_t start = pos;
     const uint32_t end = LineContentEnd(start);
@@ -224,7 +237,7 @@ void IniDocument::Parse() {
       uint32_t close = end - 1;
       while (close > s && text[close] != ']') --close;
       if (close == s) continue;  // no closing bracket: neither form
-      const std::string_view name = Trim(text.substr(s + 1, close - s - 1));
+      const std::string_view name = NameOf(text.substr(s + 1, close - s - 1));
       current = FindSection(name);
       inRepeatedSection = current != kNoSection;
       if (!inRepeatedSection) current = AddSection(name, next, false);
@@ -232,9 +245,8 @@ void IniDocument::Parse() {
     }
     const size_t eq = text.substr(s, end - s).find('=');
     if (eq == std::string_view::npos || inRepeatedSection) continue;
-    if (current == kNoSection) current = AddSection("", next, false);
     sections_[current].insertAt = next;
-    const std::string_view key = Trim(text.substr(s, eq));
+    const std::string_view key = NameOf(text.substr(s, eq));
     const uint32_t hash = SlotHash(current, key);
     if (!slots_.empty() && slots_[FindSlot(current, key, hash)].section != kNoSection) continue;
     InsertSlot({hash, current, start, 0});
@@ -242,17 +254,17 @@ void IniDocument::Parse() {
 }
 
 std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
-  const uint32_t sec = FindSection(Trim(section));
+  const uint32_t sec = FindSection(NameOf(section));
   if (sec == kNoSection || slots_.empty()) return std::nullopt;
-  key = Trim(key);
+  key = NameOf(key);
   const Slot& slot = slots_[FindSlot(sec, key, SlotHash(sec, key))];
   if (slot.section == kNoSection) return std::nullopt;
   return ReadableValue(RawValueOf(slot));
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-  section = Trim(section);
-  key = Trim(key);
+  section = NameOf(section);
+  key = NameOf(key);
   uint32_t sec = FindSection(section);
   if (sec == kNoSection) {
     newSectionNames_.emplace_back(section);
@@ -291,8 +303,11 @@ std::string IniDocument::Serialise() const {
     const OwnedLine& line = owned_[i];
     extra += line.key.size() + line.value.size() + 4;
     if (line.added) continue;
-    const uint32_t valueStart = EqualsOf(line.line) + 1;
-    edits.push_back({valueStart, 0, LineContentEnd(valueStart), i});
+    // The blanks between "=" and the old value stay, like the rest of the line before the value.
+    uint32_t valueStart = EqualsOf(line.line) + 1;
+    const uint32_t valueEnd = LineContentEnd(valueStart);
+    while (valueStart < valueEnd && IsBlank(text_[valueStart])) ++valueStart;
+    edits.push_back({valueStart, 0, valueEnd, i});
   }
   for (uint32_t i = 0; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
@@ -303,8 +318,9 @@ std::string IniDocument::Serialise() const {
 
   std::string out;
   out.reserve(text_.size() + extra);
+  // Only the last line of the file can lack its line ending; what follows it needs one first.
   auto breakIfNeeded = [&out, this] {
-    if (!out.empty() && !IsBreak(out.back())) out += ending_;
+    if (out.size() > bodyStart_ && !IsBreak(out.back())) out += ending_;
   };
   auto appendLines = [&](const Section& s) {
     for (const uint32_t id : s.appended) {

@@ -1,0 +1,216 @@
+// The INI engine against the system's GetPrivateProfileStringA on the same bytes: where the two
+// must agree they do; where we differ on purpose, our documented result is asserted.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "playlog/ini_file.h"
+
+namespace tq8 {
+namespace {
+
+struct Lookup {
+  std::string section, key, def;
+};
+
+struct AgreeCase {
+  const char* name;
+  std::string file;
+  std::vector<Lookup> lookups;
+};
+
+class Folder {
+ public:
+  Folder() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("tq8-inidiff-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  // A new name every time: the system caches profile files it has read.
+  std::string Write(const std::string& bytes) {
+    const std::filesystem::path p = path_ / ("f" + std::to_string(count_++) + ".ini");
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+ private:
+  std::filesystem::path path_;
+  int count_ = 0;
+};
+
+// The buffer is larger than ours, so that a cut at 2047 is ours to make, not the buffer's.
+std::string System(const std::string& path, const Lookup& l) {
+  std::vector<char> buf(4096);
+  const DWORD n = GetPrivateProfileStringA(l.section.c_str(), l.key.c_str(), l.def.c_str(), buf.data(),
+                                           static_cast<DWORD>(buf.size()), path.c_str());
+  return std::string(buf.data(), n).substr(0, 2047);
+}
+
+std::string Ours(const std::string& path, const Lookup& l) {
+  FileSystem fs;
+  IniFile ini(fs, path);
+  return ini.ReadString(l.section, l.key, l.def);
+}
+
+const std::vector<AgreeCase>& AgreeCases() {
+  static const std::vector<AgreeCase> cases = {
+      {"letter case",
+       "[Data]\r\nFILENAME_3=x\r\n",
+       {{"data", "filename_3", "d"}, {"DATA", "FileName_3", "d"}}},
+      {"blanks around names and values",
+       "  [ Data ]  \r\n  Key  =  value  \r\n\tTab\t=\tv\t\r\nmy key=1\r\n",
+       {{"Data", "Key", "d"},
+        {" Data ", " Key ", "d"},
+        {"Data", "Tab", "d"},
+        {"Data", "my key", "d"},
+        {"Data", "mykey", "d"}}},
+      {"double quotes",
+       "[S]\r\na=\"q\"\r\nb=\"\"\r\nc=\"x\r\nd=x\"\r\nf=\" in \" \r\ng=\"a\"b\"\r\nh=\"\r\ni=\"\"\"\"\r\n",
+       {{"S", "a", "d"},
+        {"S", "b", "d"},
+        {"S", "c", "d"},
+        {"S", "d", "d"},
+        {"S", "f", "d"},
+        {"S", "g", "d"},
+        {"S", "h", "d"},
+        {"S", "i", "d"}}},
+      {"empty value against missing",
+       "[S]\r\na=\r\nb=   \r\n",
+       {{"S", "a", "d"}, {"S", "b", "d"}, {"S", "c", "d"}, {"T", "a", "d"}}},
+      {"duplicate keys", "[S]\r\na=1\r\na=2\r\nA=3\r\n", {{"S", "a", "d"}}},
+      {"duplicate sections",
+       "[S]\r\na=1\r\n[T]\r\nt=1\r\n[s]\r\na=2\r\nb=3\r\n[S]\r\nc=4\r\n",
+       {{"S", "a", "d"}, {"S", "b", "d"}, {"S", "c", "d"}, {"T", "t", "d"}}},
+      {"duplicate section, first one empty", "[S]\r\n[T]\r\n[S]\r\na=1\r\n", {{"S", "a", "d"}}},
+      {"values over 2047 characters",
+       "[S]\r\na=" + std::string(3000, 'v') + "\r\nb=\"" + std::string(2047, 'q') +
+           "\"\r\nc=" + std::string(2047, 'w') + "\r\nd=" + std::string(2048, 'e') + "\r\n",
+       {{"S", "a", "d"}, {"S", "b", "d"}, {"S", "c", "d"}, {"S", "d", "d"}}},
+      {"lines of neither form",
+       "[S]\r\njunk line\r\na=1\r\n;c=2\r\n#h=3\r\n[broken\r\nb=2\r\n[x]y]z\r\nk=1\r\n[S2] ; note\r\nc=3\r\n",
+       {{"S", "junk line", "d"},
+        {"S", "a", "d"},
+        {"S", ";c", "d"},
+        {"S", "#h", "d"},
+        {"S", "b", "d"},
+        {"x]y", "k", "d"},
+        {"x", "k", "d"},
+        {"broken", "b", "d"},
+        {"S2", "c", "d"}}},
+      {"CR-only endings", "[S]\ra=1\rb=2\r[T]\rc=3\r", {{"S", "a", "d"}, {"S", "b", "d"}, {"T", "c", "d"}}},
+      {"LF-only endings", "[S]\na=1\nb=2\n[T]\nc=3", {{"S", "a", "d"}, {"S", "b", "d"}, {"T", "c", "d"}}},
+      {"mixed endings",
+       "[S]\ra=1\r\nb=2\nc=3\r[T]\rd=4\n\n\r\r\ne=5",
+       {{"S", "a", "d"}, {"S", "b", "d"}, {"S", "c", "d"}, {"T", "d", "d"}, {"T", "e", "d"}}},
+      {"blank lines", "\r\n\r\n[S]\r\n\r\na = 1\r\n", {{"S", "a", "d"}}},
+      {"keys before any section", "top=1\r\n[S]\r\na=1\r\n", {{"", "top", "d"}, {"S", "top", "d"}}},
+      {"empty section name repeats the top", "top=1\r\n[]\r\ne=2\r\n", {{"", "top", "d"}, {"", "e", "d"}}},
+      {"empty section name without top keys", "[]\r\ne=2\r\n[S]\r\n", {{"", "e", "d"}}},
+      {"equals signs in values, empty key names",
+       "[S]\r\na=b=c\r\n=v\r\n = w\r\n",
+       {{"S", "a", "d"}, {"S", "", "d"}, {"S", " ", "d"}}},
+      {"defaults",
+       "[S]\r\n",
+       {{"S", "a", "def  "},
+        {"S", "a", "  def"},
+        {"S", "a", "def\t"},
+        {"S", "a", std::string(3000, 'z')},
+        {"S", "a", ""}}},
+      {"Windows-1250 bytes",
+       "[S]\r\na=\xE1\xFD\x8A\r\n\xC8=1\r\n",
+       {{"S", "a", "d"}, {"S", "\xE8", "d"}, {"S", "\xC8", "d"}}},
+      {"NUL bytes end names and values",
+       std::string("[S]\r\na=x\0y\r\nk\0z=1\r\nb= x \0y\r\nc=2\r\n", 31),
+       {{"S", "a", "d"}, {"S", "k", "d"}, {"S", "b", "d"}, {"S", "c", "d"}}},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\na=1\r\n", {{"S", "a", "d"}}},
+  };
+  return cases;
+}
+
+TEST(IniDifferential, AgreesWithTheSystem) {
+  Folder folder;
+  for (const AgreeCase& c : AgreeCases()) {
+    const std::string path = folder.Write(c.file);
+    for (const Lookup& l : c.lookups) {
+      EXPECT_EQ(Ours(path, l), System(path, l)) << c.name << ": [" << l.section << "] " << l.key;
+    }
+  }
+}
+
+// Where the system's behaviour is a choice of its own and we read otherwise on purpose.
+struct OurChoice {
+  const char* why;
+  std::string file;
+  Lookup lookup;
+  std::string ours;
+};
+
+TEST(IniDifferential, DeliberateDifferences) {
+  const std::vector<OurChoice> choices = {
+      {"only double quotes enclose a value", "[S]\r\ne='s'\r\n", {"S", "e", "d"}, "'s'"},
+      {"a line without '=' is ignored, not a key that hides a later one",
+       "[S]\r\na\r\na=1\r\n",
+       {"S", "a", "d"},
+       "1"},
+      {"blanks are spaces and tabs only", "[S]\r\na=\x0Bv\x0B\r\nb=\x0C\r\n", {"S", "a", "d"}, "\x0Bv\x0B"},
+      {"bytes are not decoded from UTF-8", "\xEF\xBB\xBF[S]\r\na=\xC3\xA1\r\n", {"S", "a", "d"}, "\xC3\xA1"},
+  };
+  Folder folder;
+  for (const OurChoice& c : choices) {
+    const std::string path = folder.Write(c.file);
+    EXPECT_EQ(Ours(path, c.lookup), c.ours) << c.why;
+    const std::string system = System(path, c.lookup);
+    if (system != c.ours)
+      std::printf("  differs on purpose (%s): the system reads [%s]\n", c.why, system.c_str());
+  }
+}
+
+// Random files built from the constructs both readers are meant to agree on.
+TEST(IniDifferential, AgreesOnRandomFiles) {
+  const std::vector<std::string> sections = {"[S]", "[ s ]", "[T]", "[S ] x", "[]", "[broken", "[t]]"};
+  const std::vector<std::string> keyLines = {"a=1",
+                                             " A = two ",
+                                             "b=\"q\"",
+                                             "b=",
+                                             "=e",
+                                             "c=a=b",
+                                             "junk",
+                                             ";a=c",
+                                             "\tc\t=\t3",
+                                             "d=\"",
+                                             "",
+                                             "  ",
+                                             "D=" + std::string(2100, 'x')};
+  const std::vector<std::string> endings = {"\r\n", "\n", "\r"};
+  const std::vector<Lookup> lookups = {{"S", "a", "d"}, {"S", "b", "d"}, {"s", "C", "d"},  {"S", "d", "d"},
+                                       {"T", "a", "d"}, {"t", "b", "d"}, {"T", "", "d"},   {"", "a", "d"},
+                                       {"", "c", "d"},  {"T", "D", "d"}, {"t]", "a", "d"}, {"S", ";a", "d"}};
+  std::mt19937 random(20240611);
+  Folder folder;
+  for (int file = 0; file < 150; ++file) {
+    std::string text;
+    const bool mixed = file % 3 == 0;
+    const std::string& fileEnding = endings[random() % endings.size()];
+    const int lines = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < lines; ++i) {
+      text += random() % 4 == 0 ? sections[random() % sections.size()] : keyLines[random() % keyLines.size()];
+      if (i + 1 < lines || random() % 2) text += mixed ? endings[random() % endings.size()] : fileEnding;
+    }
+    const std::string path = folder.Write(text);
+    for (const Lookup& l : lookups) {
+      EXPECT_EQ(Ours(path, l), System(path, l)) << "file " << file << ": [" << l.section << "] " << l.key;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tq8
