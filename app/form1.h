@@ -14,6 +14,7 @@ class Reporter;
 class TForm1 : public ui::Form {
  public:
   explicit TForm1(Reporter& reporter);
+  ~TForm1() override;
 
   // Creates the window and its controls, then runs FormCreate.
   void Create();
@@ -62,7 +63,6 @@ class TForm1 : public ui::Form {
  private:
   void CreateHeader();
   void CreateDayList();
-  void CreatePictures();
 
   Reporter& reporter_;
   DayLoad lastLoad_;

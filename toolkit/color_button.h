@@ -12,12 +12,12 @@
 namespace tq8::ui {
 
 struct ColorButtonArgs {
-  Rect bounds;
-  std::string caption;  // UTF-8
+  Rect bounds{};
+  std::string caption{};  // UTF-8
   COLORREF colour = RGB(212, 208, 200);
   COLORREF borderColour = RGB(0, 0, 0);
   int bevelWidth = 2;
-  std::optional<FontSpec> font;  // default: the parent's font
+  std::optional<FontSpec> font{};  // default: the parent's font
   bool enabled = true;
 };
 

@@ -13,9 +13,9 @@
 namespace tq8::ui {
 
 struct EditArgs {
-  Rect bounds;
-  std::string text;  // UTF-8
-  std::optional<FontSpec> font;
+  Rect bounds{};
+  std::string text{};  // UTF-8
+  std::optional<FontSpec> font{};
 };
 
 class Edit : public Control {
@@ -39,9 +39,9 @@ class PushButton : public Control {
 };
 
 struct FileNameBoxArgs {
-  Rect bounds;       // edit box and browse button together; the button is square at the right
-  std::string text;  // UTF-8
-  std::optional<FontSpec> font;
+  Rect bounds{};       // edit box and browse button together; the button is square at the right
+  std::string text{};  // UTF-8
+  std::optional<FontSpec> font{};
 };
 
 class FileNameBox {

@@ -25,7 +25,7 @@ struct BorderIcons {
 };
 
 struct FormArgs {
-  std::string caption;  // UTF-8
+  std::string caption{};  // UTF-8
   BorderStyle border = BorderStyle::kSizeable;
   BorderIcons icons;
   int width = 400;  // 96-dpi pixels
@@ -64,6 +64,7 @@ class Form : public Component, public Window, public Container {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void OnUncaught(const std::exception& error) override;
 
  private:
   Application& app_;

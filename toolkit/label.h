@@ -14,14 +14,14 @@ namespace tq8::ui {
 enum class Align { kLeft, kCenter, kRight };
 
 struct LabelArgs {
-  Rect bounds;       // with autoSize only left and top count
-  std::string text;  // UTF-8
+  Rect bounds{};       // with autoSize only left and top count
+  std::string text{};  // UTF-8
   Align align = Align::kLeft;
   bool transparent = true;
-  std::optional<COLORREF> background;  // used when not transparent; default the parent's colour
-  bool autoSize = false;               // the box follows the text (one line)
-  bool wordWrap = false;               // long text wraps inside the box; what does not fit is cut
-  std::optional<FontSpec> font;        // default: the parent's font
+  std::optional<COLORREF> background{};  // used when not transparent; default the parent's colour
+  bool autoSize = false;                 // the box follows the text (one line)
+  bool wordWrap = false;                 // long text wraps inside the box; what does not fit is cut
+  std::optional<FontSpec> font{};        // default: the parent's font
   bool handCursor = false;
 };
 

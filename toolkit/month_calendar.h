@@ -11,8 +11,8 @@
 namespace tq8::ui {
 
 struct MonthCalendarArgs {
-  Rect bounds;
-  std::optional<FontSpec> font;  // default: the parent's font
+  Rect bounds{};
+  std::optional<FontSpec> font{};  // default: the parent's font
 };
 
 class MonthCalendar : public Control {

@@ -7,7 +7,7 @@
 namespace tq8::ui {
 
 struct PictureArgs {
-  Rect bounds;
+  Rect bounds{};
   bool handCursor = false;
 };
 

@@ -14,7 +14,7 @@ class RangeError : public std::range_error {
 };
 
 struct ProgressBarArgs {
-  Rect bounds;
+  Rect bounds{};
   int min = 0;
   int max = 100;
   int position = 0;

@@ -20,12 +20,12 @@ struct ReportColumn {
 };
 
 struct ReportListArgs {
-  Rect bounds;
-  std::vector<ReportColumn> columns;
+  Rect bounds{};
+  std::vector<ReportColumn> columns{};
   bool gridLines = true;
   bool fullRowSelect = true;
   COLORREF background = RGB(255, 255, 255);
-  std::optional<FontSpec> font;  // font and text colour; default the parent's font
+  std::optional<FontSpec> font{};  // font and text colour; default the parent's font
 };
 
 class ReportList : public Control {

@@ -8,7 +8,7 @@
 namespace tq8::ui {
 
 struct WaitingBarArgs {
-  Rect bounds;
+  Rect bounds{};
   COLORREF ground = RGB(202, 101, 0);
   COLORREF blockFrom = RGB(255, 255, 128);
   COLORREF blockTo = RGB(0, 0, 0);

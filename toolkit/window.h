@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ class Window {
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Default(UINT msg, WPARAM wp, LPARAM lp);
+  // An error that escaped HandleMessage; it must not cross the system's window procedure.
+  virtual void OnUncaught(const std::exception& error);
 
   void DestroyNow();
 
@@ -85,6 +88,7 @@ class Control : public Component, public Window {
   static Control* FromHandle(HWND hwnd);
 
  protected:
+  void OnUncaught(const std::exception& error) override;
   // Called after creation: remembers the parent, tags hwnd, sets the font.
   void Attach(Container& parent, HFONT font);
   // Runs a handler through the application's dispatch point (errors go to the error box).

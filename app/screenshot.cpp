@@ -1,0 +1,89 @@
+#include "app/screenshot.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/reporter.h"
+#include "rights/export_window.h"
+#include "rights/progress_window.h"
+
+namespace tq8 {
+namespace {
+
+// Lets the program run (timers, painting) for ms milliseconds.
+void Settle(ui::Application& app, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms && !app.Terminated()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    app.ProcessMessages();
+  }
+}
+
+}  // namespace
+
+bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
+  RECT r{};
+  if (!GetWindowRect(hwnd, &r)) return false;
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (memory && bitmap) {
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  if (ok) {
+    const DWORD stride = static_cast<DWORD>((w * 3 + 3) & ~3);
+    const DWORD imageSize = stride * static_cast<DWORD>(h);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + imageSize;
+    info.bmiHeader.biSizeImage = imageSize;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+         std::fwrite(bits, 1, imageSize, out) == imageSize;
+    if (out && std::fclose(out) != 0) ok = false;
+  }
+  if (bitmap) DeleteObject(bitmap);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+int RunScreenshots(Reporter& reporter, const std::string& dir) {
+  ui::Application& app = reporter.application();
+  const std::string base = dir.empty() || dir.back() == '\\' ? dir : dir + "\\";
+  int failures = 0;
+
+  reporter.Form1().Show();
+  Settle(app, 2500);  // the first tick loads today's plays
+  failures += !SaveWindowBitmap(reporter.Form1().hwnd(), base + "form1.bmp");
+
+  reporter.Form1().SRColorButton2Click(reporter.Form1().SRColorButton2);
+  Settle(app, 1000);
+  failures += !SaveWindowBitmap(reporter.Form2().hwnd(), base + "form2.bmp");
+
+  reporter.Form3().Show();
+  Settle(app, 1000);
+  failures += !SaveWindowBitmap(reporter.Form3().hwnd(), base + "form3.bmp");
+  reporter.Form3().Close();
+  return failures == 0 ? 0 : 2;
+}
+
+}  // namespace tq8

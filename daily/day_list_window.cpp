@@ -1,0 +1,138 @@
+// The main window's day list and CSV button: the calendar, the list of the day's plays, the count
+// label, the please-wait label and the CSV buffer, and the day load that fills them.
+#include <string>
+
+#include "app/form1.h"
+#include "app/reporter.h"
+#include "daily/day_load.h"
+#include "playlog/playout.h"
+
+namespace tq8 {
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kGroupBackground = RGB(0, 64, 128);
+constexpr COLORREF kListBackground = RGB(255, 255, 128);
+constexpr COLORREF kOrange = RGB(255, 128, 0);
+
+// GroupBox1 in the window; its controls relative to the group box.
+constexpr ui::Rect kGroupBox{24, 120, 865, 505};
+constexpr ui::Rect kCalendar{2, 39, 191, 203};
+constexpr ui::Rect kList{184, 24, 673, 473};
+constexpr ui::Rect kCount{24, 272, 0, 0};
+constexpr ui::Rect kWait{280, 232, 438, 29};
+// The CSV button, in the window.
+constexpr ui::Rect kCsvButton{312, 629, 142, 36};
+
+COLORREF FromRgbValue(uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// The text of one list cell: column 0 is the path, then time, artist, song, album, length, card.
+const std::string& Cell(const DayRow& row, int column) {
+  switch (column) {
+    case 0:
+      return row.path;
+    case 1:
+      return row.time;
+    case 2:
+      return row.artist;
+    case 3:
+      return row.song;
+    case 4:
+      return row.album;
+    case 5:
+      return row.length;
+    default:
+      return row.card;
+  }
+}
+
+}  // namespace
+
+void TForm1::CreateDayList() {
+  GroupBox1.Create(*this, ui::GroupBoxArgs{.bounds = kGroupBox,
+                                           .caption = " Denní report odehraných souborů: ",
+                                           .background = kGroupBackground,
+                                           .font = ui::Arial(15, kWhite)});
+
+  datumek.Create(GroupBox1, ui::MonthCalendarArgs{.bounds = kCalendar});
+  datumek.OnClick = [this](ui::Component& s) { datumekClick(s); };
+
+  // The list is created before the please-wait label, so it lies on top and covers it.
+  report.Create(GroupBox1, ui::ReportListArgs{.bounds = kList,
+                                              .columns = {{"", 1, ui::Align::kLeft},
+                                                          {"Čas:", 70, ui::Align::kLeft},
+                                                          {"Interpret:", 150, ui::Align::kLeft},
+                                                          {"Song:", 180, ui::Align::kLeft},
+                                                          {"Album:", 110, ui::Align::kCenter},
+                                                          {"Délka:", 70, ui::Align::kLeft},
+                                                          {"Karta:", 88, ui::Align::kCenter}},
+                                              .gridLines = true,
+                                              .fullRowSelect = true,
+                                              .background = kListBackground,
+                                              .font = ui::Arial(15, kBlack)});
+  report.SetCellSource([this](int row, int column) -> std::wstring {
+    if (row < 0 || static_cast<std::size_t>(row) >= lastLoad_.rows.size()) return {};
+    return ui::FromAnsi(Cell(lastLoad_.rows[static_cast<std::size_t>(row)], column));
+  });
+
+  pocet.Create(GroupBox1, ui::LabelArgs{.bounds = kCount, .text = "0 záznamů", .autoSize = true});
+
+  Label3.Create(GroupBox1, ui::LabelArgs{.bounds = kWait,
+                                         .text = "Čekejte prosím, zpracovávají se data...",
+                                         .transparent = false,
+                                         .background = kGroupBackground,
+                                         .font = ui::Arial(24, kWhite)});
+  SetWindowPos(report.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  SRColorButton1.Create(*this, ui::ColorButtonArgs{.bounds = kCsvButton,
+                                                   .caption = "Export do CSV",
+                                                   .colour = kOrange,
+                                                   .font = ui::Arial(16, ui::WindowTextColour())});
+  SRColorButton1.OnClick = [this](ui::Component& s) { SRColorButton1Click(s); };
+
+  SaveDialog1.title = "CSV Export";
+  SaveDialog1.filters = {{"Export do CSV", "*.csv"}};
+  SaveDialog1.defaultExt = "csv";
+  SaveDialog1.options.overwritePrompt = true;
+  SaveDialog1.options.hideReadOnly = true;
+  SaveDialog1.options.noChangeDir = true;
+  SaveDialog1.options.enableSizing = true;
+}
+
+void TForm1::datumekClick(ui::Component&) {
+  // No messages pass until the load ends, so the waiting state reaches the screen only through
+  // these forced repaints.
+  report.Hide();
+  Label3.Repaint();
+  datumek.Repaint();
+  pocet.SetText("?");
+  pocet.SetTextColour(kWhite);
+  pocet.Repaint();
+  GroupBox1.Repaint();
+
+  report.Clear();
+  lastLoad_ = DayLoad{};
+  Memo1.Clear();
+
+  const Date day = datumek.DateValue();
+  SetCaptionAnsi(DayLogPath(BaseDir, day));
+  DayLoad load = LoadDay(BaseDir, day, reporter_.regional(), reporter_.fileSystem(), reporter_.Now());
+
+  lastLoad_ = std::move(load);
+  Memo1.SetText(lastLoad_.csv);
+  pocet.SetText(lastLoad_.CountText());
+  pocet.SetTextColour(FromRgbValue(lastLoad_.CountColour()));
+  report.SetRowCount(static_cast<int>(lastLoad_.rows.size()));
+  report.Show();
+}
+
+void TForm1::SRColorButton1Click(ui::Component&) {
+  SaveDialog1.SetFileNameAnsi(FormatDottedDate(datumek.DateValue()) + ".csv");
+  if (!SaveDialog1.Execute(hwnd())) return;
+  Memo1.SaveToFile(reporter_.fileSystem(), SaveDialog1.FileNameAnsi());
+}
+
+}  // namespace tq8

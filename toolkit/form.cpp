@@ -1,0 +1,146 @@
+#include "toolkit/form.h"
+
+#include "toolkit/application.h"
+#include "toolkit/text.h"
+
+namespace tq8::ui {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"tq8.Form";
+
+struct FrameStyle {
+  DWORD style;
+  DWORD exStyle;
+};
+
+FrameStyle StyleOf(const FormArgs& args) {
+  DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+  DWORD ex = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+  switch (args.border) {
+    case BorderStyle::kDialog:
+      ex |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+      break;
+    case BorderStyle::kSingle:
+      ex |= WS_EX_WINDOWEDGE;
+      break;
+    case BorderStyle::kSizeable:
+      style |= WS_THICKFRAME;
+      ex |= WS_EX_WINDOWEDGE;
+      break;
+  }
+  if (args.icons.systemMenu) {
+    style |= WS_SYSMENU;
+    if (args.icons.minimize) style |= WS_MINIMIZEBOX;
+    if (args.icons.maximize) style |= WS_MAXIMIZEBOX;
+  }
+  return {style, ex};
+}
+
+}  // namespace
+
+Form::Form(Application& app) : app_(app) {}
+
+Form::~Form() {
+  app_.RemoveForm(*this);
+  DestroyNow();
+}
+
+void Form::CreateForm(const FormArgs& args) {
+  RegisterClassOnce(kFormClass);
+  SetBackground(args.background);
+  SetChildFont(args.font);
+  const FrameStyle frame = StyleOf(args);
+  RECT r{0, 0, Scale(args.width), Scale(args.height)};
+  if (args.clientSize) AdjustWindowRectEx(&r, frame.style, FALSE, frame.exStyle);
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+  app_.AddForm(*this);
+  CreateOwn(kFormClass, frame.exStyle, frame.style, FromUtf8(args.caption), RECT{x, y, x + w, y + h},
+            nullptr);
+  if (args.icon) {
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(args.icon));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(args.icon));
+  }
+  if (args.clientSize) {
+    // The frame may take a different size than AdjustWindowRectEx said (a caption wrapped by
+    // the system, a theme); correct by the difference so the client area is exact.
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const int dw = Scale(args.width) - client.right;
+    const int dh = Scale(args.height) - client.bottom;
+    if (dw || dh)
+      SetWindowPos(hwnd(), nullptr, x - dw / 2, y - dh / 2, w + dw, h + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Form::Show() {
+  if (!hwnd()) return;
+  ShowWindow(hwnd(), SW_SHOW);
+  SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(hwnd());
+}
+
+void Form::Hide() {
+  if (hwnd()) ShowWindow(hwnd(), SW_HIDE);
+}
+
+void Form::Close() {
+  if (IsMainForm())
+    DestroyNow();
+  else
+    Hide();
+}
+
+bool Form::Visible() const {
+  return hwnd() && IsWindowVisible(hwnd());
+}
+
+bool Form::IsMainForm() const {
+  return app_.MainForm() == this;
+}
+
+void Form::SetCaption(std::string_view utf8) {
+  SetWindowTextW(hwnd(), FromUtf8(utf8).c_str());
+}
+
+void Form::SetCaptionAnsi(std::string_view ansi) {
+  SetWindowTextW(hwnd(), FromAnsi(ansi).c_str());
+}
+
+std::wstring Form::Caption() const {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd())) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd(), text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (RouteChildMessage(msg, wp, lp, &result)) return result;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      PaintBackground(reinterpret_cast<HDC>(wp));
+      return 1;
+    case WM_PRINTCLIENT:
+      PaintBackground(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wp && lp == 0 && OnShow) app_.Dispatch([this] { OnShow(*this); });
+      return 0;
+    case WM_CLOSE:
+      app_.Dispatch([this] { Close(); });
+      return 0;
+    case WM_DESTROY:
+      if (IsMainForm()) PostQuitMessage(0);
+      return 0;
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+void Form::OnUncaught(const std::exception& error) {
+  app_.ShowError(error);
+}
+
+}  // namespace tq8::ui

@@ -1,0 +1,143 @@
+#include "toolkit/graphics.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "toolkit/error.h"
+
+namespace tq8::ui {
+
+int Dpi() {
+  static const int dpi = [] {
+    HDC dc = GetDC(nullptr);
+    const int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    return d > 0 ? d : 96;
+  }();
+  return dpi;
+}
+
+int Scale(int px96) {
+  return MulDiv(px96, Dpi(), 96);
+}
+
+RECT ScaleRect(const Rect& r) {
+  const int left = Scale(r.left);
+  const int top = Scale(r.top);
+  return RECT{left, top, left + Scale(r.width), top + Scale(r.height)};
+}
+
+COLORREF WindowTextColour() {
+  return GetSysColor(COLOR_WINDOWTEXT);
+}
+COLORREF ButtonFaceColour() {
+  return GetSysColor(COLOR_BTNFACE);
+}
+
+COLORREF Shade(COLORREF c, double amount) {
+  amount = std::clamp(amount, -1.0, 1.0);
+  auto mix = [amount](int v) {
+    const double target = amount > 0 ? 255.0 : 0.0;
+    const double a = amount > 0 ? amount : -amount;
+    return static_cast<int>(v + (target - v) * a + 0.5);
+  };
+  return RGB(mix(GetRValue(c)), mix(GetGValue(c)), mix(GetBValue(c)));
+}
+
+FontSpec Arial(int height, COLORREF colour, bool bold) {
+  FontSpec f;
+  f.face = L"Arial";
+  f.height = height;
+  f.bold = bold;
+  f.colour = colour;
+  return f;
+}
+
+Font::Font(const FontSpec& spec) : spec_(spec) {
+  font_ = CreateFontW(-Scale(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic,
+                      spec.underline, FALSE, spec.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());
+  TQ8_CHECK_WIN32(font_, "CreateFontW");
+}
+
+Font::~Font() {
+  if (font_) DeleteObject(font_);
+}
+
+Font::Font(Font&& other) noexcept
+    : spec_(std::move(other.spec_)), font_(std::exchange(other.font_, nullptr)) {}
+
+Font& Font::operator=(Font&& other) noexcept {
+  if (this != &other) {
+    if (font_) DeleteObject(font_);
+    spec_ = std::move(other.spec_);
+    font_ = std::exchange(other.font_, nullptr);
+  }
+  return *this;
+}
+
+Brush::Brush(COLORREF colour) : brush_(CreateSolidBrush(colour)), colour_(colour) {
+  TQ8_CHECK_WIN32(brush_, "CreateSolidBrush");
+}
+
+Brush::~Brush() {
+  if (brush_) DeleteObject(brush_);
+}
+
+Brush::Brush(Brush&& other) noexcept : brush_(std::exchange(other.brush_, nullptr)), colour_(other.colour_) {}
+
+Brush& Brush::operator=(Brush&& other) noexcept {
+  if (this != &other) {
+    if (brush_) DeleteObject(brush_);
+    brush_ = std::exchange(other.brush_, nullptr);
+    colour_ = other.colour_;
+  }
+  return *this;
+}
+
+Bitmap::~Bitmap() {
+  if (bitmap_) DeleteObject(bitmap_);
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept : bitmap_(std::exchange(other.bitmap_, nullptr)) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+  if (this != &other) {
+    if (bitmap_) DeleteObject(bitmap_);
+    bitmap_ = std::exchange(other.bitmap_, nullptr);
+  }
+  return *this;
+}
+
+SIZE Bitmap::size() const {
+  BITMAP info{};
+  if (!bitmap_ || !GetObjectW(bitmap_, sizeof info, &info)) return SIZE{0, 0};
+  return SIZE{info.bmWidth, info.bmHeight};
+}
+
+void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
+  const COLORREF old = SetBkColor(dc, colour);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  SetBkColor(dc, old);
+}
+
+void FillGradient(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertical) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  auto channel = [](BYTE v) { return static_cast<COLOR16>(v << 8); };
+  TRIVERTEX v[2] = {};
+  v[0].x = r.left;
+  v[0].y = r.top;
+  v[0].Red = channel(GetRValue(from));
+  v[0].Green = channel(GetGValue(from));
+  v[0].Blue = channel(GetBValue(from));
+  v[1].x = r.right;
+  v[1].y = r.bottom;
+  v[1].Red = channel(GetRValue(to));
+  v[1].Green = channel(GetGValue(to));
+  v[1].Blue = channel(GetBValue(to));
+  GRADIENT_RECT g{0, 1};
+  if (!GradientFill(dc, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H))
+    FillSolid(dc, r, from);
+}
+
+}  // namespace tq8::ui

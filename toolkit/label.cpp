@@ -1,0 +1,136 @@
+#include "toolkit/label.h"
+
+#include "toolkit/text.h"
+
+namespace tq8::ui {
+namespace {
+
+constexpr wchar_t kLabelClass[] = L"tq8.Label";
+
+UINT DrawFlags(Align align, bool wordWrap) {
+  UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
+  if (wordWrap) flags |= DT_WORDBREAK;
+  switch (align) {
+    case Align::kLeft:
+      flags |= DT_LEFT;
+      break;
+    case Align::kCenter:
+      flags |= DT_CENTER;
+      break;
+    case Align::kRight:
+      flags |= DT_RIGHT;
+      break;
+  }
+  return flags;
+}
+
+}  // namespace
+
+void Label::Create(Container& parent, const LabelArgs& args) {
+  RegisterClassOnce(kLabelClass);
+  font_ = Font(args.font ? *args.font : parent.ChildFont());
+  colour_ = font_.spec().colour;
+  text_ = FromUtf8(args.text);
+  background_ = args.transparent ? std::nullopt
+                                 : std::optional<COLORREF>(args.background.value_or(parent.Background()));
+  align_ = args.align;
+  autoSize_ = args.autoSize;
+  wordWrap_ = args.wordWrap;
+  handCursor_ = args.handCursor;
+  CreateOwn(kLabelClass, 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, text_, ScaleRect(args.bounds),
+            parent.ContainerHandle());
+  Attach(parent, font_.get());
+  if (autoSize_) FitToText();
+}
+
+void Label::SetText(std::string_view utf8) {
+  SetTextWide(FromUtf8(utf8));
+}
+
+void Label::SetTextAnsi(std::string_view ansi) {
+  SetTextWide(FromAnsi(ansi));
+}
+
+void Label::SetTextWide(std::wstring text) {
+  text_ = std::move(text);
+  SetWindowTextW(hwnd(), text_.c_str());
+  if (autoSize_) FitToText();
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Label::SetTextColour(COLORREF colour) {
+  colour_ = colour;
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Label::FitToText() {
+  HDC dc = GetDC(hwnd());
+  const HGDIOBJ old = SelectObject(dc, font_.get());
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text_.empty() ? L" " : text_.c_str(), -1, &r, DrawFlags(Align::kLeft, false) | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd(), dc);
+  // The parent repaints the old box, which matters when the label shrinks.
+  const RECT now = BoundsPx();
+  SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(GetParent(hwnd()), &now, TRUE);
+}
+
+void Label::PaintContent(HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  FillSolid(dc, client, background_.value_or(parent().Background()));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(dc, colour_);
+  const HGDIOBJ oldFont = SelectObject(dc, font_.get());
+  DrawTextW(dc, text_.c_str(), -1, &client, DrawFlags(align_, wordWrap_));
+  SelectObject(dc, oldFont);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+}
+
+LRESULT Label::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd(), &ps);
+      PaintContent(dc);
+      EndPaint(hwnd(), &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintContent(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETCURSOR:
+      if (handCursor_ && LOWORD(lp) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      SetCapture(hwnd());
+      return 0;
+    case WM_LBUTTONUP: {
+      const bool wasPressed = pressed_;
+      pressed_ = false;
+      if (GetCapture() == hwnd()) ReleaseCapture();
+      RECT client{};
+      GetClientRect(hwnd(), &client);
+      const POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      if (wasPressed && PtInRect(&client, p)) Raise(OnClick);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      pressed_ = false;
+      return 0;
+    default:
+      break;
+  }
+  return Default(msg, wp, lp);
+}
+
+}  // namespace tq8::ui

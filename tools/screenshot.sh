@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Pictures of the desktop program's three windows as PNG files. Builds nothing: it runs an existing
+# reporter.exe under Xvfb and Wine on a station folder (STATION/TQ8 is the base directory, STATION/D
+# is drive D:, as make_station writes them), lets the program show each window in turn and save it.
+#
+#   tools/screenshot.sh STATION [REPORTER_EXE] [OUT_DIR]
+#
+# REPORTER_EXE defaults to build/win/app/reporter.exe, OUT_DIR to build/screenshots. The Wine prefix is
+# $TQ8_WINEPREFIX, or build/screenshot-wineprefix.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+fi
+station=$(cd "$1" && pwd)
+reporter=$(realpath "${2:-$here/build/win/app/reporter.exe}")
+out=$(mkdir -p "${3:-$here/build/screenshots}" && cd "${3:-$here/build/screenshots}" && pwd)
+[ -d "$station/TQ8" ] || { echo "$station/TQ8 does not exist: not a station folder" >&2; exit 1; }
+[ -f "$reporter" ] || { echo "$reporter does not exist: build the Windows configuration first" >&2; exit 1; }
+
+export TQ8_WINEPREFIX=${TQ8_WINEPREFIX:-$here/build/screenshot-wineprefix}
+export WINEPREFIX=$TQ8_WINEPREFIX
+"$here/tools/wine-init.sh"
+# Without a window manager under Xvfb nobody draws the frames; let Wine draw them itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+wineserver -w
+drive_d=$WINEPREFIX/dosdevices/d:
+if [ -e "$drive_d" ] && [ ! -L "$drive_d" ]; then
+  echo "$drive_d is not a link; move it away so that drive D: can show the station." >&2
+  exit 1
+fi
+if [ -d "$station/D" ]; then
+  ln -sfn "$station/D" "$drive_d"
+fi
+
+rm -f "$out"/form[123].bmp
+# Wine's drive Z: is the Linux root.
+export TQ8_SCREENSHOT_DIR="Z:${out//\//\\}"
+status=0
+(cd "$station/TQ8" && xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$reporter") || status=$?
+for n in 1 2 3; do
+  if [ -f "$out/form$n.bmp" ]; then
+    convert "$out/form$n.bmp" "$out/form$n.png"
+    rm -f "$out/form$n.bmp"
+    echo "$out/form$n.png"
+  else
+    echo "form$n: no picture was saved" >&2
+    status=1
+  fi
+done
+exit $status
