@@ -1,0 +1,527 @@
+// The check of a report range: a small station with a case for every section, the check's
+// predictions held against a real report run on the same station, that it writes nothing, and
+// tq8report check end to end (exit codes, text, CSV).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "playlog/file_system.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "rights/check.h"
+#include "rights/report_run.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct Record {
+  Record(std::string file_, std::string performer_ = "", std::string title_ = "",
+         std::optional<std::string> producer_ = {})
+      : file(std::move(file_)),
+        performer(std::move(performer_)),
+        title(std::move(title_)),
+        producer(std::move(producer_)) {}
+  std::string file;  // under the station's Music folder
+  std::string performer, title;
+  std::optional<std::string> producer;  // Producer_i, left out when not given
+};
+
+// Every file under a folder with its bytes; folders as "<dir>".
+using Snapshot = std::map<std::string, std::string>;
+
+// A playout installation in a fresh temporary folder. Audio paths are playout paths: the base
+// folder followed by backslash-separated names.
+class CheckStation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> serial{0};
+    const auto stamp = stdfs::file_time_type::clock::now().time_since_epoch().count();
+    root_ = stdfs::temp_directory_path() /
+            ("tq8-check-" + std::to_string(static_cast<long long>(stamp)) + "-" + std::to_string(serial++));
+    stdfs::create_directories(root_ / "Music");
+    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    stdfs::remove_all(root_, ec);
+  }
+
+  void Write(const std::string& relative, const std::string& bytes) const {
+    const stdfs::path file = root_ / relative;
+    stdfs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  std::optional<std::string> Read(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  Snapshot TakeSnapshot() const {
+    Snapshot files;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root_)) {
+      const std::string name = stdfs::relative(entry.path(), root_).generic_string();
+      files[name] = entry.is_directory() ? "<dir>" : *Read(name);
+    }
+    return files;
+  }
+
+  std::string Audio(const std::string& file) const { return base_ + "Music\\" + file; }
+  std::string Sidecar(const std::string& file) const { return SidecarPath(Audio(file)); }
+  std::string DayLog(const Date& d) const { return DayLogPath(base_, d); }
+  std::string Native(const std::string& path) const { return *fs_.NativePath(path); }
+
+  void WriteDayLog(const Date& d, const std::vector<Record>& records) const {
+    std::string text = "[Global]\r\nItems=" + std::to_string(records.size()) + "\r\n[Data]\r\n";
+    for (size_t i = 0; i < records.size(); ++i) {
+      const Record& r = records[i];
+      const std::string n = std::to_string(i + 1);
+      text += "FileName_" + n + "=" + Audio(r.file) + "\r\n";
+      if (!r.performer.empty()) text += "Interpret_" + n + "=" + r.performer + "\r\n";
+      if (!r.title.empty()) text += "Song_" + n + "=" + r.title + "\r\n";
+      if (r.producer) text += "Producer_" + n + "=" + *r.producer + "\r\n";
+    }
+    Write(stdfs::relative(Native(DayLog(d)), root_).string(), text);
+  }
+  // A sidecar with the given Settings lines.
+  void WriteSidecar(const std::string& file, const std::vector<std::string>& settings) const {
+    std::string text = "[Settings]\r\n";
+    for (const std::string& line : settings) text += line + "\r\n";
+    Write(stdfs::relative(Native(Sidecar(file)), root_).string(), text);
+  }
+
+  // The range 2024-02-28..2024-03-05 with a case for every section but the long counters.
+  static constexpr Date kFrom{2024, 2, 28};
+  static constexpr Date kTo{2024, 3, 5};
+  static constexpr Date kMarch1{2024, 3, 1};
+  static constexpr Date kMarch5{2024, 3, 5};
+  void WriteStation() const {
+    const std::string fine = "Producer=Lbl";
+    WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", fine, "Length=180000"});
+    // "Neznámý" in Windows-1250; no producer anywhere and no Origin to fill it from.
+    WriteSidecar("unknown.mp3", {"Report=1", "Artist=Nezn\xe1m\xfd", "Song=", "Length=999"});
+    WriteSidecar("copy1.mp3", {"Report=1", "Artist=Twins", "Song=Same", fine, "Length=200000"});
+    WriteSidecar("copy2.mp3", {"Report=1", "Artist=Twins", "Song=Same", fine, "Length=200000"});
+    WriteSidecar("copy3.mp3", {"Report=1", "Artist=Twins", "Song=same", fine, "Length=200000"});
+    WriteSidecar("long.mp3", {"Report=1", "Artist=Orchestr a sbor Mestskeho divadla",
+                              "Song=Letters From A Distant Harbour", "Producer=Vydavatelstvi Zapadni Cechy",
+                              "Length=225000"});
+    WriteSidecar("mid.mp3",
+                 {"Report=1", "Artist=Jiri a Pratele z Brna", "Song=Mid", fine, "Length=360000000"});
+    WriteSidecar("fill.mp3", {"Report=0", "Producer=Unknown", "Origin=Arcona Records"});
+    // Shared by shared.mp3 and shared.wav: the first play fills the producer in, and the second
+    // path then reads it from the sidecar although its day log names a producer of its own.
+    WriteSidecar("shared.mp3", {"Report=1", "Length=100000", "Origin=Long Origin Records International"});
+
+    WriteDayLog(kMarch1, {{"lone.mp3", "Solo", "Once"},
+                          {"good.mp3"},
+                          {"nosidecar.mp3", "Band", "Jingle"},
+                          {"unknown.mp3"},
+                          {"copy1.mp3"},
+                          {"copy2.mp3"},
+                          {"long.mp3"},
+                          {"mid.mp3"},
+                          {"fill.mp3"},
+                          {"shared.mp3", "Duo", "Radio Edit"},
+                          {"fill.mp3"}});
+    Write("Logs/2024/03/03.sng", "[Global]\r\nItems=0\r\n");
+    Write("Logs/2024/03/04.sng", "[Global]\r\nItems=12abc\r\n[Data]\r\nFileName_1=x.mp3\r\n");
+    WriteDayLog(kMarch5, {{"shared.wav", "Duo", "Album Version", "Day Label"},
+                          {"nosidecar.mp3", "Band", "Jingle"},
+                          {"nosidecar.mp3", "Band", "Jingle"},
+                          {"copy1.mp3"},
+                          {"copy3.mp3"}});
+    // An earlier report run's store stays as it is.
+    Write("Logs/report.dat", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n");
+  }
+
+  stdfs::path root_;
+  std::string base_;
+  FileSystem fs_;
+};
+
+struct Expected {
+  std::optional<Date> day;
+  int32_t record;
+  int32_t entry;
+  std::string path;
+  std::string detail;
+};
+
+void ExpectItems(const CheckResult& result, CheckSection s, const std::vector<Expected>& expected) {
+  SCOPED_TRACE("section " + std::to_string(static_cast<int>(s)));
+  const std::vector<CheckItem>& items = result.Section(s);
+  ASSERT_EQ(items.size(), expected.size());
+  for (size_t k = 0; k < items.size(); ++k) {
+    SCOPED_TRACE("item " + std::to_string(k + 1));
+    EXPECT_EQ(items[k].day, expected[k].day);
+    EXPECT_EQ(items[k].record, expected[k].record);
+    EXPECT_EQ(items[k].entry, expected[k].entry);
+    EXPECT_EQ(items[k].path, expected[k].path);
+    EXPECT_EQ(items[k].detail, expected[k].detail);
+  }
+}
+
+TEST_F(CheckStation, FindsEveryCaseOfEverySection) {
+  WriteStation();
+  const CheckResult r = RunCheck({base_, kFrom, kTo}, fs_);
+
+  EXPECT_EQ(r.days, 7);
+  EXPECT_EQ(r.dayLogs, 4);
+  EXPECT_EQ(r.plays, 16);
+  EXPECT_EQ(r.entries, 9);
+
+  // No day log is looked for in a month without its directory: one finding for the month.
+  ExpectItems(r, CheckSection::kMissingDays,
+              {{Date{2024, 2, 28}, 0, 0, Native(MonthDirectory(base_, kFrom)),
+                "no month directory (2 days of the range)"},
+               {Date{2024, 3, 2}, 0, 0, Native(DayLog({2024, 3, 2})), "no day log"},
+               {Date{2024, 3, 3}, 0, 0, Native(DayLog({2024, 3, 3})), "no records (Items=0)"},
+               {Date{2024, 3, 4}, 0, 0, Native(DayLog({2024, 3, 4})),
+                "no records (Items \"12abc\" is not a number)"}});
+  for (const CheckItem& item : r.Section(CheckSection::kMissingDays)) EXPECT_TRUE(item.nativePath);
+
+  // Most played first, then in the order of first plays.
+  ExpectItems(r, CheckSection::kWithoutSidecar,
+              {{kMarch1, 3, 0, Audio("nosidecar.mp3"), "3 plays of \"Band\" / \"Jingle\""},
+               {kMarch1, 1, 0, Audio("lone.mp3"), "1 play of \"Solo\" / \"Once\""}});
+
+  ExpectItems(r, CheckSection::kIncompleteEntries,
+              {{kMarch1, 4, 2, Audio("unknown.mp3"),
+                "entry 2 \"Unknown\" / \"\": producer stays \"Unknown\", performer \"Unknown\", title empty, "
+                "length 0:00:00"},
+               {kMarch1, 8, 6, Audio("mid.mp3"),
+                "entry 6 \"Jiri a Pratele z Brna\" / \"Mid\": length 100:00:00 shows as 0000:00"}});
+
+  // copy3's title differs in letter case, which the report shows.
+  ExpectItems(r, CheckSection::kSplitSongs,
+              {{kMarch1, 5, 3, Audio("copy1.mp3"), "entry 3 \"Twins\" / \"Same\", one of 2 paths"},
+               {kMarch1, 6, 4, Audio("copy2.mp3"), "entry 4 \"Twins\" / \"Same\", one of 2 paths"}});
+
+  ExpectItems(
+      r, CheckSection::kCutTexts,
+      {{kMarch1, 7, 5, Audio("long.mp3"),
+        "entry 5 title \"Letters From A Distant Harbour\" -> \"Letters From A Distant H\""},
+       {kMarch1, 7, 5, Audio("long.mp3"),
+        "entry 5 performer \"Orchestr a sbor Mestskeho divadla\" -> \"Orchestr a sbor Mestskeho\" and "
+        "\"Orchestr a sbor Mest\""},
+       {kMarch1, 7, 5, Audio("long.mp3"),
+        "entry 5 producer \"Vydavatelstvi Zapadni Cechy\" -> \"Vydavatelstvi Zapadni Cec\""},
+       {kMarch1, 8, 6, Audio("mid.mp3"),
+        "entry 6 performer \"Jiri a Pratele z Brna\" -> \"Jiri a Pratele z Brn\" in its second field"},
+       {kMarch1, 10, 7, Audio("shared.mp3"),
+        "entry 7 producer \"Long Origin Records International\" -> \"Long Origin Records Inter\""},
+       {kMarch5, 1, 8, Audio("shared.wav"),
+        "entry 8 producer \"Long Origin Records International\" -> \"Long Origin Records Inter\""}});
+
+  EXPECT_TRUE(r.Section(CheckSection::kLongCounters).empty());
+
+  // Once per sidecar, at its first fill.
+  ExpectItems(r, CheckSection::kProducerFills,
+              {{kMarch1, 9, 0, Sidecar("fill.mp3"),
+                "Producer \"Unknown\" -> \"Arcona Records\" (the song is not reported)"},
+               {kMarch1, 10, 0, Sidecar("shared.mp3"),
+                "Producer \"Unknown\" -> \"Long Origin Records International\""}});
+
+  EXPECT_EQ(r.Findings(), 18u);
+}
+
+TEST_F(CheckStation, WritesNothing) {
+  WriteStation();
+  const Snapshot before = TakeSnapshot();
+  const CheckResult r = RunCheck({base_, kFrom, kTo}, fs_);
+  EXPECT_FALSE(r.Section(CheckSection::kProducerFills).empty());
+  EXPECT_EQ(TakeSnapshot(), before);
+}
+
+// What the check says the run will do is what the run then does.
+TEST_F(CheckStation, AgreesWithTheReportRunThatFollows) {
+  WriteStation();
+  const Snapshot before = TakeSnapshot();
+  const CheckResult check = RunCheck({base_, kFrom, kTo}, fs_);
+
+  ReportProgress quiet;
+  const std::string output = base_ + "selector.prn";
+  const ReportResult run = RunReport({base_, kFrom, kTo}, fs_, quiet, [&] { return output; });
+  const Snapshot after = TakeSnapshot();
+
+  EXPECT_EQ(run.entries, check.entries);
+
+  // The sidecars the run changed are the ones the check named, and they now hold what it said.
+  std::vector<std::string> changedSidecars;
+  for (const auto& [name, bytes] : after) {
+    const auto old = before.find(name);
+    if (old != before.end() && old->second != bytes && name.ends_with(".ini"))
+      changedSidecars.push_back(name);
+  }
+  std::vector<std::string> named;
+  for (const CheckItem& item : check.Section(CheckSection::kProducerFills)) {
+    named.push_back(stdfs::relative(Native(item.path), root_).generic_string());
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(changedSidecars, named);
+  EXPECT_NE(after.at("Music/shared.ini").find("Producer=Long Origin Records International"),
+            std::string::npos);
+
+  // Entry numbers name the report's lines (line k + 1 holds entry k); producers and cuts as predicted.
+  IniFile store(fs_, ReportStorePath(base_));
+  std::vector<std::string> lines;
+  {
+    const std::string report = *Read("selector.prn");
+    for (size_t at = 0, end; (end = report.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      lines.push_back(report.substr(at, end - at));
+    }
+  }
+  ASSERT_EQ(lines.size(), static_cast<size_t>(check.entries) + 1);
+  for (int s = 3; s <= 6; ++s) {
+    for (const CheckItem& item : check.Section(static_cast<CheckSection>(s))) {
+      EXPECT_EQ(store.ReadString(kDataSection, IndexedKey("FileName_", item.entry), ""), item.path);
+    }
+  }
+  std::vector<int32_t> unknownProducers, predicted;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    if (lines[k].substr(86) == "Unknown" + std::string(18, ' '))
+      unknownProducers.push_back(static_cast<int32_t>(k));
+  }
+  for (const CheckItem& item : check.Section(CheckSection::kIncompleteEntries)) {
+    if (item.detail.find("producer stays") != std::string::npos) predicted.push_back(item.entry);
+  }
+  EXPECT_EQ(unknownProducers, predicted);
+  EXPECT_EQ(lines[8].substr(86), "Long Origin Records Inter") << "shared.wav reads the filled-in producer";
+  EXPECT_EQ(lines[5].substr(1, 24), "Letters From A Distant H");
+  EXPECT_EQ(lines[6].substr(65, 20), "Jiri a Pratele z Brn");
+
+  // A second check finds the producers filled in and has nothing more to say about them.
+  const CheckResult again = RunCheck({base_, kFrom, kTo}, fs_);
+  EXPECT_TRUE(again.Section(CheckSection::kProducerFills).empty());
+  EXPECT_EQ(again.Section(CheckSection::kCutTexts).size(), check.Section(CheckSection::kCutTexts).size());
+}
+
+TEST_F(CheckStation, CountersFromTenThousandOutgrowTheLayout) {
+  WriteSidecar("nine.mp3", {"Report=1", "Artist=A", "Song=Nine", "Producer=P", "Length=60000"});
+  WriteSidecar("ten.mp3", {"Report=1", "Artist=A", "Song=Ten", "Producer=P", "Length=60000"});
+  WriteDayLog({2024, 3, 1}, std::vector<Record>(9999, {"nine.mp3"}));
+  WriteDayLog({2024, 3, 2}, std::vector<Record>(9999, {"ten.mp3"}));
+  WriteDayLog({2024, 3, 3}, {{"ten.mp3"}});
+
+  const CheckResult r = RunCheck({base_, {2024, 3, 1}, {2024, 3, 3}}, fs_);
+
+  ExpectItems(r, CheckSection::kLongCounters,
+              {{Date{2024, 3, 2}, 1, 2, Audio("ten.mp3"),
+                "entry 2 \"A\" / \"Ten\": 10000 plays, its line has 112 characters instead of 111"}});
+  EXPECT_EQ(r.Findings(), 1u);
+}
+
+TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
+  WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", "Producer=Lbl", "Length=180000"});
+  WriteSidecar("quiet.mp3", {"Report=0", "Producer=Unknown"});  // no Origin: nothing to fill in
+  WriteDayLog({2024, 3, 1}, {{"good.mp3"}, {"quiet.mp3"}, {"good.mp3"}});
+
+  const CheckResult r = RunCheck({base_, {2024, 3, 1}, {2024, 3, 1}}, fs_);
+  EXPECT_EQ(r.Findings(), 0u);
+  EXPECT_EQ(r.plays, 3);
+  EXPECT_EQ(r.entries, 1);
+  EXPECT_THROW(RunCheck({base_, {2024, 3, 2}, {2024, 3, 1}}, fs_), std::invalid_argument);
+}
+
+TEST(Cp1250ToUtf8, ConvertsTheUpperHalf) {
+  const struct {
+    std::string cp1250, utf8;
+  } cases[] = {
+      {"plain ASCII; 0-9", "plain ASCII; 0-9"},
+      {"P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1"
+       "belsk\xe9 \xf3"
+       "dy",
+       "Příliš žluťoučký kůň úpěl ďábelské ódy"},
+      {"P\xd8\xcdLI\x8a \x8eLU\x8dOU\xc8K\xdd K\xd9\xd2 \xdaP\xccL \xcf\xc1"
+       "BELSK\xc9 \xd3"
+       "DY",
+       "PŘÍLIŠ ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY"},
+      {"\x80 \x84\x93\x94 \x96\x97 \xa0\xff", "€ „“” –— \u00a0˙"},
+      {"\x81\x83\x88\x90\x98", "\ufffd\ufffd\ufffd\ufffd\ufffd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp1250ToUtf8(c.cp1250), c.utf8);
+}
+
+#ifdef TQ8REPORT_EXE
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string WithoutCr(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+class CliCheck : public CheckStation {
+ protected:
+  Outcome Check(const std::string& args) const {
+    std::string exe = TQ8REPORT_EXE;
+#ifdef _WIN32
+    if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;  // the build's Unix path, seen from Wine
+    for (char& c : exe) c = c == '/' ? '\\' : c;
+#endif
+    const stdfs::path errFile = root_.parent_path() / (root_.filename().string() + "-stderr.txt");
+    std::string command = Quoted(exe) + " check --base " + Quoted(root_.string()) + " " + args + " 2>" +
+                          Quoted(errFile.string());
+#ifdef _WIN32
+    command = "\"" + command + "\"";  // cmd /c drops one outer pair of quotes
+    FILE* pipe = _popen(command.c_str(), "rb");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    Outcome outcome;
+    if (!pipe) return outcome;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.out.append(buffer, n);
+#ifdef _WIN32
+    outcome.exitCode = _pclose(pipe);
+#else
+    const int status = pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    std::ifstream in(errFile, std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    std::error_code ec;
+    stdfs::remove(errFile, ec);
+    return outcome;
+  }
+
+  // One day of plays, the next without a day log.
+  void WriteSmallStation() const {
+    // Performer "Kůň" in Windows-1250; a title that needs the CSV's quotes.
+    WriteSidecar("a.mp3", {"Report=1", "Artist=K\xf9\xf2", "Song=Say \"Hi\"; bye", "Length=180000"});
+    WriteDayLog({2024, 3, 1}, {{"a.mp3"}});
+  }
+};
+
+TEST_F(CliCheck, ExitCodeOneWithFindingsAsTextAndNothingWritten) {
+  WriteStation();
+  const Snapshot before = TakeSnapshot();
+
+  const Outcome r = Check("--from 2024-02-28 --to 2024-03-05");
+
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string text = WithoutCr(r.out);
+  EXPECT_EQ(text.find("Check of 2024-02-28 to 2024-03-05 under " + base_ +
+                      ": 7 days, 4 day logs, 16 plays, 9 report entries\n"),
+            0u)
+      << text;
+  const CheckResult findings = RunCheck({base_, kFrom, kTo}, fs_);
+  for (int s = 1; s <= kCheckSectionCount; ++s) {
+    const auto section = static_cast<CheckSection>(s);
+    const std::string heading = std::to_string(s) + ". " + std::string(CheckSectionTitle(section)) + ": " +
+                                std::to_string(findings.Section(section).size());
+    EXPECT_NE(text.find("\n" + heading + "\n"), std::string::npos) << heading;
+  }
+  EXPECT_NE(text.find("   2024-03-01  #3  " + Audio("nosidecar.mp3") +
+                      "\n      3 plays of \"Band\" / \"Jingle\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("\n18 findings.\n")) << text;
+  EXPECT_EQ(TakeSnapshot(), before);
+}
+
+TEST_F(CliCheck, TextsOfThePlayoutFilesAreConvertedForTheTerminal) {
+  WriteSmallStation();
+  const Outcome r = Check("--from 2024-03-01 --to 2024-03-01");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+#ifdef _WIN32
+  const std::string performer = "K\xf9\xf2";  // not a console: the files' own bytes
+#else
+  const std::string performer = "Kůň";
+#endif
+  EXPECT_NE(r.out.find("entry 1 \"" + performer + "\" / \"Say \"Hi\"; bye\": producer stays \"Unknown\""),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(CliCheck, CsvHoldsEveryFindingInTheFilesBytes) {
+  WriteSmallStation();
+  const Outcome r = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::string expected =
+      "section;day;record;path;detail\r\n"
+      "1;2024-03-02;;" +
+      Native(DayLog({2024, 3, 2})) +
+      ";no day log\r\n"
+      "3;2024-03-01;1;" +
+      Audio("a.mp3") +
+      ";\"entry 1 \"\"K\xf9\xf2\"\" / \"\"Say \"\"Hi\"\"; bye\"\": producer stays \"\"Unknown\"\"\"\r\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(CliCheck, ExitCodeZeroWhenThereIsNothingToFix) {
+  WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", "Producer=Lbl", "Length=180000"});
+  WriteDayLog({2024, 3, 1}, {{"good.mp3"}});
+  for (const char* format : {"", " --format text", " --format csv"}) {
+    SCOPED_TRACE(format);
+    const Outcome r = Check(std::string("--from 2024-03-01 --to 2024-03-01") + format);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (std::string(format).ends_with("csv")) {
+      EXPECT_EQ(r.out, "section;day;record;path;detail\r\n");
+    } else {
+      EXPECT_TRUE(WithoutCr(r.out).ends_with("\n7. " +
+                                             std::string(CheckSectionTitle(CheckSection::kProducerFills)) +
+                                             ": 0\n\nNothing to fix.\n"))
+          << r.out;
+    }
+  }
+}
+
+TEST_F(CliCheck, BadUsageExitsWithTwo) {
+  WriteStation();
+  const Snapshot before = TakeSnapshot();
+
+  const Outcome reversed = Check("--from 2024-03-03 --to 2024-03-02");
+  EXPECT_EQ(reversed.exitCode, 2);
+#ifdef _WIN32
+  const std::string message = "Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";  // ANSI code page 1250
+#else
+  const std::string message = "Zadané datum DO je menší, než datum OD.";
+#endif
+  EXPECT_EQ(reversed.err, message + "\n");
+  EXPECT_EQ(reversed.out, "");
+
+  for (const char* args : {"--from 2024-03-01", "--to 2024-03-01", "--from 2024-02-30 --to 2024-03-01",
+                           "--from 2024-03-01 --to 2024-03-02 --format xml"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = Check(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_EQ(TakeSnapshot(), before);
+}
+
+#else
+TEST(CliCheck, NeedsTheBuiltTool) {
+  GTEST_SKIP() << "tq8report is not built in this tree yet";
+}
+#endif
+
+}  // namespace
+}  // namespace tq8
