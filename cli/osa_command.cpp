@@ -128,6 +128,8 @@ int RunOsa(const OsaOptions& options) {
     return 1;
   }
   terminal.Finish();
+  std::cerr << result.entries << (result.entries == 1 ? " report entry" : " report entries") << " written to "
+            << result.outputFile << '\n';
   if (!result.refusedWriteBacks.empty()) {
     const size_t n = result.refusedWriteBacks.size();
     std::cerr << "tq8report: " << n << (n == 1 ? " song sidecar" : " song sidecars")

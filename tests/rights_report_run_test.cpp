@@ -1,0 +1,741 @@
+// The report run over small stations in temporary folders: merging, the producer write-back, the
+// report store's bytes, the report file's bytes, the progress posts and the file errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "playlog/file_error.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "rights/report_output.h"
+#include "rights/report_run.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct Play {
+  Play(std::string p, std::string performer_, std::string title_, std::optional<std::string> producer_ = {})
+      : path(std::move(p)),
+        performer(std::move(performer_)),
+        title(std::move(title_)),
+        producer(std::move(producer_)) {}
+  std::string path;
+  std::string performer;
+  std::string title;
+  std::optional<std::string> producer;  // Producer_i, left out when empty
+};
+
+// A playout installation in a fresh temporary folder. Paths are playout paths: the base folder
+// followed by backslash-separated names.
+class Station {
+ public:
+  Station() {
+    static std::atomic<int> serial{0};
+    const auto stamp = stdfs::file_time_type::clock::now().time_since_epoch().count();
+    root_ = stdfs::temp_directory_path() /
+            ("tq8-rights-" + std::to_string(static_cast<long long>(stamp)) + "-" + std::to_string(serial++));
+    stdfs::create_directories(root_ / "Logs");
+    stdfs::create_directories(root_ / "Music");
+    base_ = root_.string();
+#ifdef _WIN32
+    base_ += '\\';
+#else
+    base_ += '/';
+#endif
+  }
+  ~Station() {
+    std::error_code ec;
+    for (auto it = stdfs::recursive_directory_iterator(root_, ec);
+         it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
+      stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    }
+    stdfs::permissions(root_, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    stdfs::remove_all(root_, ec);
+  }
+
+  const std::string& base() const {
+    return base_;
+  }
+  const FileSystem& fs() const {
+    return fs_;
+  }
+  std::string Song(const std::string& name) const {
+    return base_ + "Music\\" + name + ".mp3";
+  }
+  std::string Store() const {
+    return ReportStorePath(base_);
+  }
+  std::string Output() const {
+    return base_ + "selector.prn";
+  }
+
+  stdfs::path Native(const std::string& path) const {
+    return stdfs::path(*fs_.NativePath(path));
+  }
+
+  void Write(const std::string& path, const std::string& bytes) const {
+    const stdfs::path native = Native(path);
+    stdfs::create_directories(native.parent_path());
+    std::ofstream out(native, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << native;
+  }
+
+  std::optional<std::string> Read(const std::string& path) const {
+    std::ifstream in(Native(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  void DayLog(const Date& d, const std::vector<Play>& plays) const {
+    std::string text = "[Global]\r\nItems=" + std::to_string(plays.size()) + "\r\n[Data]\r\n";
+    for (size_t i = 0; i < plays.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      text += "FileName_" + n + "=" + plays[i].path + "\r\n";
+      text += "Interpret_" + n + "=" + plays[i].performer + "\r\n";
+      text += "Song_" + n + "=" + plays[i].title + "\r\n";
+      if (plays[i].producer) text += "Producer_" + n + "=" + *plays[i].producer + "\r\n";
+    }
+    Write(DayLogPath(base_, d), text);
+  }
+
+  // settingsLines: the lines of the sidecar's [Settings] section, each without its CR LF.
+  void Sidecar(const std::string& songPath, const std::vector<std::string>& settingsLines) const {
+    std::string text = "[Settings]\r\n";
+    for (const std::string& line : settingsLines) text += line + "\r\n";
+    Write(SidecarPath(songPath), text);
+  }
+
+  // Makes a file unwritable: read-only itself and, on POSIX, in a read-only folder, so that deleting
+  // it is refused too where the system enforces folder rights. False when it can still be replaced.
+  bool MakeUnwritable(const std::string& path) const {
+    const stdfs::path native = Native(path);
+    stdfs::permissions(native,
+                       stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                       stdfs::perm_options::remove);
+#ifndef _WIN32
+    stdfs::permissions(native.parent_path(),
+                       stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                       stdfs::perm_options::remove);
+#endif
+    const std::optional<std::string> bytes = Read(path);
+    try {
+      fs_.Replace(path, bytes.value_or(""));
+    } catch (const FileError&) {
+      return true;
+    }
+    return false;
+  }
+
+  void MakeWritable(const std::string& path) const {
+    const stdfs::path native = Native(path);
+    stdfs::permissions(native.parent_path(), stdfs::perms::owner_all, stdfs::perm_options::add);
+    stdfs::permissions(native, stdfs::perms::owner_read | stdfs::perms::owner_write,
+                       stdfs::perm_options::add);
+  }
+
+ private:
+  stdfs::path root_;
+  std::string base_;
+  FileSystem fs_;
+};
+
+constexpr Date kDay1{2024, 3, 1};
+constexpr Date kDay2{2024, 3, 2};
+constexpr Date kDay3{2024, 3, 3};
+
+ReportResult RunRange(const Station& station, const Date& from, const Date& to, ReportProgress& progress) {
+  return RunReport({station.base(), from, to}, station.fs(), progress, [&] { return station.Output(); });
+}
+
+ReportResult RunRange(const Station& station, const Date& from, const Date& to) {
+  ReportProgress quiet;
+  return RunRange(station, from, to, quiet);
+}
+
+struct StoredEntry {
+  std::string fileName, performer, title, producer, length;
+  int32_t counter = 0;
+  bool operator==(const StoredEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoredEntry& e) {
+  return out << "{" << e.fileName << " | " << e.performer << " | " << e.title << " | " << e.producer << " | "
+             << e.length << " | " << e.counter << "}";
+}
+
+// What the store file holds after the run, read afresh.
+std::vector<StoredEntry> StoredEntries(const Station& station) {
+  IniFile store(station.fs(), station.Store());
+  std::vector<StoredEntry> entries;
+  const int32_t items = store.ReadInteger("Global", "Items", 0);
+  for (int32_t k = 1; k <= items; ++k) {
+    auto text = [&](const char* prefix) {
+      return store.ReadString("Data", IndexedKey(prefix, k), "<missing>");
+    };
+    entries.push_back({text("FileName_"), text("Interpret_"), text("Song_"), text("Producer_"),
+                       text("Length_"), store.ReadInteger("Data", IndexedKey("Counter_", k), -1)});
+  }
+  return entries;
+}
+
+std::string Settings(const Station& station, const std::string& songPath, const std::string& key) {
+  IniFile sidecar(station.fs(), SidecarPath(songPath));
+  return sidecar.ReadString("Settings", key, "<missing>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merging plays into entries
+
+TEST(ReportRunMerge, OneEntryPerPathInOrderOfFirstPlay) {
+  Station station;
+  for (const char* name : {"A", "B", "C"}) station.Sidecar(station.Song(name), {"Report=1", "Length=225999"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"},
+                         {station.Song("B"), "pb", "tb"},
+                         {station.Song("A"), "pa", "ta"},
+                         {station.Song("C"), "pc", "tc"},
+                         {station.Song("B"), "pb", "tb"}});
+
+  const ReportResult result = RunRange(station, kDay1, kDay1);
+
+  EXPECT_EQ(result.entries, 3);
+  EXPECT_EQ(result.outputFile, station.Output());
+  EXPECT_TRUE(result.refusedWriteBacks.empty());
+  const std::vector<StoredEntry> expected = {
+      {station.Song("A"), "pa", "ta", "Unknown", "0:03:45", 2},
+      {station.Song("B"), "pb", "tb", "Unknown", "0:03:45", 2},
+      {station.Song("C"), "pc", "tc", "Unknown", "0:03:45", 1},
+  };
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+TEST(ReportRunMerge, CountsOverSeveralDaysAndKeepsTheTextsOfTheFirstPlay) {
+  Station station;
+  const std::string a = station.Song("A");
+  station.Sidecar(a, {"Report=1", "Length=245999"});  // no Artist or Song: the day log's texts are used
+  station.DayLog(kDay1, {{a, "First performer", "First title", "First producer"}, {a, "p2", "t2", "q2"}});
+  // kDay2 has no day log
+  station.DayLog(kDay3, {{a, "p3", "t3"}, {a, "p4", "t4"}, {a, "p5", "t5"}});
+
+  RunRange(station, kDay1, kDay3);
+
+  const std::vector<StoredEntry> expected = {
+      {a, "First performer", "First title", "First producer", "0:04:05", 5}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+TEST(ReportRunMerge, SidecarTextsWinOverTheDayLogAndUnreportedPlaysAreLeftOut) {
+  Station station;
+  const std::string a = station.Song("A");
+  station.Sidecar(a, {"Report=-1", "Artist=Sidecar artist", "Song=Sidecar song", "Producer=Sidecar producer",
+                      "Length=3725000"});
+  station.Sidecar(station.Song("Off"), {"Report=0"});
+  station.Sidecar(station.Song("Word"), {"Report=True"});
+  station.DayLog(kDay1, {{station.Song("Off"), "p", "t"},
+                         {station.Song("NoSidecar"), "p", "t"},
+                         {station.Song("Word"), "p", "t"},
+                         {a, "log artist", "log song", "log producer"}});
+
+  RunRange(station, kDay1, kDay1);
+
+  const std::vector<StoredEntry> expected = {
+      {a, "Sidecar artist", "Sidecar song", "Sidecar producer", "1:02:05", 1}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+TEST(ReportRunMerge, PathsThatDifferInLetterCaseAreTwoEntries) {
+  Station station;
+  const std::string lower = station.base() + "Music\\song.mp3";
+  const std::string upper = station.base() + "Music\\SONG.mp3";
+  // One sidecar serves both where the file system ignores letter case.
+  station.Sidecar(lower, {"Report=1"});
+  if (!station.fs().FileExists(SidecarPath(upper))) station.Sidecar(upper, {"Report=1"});
+  station.DayLog(kDay1, {{lower, "p", "t"}, {upper, "p", "t"}, {lower, "p", "t"}});
+
+  RunRange(station, kDay1, kDay1);
+
+  const std::vector<StoredEntry> expected = {{lower, "p", "t", "Unknown", "0:00:00", 2},
+                                             {upper, "p", "t", "Unknown", "0:00:00", 1}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+TEST(ReportRunMerge, ASecondRunStartsAfresh) {
+  Station station;
+  for (const char* name : {"A", "B", "C"}) station.Sidecar(station.Song(name), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
+  station.DayLog(kDay2, {{station.Song("C"), "pc", "tc"}, {station.Song("C"), "pc", "tc"}});
+  RunRange(station, kDay1, kDay2);
+  ASSERT_EQ(StoredEntries(station).size(), 3u);
+
+  const ReportResult second = RunRange(station, kDay2, kDay2);
+
+  EXPECT_EQ(second.entries, 1);
+  const std::vector<StoredEntry> expected = {{station.Song("C"), "pc", "tc", "Unknown", "0:00:00", 2}};
+  EXPECT_EQ(StoredEntries(station), expected);
+  IniFile store(station.fs(), station.Store());
+  EXPECT_EQ(store.ReadString("Data", "FileName_2", "<missing>"), "<missing>");
+}
+
+TEST(ReportRunMerge, ARangeWithoutReportablePlaysDeletesTheStoreAndWritesTheHeaderAlone) {
+  Station station;
+  station.Write(station.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=old\r\n");
+  station.Sidecar(station.Song("A"), {"Report=0"});
+  station.DayLog(kDay2, {{station.Song("A"), "p", "t"}});
+
+  const ReportResult result = RunRange(station, kDay1, kDay3);
+
+  EXPECT_EQ(result.entries, 0);
+  EXPECT_FALSE(station.fs().FileExists(station.Store()));
+  EXPECT_EQ(station.Read(station.Output()), " 010324 030324\r\n");
+}
+
+TEST(ReportRunMerge, DayLogsWithoutUsableItemsGiveNoRecords) {
+  Station station;
+  const std::string a = station.Song("A");
+  station.Sidecar(a, {"Report=1"});
+  const std::string record = "[Data]\r\nFileName_1=" + a + "\r\nFileName_2=" + a + "\r\n";
+  station.Write(DayLogPath(station.base(), kDay1), "[Global]\r\nItems=-2\r\n" + record);
+  station.Write(DayLogPath(station.base(), kDay2), "[Global]\r\nItems=2ms\r\n" + record);
+  station.Write(DayLogPath(station.base(), kDay3), "[Global]\r\nItems=0x2\r\n" + record);
+
+  RunRange(station, kDay1, kDay3);
+
+  const std::vector<StoredEntry> expected = {{a, "", "", "Unknown", "0:00:00", 2}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The producer write-back
+
+struct WriteBackCase {
+  const char* name;
+  std::vector<std::string> sidecar;            // [Settings] lines
+  std::optional<std::string> dayLogProducer;   // Producer_1
+  std::optional<std::string> sidecarProducer;  // Producer afterwards; nullopt: the sidecar is untouched
+  std::optional<std::string> entryProducer;    // nullopt: no entry
+};
+
+class ReportRunWriteBack : public ::testing::TestWithParam<WriteBackCase> {};
+
+TEST_P(ReportRunWriteBack, FillsUnknownProducersFromOrigin) {
+  const WriteBackCase& c = GetParam();
+  Station station;
+  const std::string a = station.Song("A");
+  station.Sidecar(a, c.sidecar);
+  const std::string sidecarBefore = *station.Read(SidecarPath(a));
+  station.DayLog(kDay1, {{a, "p", "t", c.dayLogProducer}});
+
+  const ReportResult result = RunRange(station, kDay1, kDay1);
+
+  EXPECT_TRUE(result.refusedWriteBacks.empty());
+  if (c.sidecarProducer) {
+    EXPECT_EQ(Settings(station, a, "Producer"), *c.sidecarProducer);
+    EXPECT_EQ(Settings(station, a, "Origin"), "Arcona Records");  // the rest of the sidecar stays
+  } else {
+    EXPECT_EQ(station.Read(SidecarPath(a)), sidecarBefore);
+  }
+  const std::vector<StoredEntry> entries = StoredEntries(station);
+  if (c.entryProducer) {
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].producer, *c.entryProducer);
+  } else {
+    EXPECT_TRUE(entries.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRunWriteBack,
+    ::testing::Values(WriteBackCase{"UnknownRewrittenEvenWhenNotReported",
+                                    {"Report=0", "Producer=Unknown", "Origin=Arcona Records"},
+                                    std::nullopt,
+                                    "Arcona Records",
+                                    std::nullopt},
+                      WriteBackCase{"NoProducerAnywhereGainsOrigin",
+                                    {"Report=1", "Origin=Arcona Records"},
+                                    std::nullopt,
+                                    "Arcona Records",
+                                    "Arcona Records"},
+                      WriteBackCase{"DayLogUnknownCountsAsNoProducer",
+                                    {"Report=1", "Origin=Arcona Records"},
+                                    "Unknown",
+                                    "Arcona Records",
+                                    "Arcona Records"},
+                      WriteBackCase{"DayLogProducerIsKept",
+                                    {"Report=1", "Origin=Arcona Records"},
+                                    "Studio Sever",
+                                    std::nullopt,
+                                    "Studio Sever"},
+                      WriteBackCase{"SmallLettersAreLeftAlone",
+                                    {"Report=1", "Producer=unknown", "Origin=Arcona Records"},
+                                    std::nullopt,
+                                    std::nullopt,
+                                    "unknown"},
+                      WriteBackCase{"EmptyOriginWritesNothing",
+                                    {"Report=1", "Producer=Unknown", "Origin="},
+                                    std::nullopt,
+                                    std::nullopt,
+                                    "Unknown"},
+                      WriteBackCase{"KnownProducerIsLeftAlone",
+                                    {"Report=1", "Producer=Studio Jih", "Origin=Arcona Records"},
+                                    std::nullopt,
+                                    std::nullopt,
+                                    "Studio Jih"}),
+    [](const ::testing::TestParamInfo<WriteBackCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportRunWriteBackRefused, TheRunGoesOnAndNamesTheSidecarOnce) {
+  Station station;
+  const std::string a = station.base() + "Locked\\A.mp3";
+  const std::string b = station.Song("B");
+  station.Sidecar(a, {"Report=1", "Origin=Arcona Records"});
+  station.Sidecar(b, {"Report=1", "Origin=Studio Jih"});
+  const std::string lockedBefore = *station.Read(SidecarPath(a));
+  if (!station.MakeUnwritable(SidecarPath(a))) GTEST_SKIP() << "files cannot be made unwritable here (root?)";
+  station.DayLog(kDay1, {{a, "pa", "ta"}, {b, "pb", "tb"}, {a, "pa", "ta"}});
+
+  const ReportResult result = RunRange(station, kDay1, kDay1);
+
+  EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{SidecarPath(a)});
+  EXPECT_EQ(station.Read(SidecarPath(a)), lockedBefore);
+  EXPECT_EQ(Settings(station, b, "Producer"), "Studio Jih");
+  const std::vector<StoredEntry> expected = {{a, "pa", "ta", "Arcona Records", "0:00:00", 2},
+                                             {b, "pb", "tb", "Studio Jih", "0:00:00", 1}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report store's bytes
+
+// The store a run leaves is byte for byte what the same writes leave when each reaches the file at
+// once: the entry keys in their order, and the counters rewritten in place.
+TEST(ReportRunStore, HoldsExactlyWhatWritingThroughWouldLeave) {
+  Station station;
+  const std::string a = station.Song("A"), b = station.Song("B"), c = station.Song("C");
+  station.Sidecar(a, {"Report=1", "Length=225000", "Producer=Studio Sever"});
+  station.Sidecar(b, {"Report=1", "Length=60000", "Origin=Arcona Records"});
+  station.Sidecar(c, {"Report=1", "Length=1000"});
+  station.DayLog(kDay1, {{a, "pa", "ta"}, {b, "pb", "tb"}, {a, "pa", "ta"}});
+  station.DayLog(kDay3, {{c, "pc", "tc"}, {a, "pa", "ta"}, {b, "pb", "tb"}});
+
+  RunRange(station, kDay1, kDay3);
+
+  const std::string expectedPath = station.base() + "expected.dat";
+  {
+    IniFile expected(station.fs(), expectedPath);
+    auto entry = [&](int32_t e, const std::string& path, const char* performer, const char* title,
+                     const char* producer, const char* length) {
+      expected.WriteInteger("Global", "Items", e);
+      expected.WriteString("Data", IndexedKey("FileName_", e), path);
+      expected.WriteString("Data", IndexedKey("Interpret_", e), performer);
+      expected.WriteString("Data", IndexedKey("Song_", e), title);
+      expected.WriteString("Data", IndexedKey("Producer_", e), producer);
+      expected.WriteString("Data", IndexedKey("Length_", e), length);
+      expected.WriteInteger("Data", IndexedKey("Counter_", e), 1);
+    };
+    auto counter = [&](int32_t e, int32_t value) {
+      expected.WriteInteger("Data", IndexedKey("Counter_", e), value);
+    };
+    entry(1, a, "pa", "ta", "Studio Sever", "0:03:45");
+    entry(2, b, "pb", "tb", "Arcona Records", "0:01:00");
+    counter(1, 2);
+    entry(3, c, "pc", "tc", "Unknown", "0:00:01");
+    counter(1, 3);
+    counter(2, 2);
+  }
+  const std::optional<std::string> stored = station.Read(station.Store());
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, *station.Read(expectedPath));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report file
+
+TEST(ReportRunOutput, TheWorkedExampleByteForByte) {
+  Station station;
+  const std::string letni = station.Song("Letni noc"), kdyz = station.Song("Kdyz prsi");
+  station.Sidecar(letni, {"Report=1", "Length=225000", "Artist=Orchestr a sbor Mestskeho divadla",
+                          "Song=Letni noc", "Producer=Studio Sever"});
+  station.Sidecar(kdyz,
+                  {"Report=1", "Length=3725999", "Artist=Modre Nebe", "Song=Kdyz prsi nad velkym mestem"});
+  std::vector<Play> plays(11, Play{letni, "", ""});
+  plays.insert(plays.begin() + 5, Play{kdyz, "", ""});
+  station.DayLog({2024, 3, 1}, {plays.begin(), plays.begin() + 4});
+  station.DayLog({2024, 4, 15}, {plays.begin() + 4, plays.end()});
+  station.DayLog({2024, 5, 31}, {{letni, "", ""}});
+
+  RunRange(station, {2024, 3, 1}, {2024, 5, 31});
+
+  // Column by column: blanks at 1, 26, 31, 39, 65 and 86.
+  const std::string line1 = " Letni noc" + std::string(15, ' ') + " 0012 0003:45 Orchestr a sbor Mestskeho" +
+                            " Orchestr a sbor Mest Studio Sever" + std::string(13, ' ');
+  const std::string line2 = " Kdyz prsi nad velkym mes 0001 0062:05 Modre Nebe" + std::string(15, ' ') +
+                            " Modre Nebe" + std::string(10, ' ') + " Unknown" + std::string(18, ' ');
+  EXPECT_EQ(line1.size(), 111u);
+  EXPECT_EQ(line2.size(), 111u);
+  const std::string expected = " 010324 310524\r\n" + line1 + "\r\n" + line2 + "\r\n";
+  EXPECT_EQ(station.Read(station.Output()), expected);
+}
+
+TEST(ReportRunOutput, LongCountersAndLengthsOfAHundredHoursOrMore) {
+  Station station;
+  const std::string many = station.Song("Many"), huge = station.Song("Huge");
+  station.Sidecar(many, {"Report=1", "Length=359999999", "Song=Many", "Artist=P", "Producer=Q"});
+  station.Sidecar(huge, {"Report=1", "Length=360000000", "Song=Huge", "Artist=P", "Producer=Q"});
+  station.DayLog(kDay1, std::vector<Play>(10000, Play{many, "", ""}));
+  station.DayLog(kDay2, {{huge, "", ""}});
+
+  RunRange(station, kDay1, kDay2);
+
+  const std::optional<std::string> file = station.Read(station.Output());
+  ASSERT_TRUE(file.has_value());
+  const std::string manyLine = " " + std::string("Many") + std::string(20, ' ') + " 10000 5999:59 P" +
+                               std::string(24, ' ') + " P" + std::string(19, ' ') + " Q" +
+                               std::string(24, ' ');
+  const std::string hugeLine = " " + std::string("Huge") + std::string(20, ' ') + " 0001 0000:00 P" +
+                               std::string(24, ' ') + " P" + std::string(19, ' ') + " Q" +
+                               std::string(24, ' ');
+  EXPECT_EQ(manyLine.size(), 112u);
+  EXPECT_EQ(*file, " 010324 020324\r\n" + manyLine + "\r\n" + hugeLine + "\r\n");
+}
+
+struct LineCase {
+  const char* name;
+  ReportEntry entry;
+  std::string line;
+};
+
+class ReportEntryLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReportEntryLineTest, BuildsTheFixedWidthLine) {
+  EXPECT_EQ(ReportEntryLine(GetParam().entry), GetParam().line);
+}
+
+const std::string kBlanks25(25, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportEntryLineTest,
+    ::testing::Values(
+        LineCase{"Defaults", ReportEntry{},
+                 " Unknown" + kBlanks25.substr(0, 17) + " 0000 0000:00 Unknown" + kBlanks25.substr(0, 18) +
+                     " Unknown" + kBlanks25.substr(0, 13) + " Unknown" + kBlanks25.substr(0, 18)},
+        LineCase{"ExactWidthsAndOneCharacterTooMany",
+                 ReportEntry{"Title of twenty-four chr", 7, "0:00:59", "Performer of 30 characters!!",
+                             "Producer of exactly 25 ch+"},
+                 " Title of twenty-four chr 0007 0000:59 Performer of 30 character Performer of 30 char "
+                 "Producer of exactly 25 ch"},
+        LineCase{"EmptyTitleIsBlankNotUnknown", ReportEntry{"", 1, "10:00:00", "P", "Q"},
+                 " " + std::string(24, ' ') + " 0001 0600:00 P" + std::string(24, ' ') + " P" +
+                     std::string(19, ' ') + " Q" + std::string(24, ' ')},
+        LineCase{"CzechPlaceholdersBecomeUnknown",
+                 ReportEntry{"x", 12345, "99:59:59", "Nezn\xe1m\xfd", "Neznamy"},
+                 " x" + std::string(23, ' ') + " 12345 5999:59 Unknown" + kBlanks25.substr(0, 18) +
+                     " Unknown" + kBlanks25.substr(0, 13) + " Unknown" + kBlanks25.substr(0, 18)}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportEntryLineTest, IsOneHundredElevenCharactersUpToFourCounterDigits) {
+  for (int32_t counter : {0, 1, 9999}) {
+    EXPECT_EQ(ReportEntryLine(ReportEntry{"s", counter, "0:01:00", "p", "q"}).size(), 111u) << counter;
+  }
+  EXPECT_EQ(ReportEntryLine(ReportEntry{"s", 10000, "0:01:00", "p", "q"}).size(), 112u);
+}
+
+TEST(ReportHeaderLineTest, TwoDatesAsDdMmYy) {
+  EXPECT_EQ(ReportHeaderLine({2024, 5, 5}, {2024, 5, 9}), " 050524 090524");
+  EXPECT_EQ(ReportHeaderLine({1999, 12, 31}, {2000, 1, 1}), " 311299 010100");
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the run posts
+
+class RecordingProgress : public ReportProgress {
+ public:
+  void DaysTotal(int n) override { Add("DaysTotal " + std::to_string(n)); }
+  void DayStarted(int d, int n) override { Add("Day " + std::to_string(d) + " from " + std::to_string(n)); }
+  void RecordsTotal(int32_t items) override { Add("RecordsTotal " + std::to_string(items)); }
+  void RecordStarted(int32_t i) override { Add("Record " + std::to_string(i)); }
+  void FileReportable(const std::string& path) override { Add("Reportable " + path); }
+  void EntryCreated(int32_t e) override { Add("Entry " + std::to_string(e)); }
+  void OutputStarted(int32_t entries) override { Add("OutputStarted " + std::to_string(entries)); }
+  void OutputLine(int32_t k) override { Add("OutputLine " + std::to_string(k)); }
+  void ProcessMessages() override { Add("Messages"); }
+
+  void Add(std::string event) { events.push_back(std::move(event)); }
+  std::vector<std::string> events;
+};
+
+TEST(ReportRunProgress, PostsEveryStepInOrder) {
+  Station station;
+  const std::string a = station.Song("A"), off = station.Song("Off"), b = station.Song("B");
+  station.Sidecar(a, {"Report=1"});
+  station.Sidecar(b, {"Report=1"});
+  station.Sidecar(off, {"Report=0"});
+  station.DayLog(kDay1, {{a, "", ""}, {off, "", ""}});
+  station.DayLog(kDay3, {{b, "", ""}, {a, "", ""}});
+  RecordingProgress progress;
+
+  RunReport({station.base(), kDay1, kDay3}, station.fs(), progress, [&] {
+    progress.Add("OutputFileName");
+    return station.Output();
+  });
+
+  const std::vector<std::string> expected = {
+      "DaysTotal 3",     "Day 1 from 3",   "RecordsTotal 2", "Messages",        "Record 1",
+      "Reportable " + a, "Entry 1",        "Messages",       "Record 2",
+      "Day 2 from 3",  // no day log
+      "Day 3 from 3",    "RecordsTotal 2", "Messages",       "Record 1",        "Reportable " + b,
+      "Entry 2",         "Messages",       "Record 2",       "Reportable " + a, "OutputStarted 2",
+      "OutputLine 1",    "Messages",       "OutputLine 2",   "Messages",        "OutputFileName",
+  };
+  EXPECT_EQ(progress.events, expected);
+}
+
+TEST(ReportRunProgress, OneDayRangeAndAnEmptyDayLog) {
+  Station station;
+  station.Write(DayLogPath(station.base(), kDay2), "[Global]\r\n");
+  RecordingProgress progress;
+
+  RunReport({station.base(), kDay2, kDay2}, station.fs(), progress, [&] { return station.Output(); });
+
+  const std::vector<std::string> expected = {"DaysTotal 1", "Day 1 from 1", "RecordsTotal 0",
+                                             "OutputStarted 0"};
+  EXPECT_EQ(progress.events, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that cannot be written
+
+TEST(ReportRunErrors, AStoreThatCannotBeWrittenEndsTheRunNamingIt) {
+  Station station;
+  stdfs::create_directories(station.Native(station.Store()));  // a folder where the store belongs
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay2, {{station.Song("A"), "", ""}});
+  RecordingProgress progress;
+
+  try {
+    RunRange(station, kDay1, kDay3, progress);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), station.Store());
+  }
+  // The run ended on day 2, at its first write to the store.
+  EXPECT_NE(std::find(progress.events.begin(), progress.events.end(), "Day 2 from 3"), progress.events.end());
+  EXPECT_EQ(std::find(progress.events.begin(), progress.events.end(), "Day 3 from 3"), progress.events.end());
+  EXPECT_FALSE(station.Read(station.Output()).has_value());
+}
+
+TEST(ReportRunErrors, ARefusedFlushLeavesWhatEarlierDaysWrote) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.Sidecar(station.Song("B"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  station.DayLog(kDay2, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
+
+  // Locks the store once the first day has been flushed.
+  class LockAtDay2 : public ReportProgress {
+   public:
+    explicit LockAtDay2(const Station& s) : station_(s) {}
+    void DayStarted(int d, int) override {
+      if (d == 2) {
+        afterDay1 = station_.Read(station_.Store());
+        locked = station_.MakeUnwritable(station_.Store());
+      }
+    }
+    std::optional<std::string> afterDay1;
+    bool locked = false;
+
+   private:
+    const Station& station_;
+  } progress(station);
+
+  std::optional<FileError> error;
+  try {
+    RunRange(station, kDay1, kDay2, progress);
+  } catch (const FileError& e) {
+    error = e;
+  }
+  if (!progress.locked) GTEST_SKIP() << "files cannot be made unwritable here (root?)";
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->path(), station.Store());
+  ASSERT_TRUE(progress.afterDay1.has_value());
+  EXPECT_EQ(station.Read(station.Store()), progress.afterDay1);
+  station.MakeWritable(station.Store());
+  const std::vector<StoredEntry> expected = {{station.Song("A"), "pa", "ta", "Unknown", "0:00:00", 1}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+TEST(ReportRunErrors, AStoreThatCannotBeDeletedStopsTheRunBeforeTheDayLoop) {
+  Station station;
+  const std::string old = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=old\r\n";
+  station.Write(station.Store(), old);
+  if (!station.MakeUnwritable(station.Store()))
+    GTEST_SKIP() << "files cannot be made unwritable here (root?)";
+  if (station.fs().Delete(station.Store())) GTEST_SKIP() << "a read-only file can be deleted here";
+  RecordingProgress progress;
+
+  try {
+    RunRange(station, kDay1, kDay1, progress);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), station.Store());
+  }
+  EXPECT_TRUE(progress.events.empty());
+  EXPECT_EQ(station.Read(station.Store()), old);
+}
+
+TEST(ReportRunErrors, AReportFileThatCannotBeWrittenNamesItAndLeavesTheStoreComplete) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  const std::string folder = station.base() + "Folder";
+  station.Write(folder + "\\inside.txt", "kept");
+  ReportProgress quiet;
+
+  for (const std::string& name : {station.base() + "Missing\\selector.prn", folder, std::string()}) {
+    SCOPED_TRACE(name);
+    try {
+      RunReport({station.base(), kDay1, kDay1}, station.fs(), quiet, [&] { return name; });
+      FAIL() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), name);
+    }
+    EXPECT_EQ(StoredEntries(station).size(), 1u);
+  }
+  EXPECT_FALSE(station.fs().DirectoryExists(station.base() + "Missing"));
+  EXPECT_EQ(station.Read(folder + "\\inside.txt"), "kept");
+}
+
+TEST(ReportRunErrors, AnEarlierReportFileIsIntactWhenItCannotBeReplaced) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  const std::string earlier = " 010124 020124\r\n";
+  station.Write(station.base() + "Out\\selector.prn", earlier);
+  if (!station.MakeUnwritable(station.base() + "Out\\selector.prn")) {
+    GTEST_SKIP() << "files cannot be made unwritable here (root?)";
+  }
+  ReportProgress quiet;
+
+  EXPECT_THROW(RunReport({station.base(), kDay1, kDay1}, station.fs(), quiet,
+                         [&] { return station.base() + "Out\\selector.prn"; }),
+               FileError);
+  EXPECT_EQ(station.Read(station.base() + "Out\\selector.prn"), earlier);
+}
+
+TEST(ReportRunErrors, AReversedRangeIsRefusedBeforeAnythingIsTouched) {
+  Station station;
+  station.Write(station.Store(), "[Global]\r\nItems=0\r\n");
+  ReportProgress quiet;
+  EXPECT_THROW(RunRange(station, kDay2, kDay1, quiet), std::invalid_argument);
+  EXPECT_TRUE(station.fs().FileExists(station.Store()));
+}
+
+}  // namespace
+}  // namespace tq8
