@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "daily/day_load.h"
 #include "playlog/calendar.h"
@@ -67,6 +68,11 @@ class BenchStation {
   }
 
   const std::string& base() const { return base_; }
+  // The sidecar of play i, as a playout path.
+  std::string Sidecar(int i) const {
+    const std::string song = std::to_string(i % 700);
+    return base_ + "Music\\Artist " + song + " - Title " + song + ".ini";
+  }
 
  private:
   void Write(const std::string& relative, const std::string& bytes) const {
@@ -101,7 +107,26 @@ void BM_DayLoad2000DayLogOnly(benchmark::State& state) {
   LoadBusyDay(state, false);
 }
 
+// What the file system alone costs the load with sidecars: the existence test and the read of each
+// play's sidecar, without any parsing.
+void BM_SidecarFilesOnly2000(benchmark::State& state) {
+  static BenchStation station(true);
+  const tq8::FileSystem fileSystem;
+  std::vector<std::string> paths;
+  for (int i = 1; i <= kPlays; ++i) paths.push_back(station.Sidecar(i));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const std::string& path : paths) {
+      if (fileSystem.FileExists(path)) bytes += fileSystem.Read(path).bytes.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  if (bytes == 0) state.SkipWithError("the fixture has no sidecars");
+}
+
 BENCHMARK(BM_DayLoad2000WithSidecars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayLoad2000DayLogOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidecarFilesOnly2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

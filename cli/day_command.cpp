@@ -97,10 +97,13 @@ void RegisterDayCommand(CLI::App& app, int& exitCode) {
       "line alone and exit code 0.");
   auto options = std::make_shared<DayOptions>();
   AddCommonOptions(*command, options->common);
-  command->add_option("--date", options->date, "The day to list, YYYY-MM-DD (default: today)")
-      ->check(IsoDate());
-  command->add_option("--csv", options->csv,
-                      "Write the CSV to FILE, replacing it atomically (default: standard output)");
+  command->add_option("--date", options->date, "The day to list (default: today)")
+      ->check(IsoDate())
+      ->option_text("YYYY-MM-DD");
+  command
+      ->add_option("--csv", options->csv,
+                   "Write the CSV to FILE, replacing it atomically (default: standard output)")
+      ->option_text("FILE");
   command->callback([options, &exitCode] { exitCode = RunDay(*options); });
 }
 

@@ -4,17 +4,34 @@
 
 namespace tq8 {
 
-std::string CsvField(std::string_view value) {
-  if (value.find_first_of(";\"") == std::string_view::npos) return std::string(value);
-  std::string quoted;
-  quoted.reserve(value.size() + 4);
-  quoted += '"';
+namespace {
+
+bool NeedsQuotes(std::string_view value) {
   for (char c : value) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+    if (c == ';' || c == '"') return true;
   }
-  quoted += '"';
-  return quoted;
+  return false;
+}
+
+void AppendField(std::string& out, std::string_view value) {
+  if (!NeedsQuotes(value)) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view value) {
+  std::string field;
+  AppendField(field, value);
+  return field;
 }
 
 std::string CsvLine(std::initializer_list<std::string_view> fields) {
@@ -23,7 +40,7 @@ std::string CsvLine(std::initializer_list<std::string_view> fields) {
   for (std::string_view field : fields) {
     if (!first) line += ';';
     first = false;
-    line += CsvField(field);
+    AppendField(line, field);
   }
   return line;
 }

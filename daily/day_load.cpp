@@ -56,7 +56,10 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
 
   const int32_t count = std::min(load.items, kMaxDayRows);
   const std::string dateText = FormatDate(date, rs);
-  if (count > 0) load.rows.reserve(static_cast<size_t>(count));
+  if (count > 0) {
+    load.rows.reserve(static_cast<size_t>(count));
+    load.csv.reserve(load.csv.size() + static_cast<size_t>(count) * 160);  // a typical line and some
+  }
   for (int32_t i = 1; i <= count; ++i) {
     DayListRecord record = ReadDayListRecord(dayLog, cardList, i, fs, rs, now);
     DayRow row;
