@@ -34,9 +34,9 @@ struct DateTime {
 DateTime Now();
 
 // "yyyy\mm\dd", "yyyy\mm", "yyyy.mm.dd", "ddmmyy": the fixed patterns of playout paths and reports.
-std::string FormatDayLogPart(const Date& d);    // 2010\03\05
-std::string FormatMonthPart(const Date& d);     // 2010\03
-std::string FormatDottedDate(const Date& d);    // 2010.03.05
-std::string FormatDdMmYy(const Date& d);        // 050310
+std::string FormatDayLogPart(const Date& d);  // 2010\03\05
+std::string FormatMonthPart(const Date& d);   // 2010\03
+std::string FormatDottedDate(const Date& d);  // 2010.03.05
+std::string FormatDdMmYy(const Date& d);      // 050310
 
 }  // namespace tq8

@@ -52,9 +52,9 @@ struct ReportRecord {
   std::string performer, title, producer;  // producer after the write-back rule
   int32_t lengthMs = 0;
   std::string origin;
-  bool producerFilled = false;     // "Unknown" replaced by Origin (written, or would be in a dry run)
-  bool writeBackRefused = false;   // the sidecar could not be written; producer still holds Origin
-  std::string writeBackError;      // the FileError's text when refused
+  bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
+  bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
+  std::string writeBackError;     // the FileError's text when refused
 };
 ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, WriteBackMode mode);
 

@@ -22,8 +22,8 @@ struct RegionalSettings {
   static RegionalSettings FromSystem();
 };
 
-std::string FormatDate(const Date& d, const RegionalSettings& rs);        // short date picture
-std::string FormatTime(const DateTime& t, const RegionalSettings& rs);    // long time picture
+std::string FormatDate(const Date& d, const RegionalSettings& rs);      // short date picture
+std::string FormatTime(const DateTime& t, const RegionalSettings& rs);  // long time picture
 std::string FormatWithPicture(const DateTime& t, std::string_view picture, const RegionalSettings& rs);
 
 // A date-time text as the regional settings read it: a date in the short-date order with its

@@ -14,6 +14,8 @@
 namespace tq8 {
 namespace {
 
+using namespace std::string_literals;
+
 struct Lookup {
   std::string section, key, def;
 };
@@ -129,7 +131,7 @@ const std::vector<AgreeCase>& AgreeCases() {
        "[S]\r\na=\xE1\xFD\x8A\r\n\xC8=1\r\n",
        {{"S", "a", "d"}, {"S", "\xE8", "d"}, {"S", "\xC8", "d"}}},
       {"NUL bytes end names and values",
-       std::string("[S]\r\na=x\0y\r\nk\0z=1\r\nb= x \0y\r\nc=2\r\n", 31),
+       "[S]\r\na=x\0y\r\nk\0z=1\r\nb= x \0y\r\nc=2\r\n"s,
        {{"S", "a", "d"}, {"S", "k", "d"}, {"S", "b", "d"}, {"S", "c", "d"}}},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\na=1\r\n", {{"S", "a", "d"}}},
   };

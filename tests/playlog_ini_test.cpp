@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "playlog/file_error.h"
+#include "playlog/ini_file.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::string_literals;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = stdfs::temp_directory_path() / ("tq8-ini-" + std::to_string(rd()) + std::to_string(rd()));
+    stdfs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    for (const auto& e : stdfs::recursive_directory_iterator(path_, ec)) {
+      stdfs::permissions(e.path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    }
+    stdfs::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return File(name);
+  }
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  stdfs::path path_;
+};
+
+TEST(ProfileInteger, Conversion) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const struct {
+    const char* text;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {"16", 16},
+      {"0016", 16},
+      {"0x10", 16},
+      {"0X10", 16},
+      {"$10", 16},
+      {"x10", 16},
+      {"X1f", 31},
+      {"$aBcD", 0xABCD},
+      {" 16", 16},
+      {"\t 16", 16},
+      {" 0x10", 16},  // blanks, then "0x" as a hexadecimal prefix
+      {" $10", 16},
+      {"16 ", std::nullopt},
+      {"16abc", std::nullopt},
+      {"12.5", std::nullopt},
+      {"245ms", std::nullopt},
+      {"1e3", std::nullopt},
+      {"True", std::nullopt},
+      {"yes", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"+16", 16},
+      {"-16", -16},
+      {"-0", 0},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"--1", std::nullopt},
+      {"2147483647", kMax},
+      {"2147483648", std::nullopt},
+      {"-2147483648", kMin},
+      {"-2147483649", std::nullopt},
+      {"+2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"$7FFFFFFF", kMax},
+      {"$80000000", kMin},
+      {"$FFFFFFFF", -1},
+      {"0xFFFFFFFE", -2},
+      {"$000000010", 16},  // leading zeros are free
+      {"$00000000FFFFFFFF", -1},
+      {"$100000000", std::nullopt},  // nine significant digits
+      {"$0", 0},
+      {"0x0", 0},
+      {"-$10", std::nullopt},  // no sign before a hexadecimal prefix
+      {"+0x10", std::nullopt},
+      {"-x10", std::nullopt},
+      {"$-1", std::nullopt},
+      {"$", std::nullopt},
+      {"x", std::nullopt},
+      {"0x", std::nullopt},
+      {"0xg", std::nullopt},
+      {"0x 10", std::nullopt},
+      {"$10h", std::nullopt},
+      {"00x10", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseProfileInteger(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(IniRead, IntegerAndFlagReads) {
+  TempDir dir;
+  FileSystem fs;
+  IniFile ini(
+      fs, dir.Write("n.ini",
+                    "[Global]\r\nItems= 16 \r\nHex=0x10\r\nDollar=$10\r\nBad=16abc\r\nDot=12.5\r\nEmpty=\r\n"
+                    "One=1\r\nMinus=-1\r\nZero=0\r\nWord=True\r\nTwo=2\r\nHexZero=0x0\r\n"));
+  const struct {
+    const char* key;
+    int32_t def;
+    int32_t value;
+  } integers[] = {{"Items", 0, 16}, {"Hex", 0, 16},  {"Dollar", 0, 16},   {"Bad", 0, 0},
+                  {"Dot", 7, 7},    {"Empty", 5, 5}, {"Missing", -3, -3}, {"Minus", 0, -1}};
+  for (const auto& c : integers) EXPECT_EQ(ini.ReadInteger("Global", c.key, c.def), c.value) << c.key;
+  const struct {
+    const char* key;
+    bool def;
+    bool value;
+  } flags[] = {{"One", false, true},   {"Minus", false, true},    {"Two", false, true},
+               {"Zero", true, false},  {"HexZero", true, false},  {"Word", false, false},
+               {"Word", true, true},   {"Missing", false, false}, {"Missing", true, true},
+               {"Empty", false, false}};
+  for (const auto& c : flags)
+    EXPECT_EQ(ini.ReadBool("Global", c.key, c.def), c.value) << c.key << ' ' << c.def;
+}
+
+TEST(IniRead, DateTimeReads) {
+  TempDir dir;
+  FileSystem fs;
+  IniFile ini(fs, dir.Write("d.ini", "[Data]\r\nA=5.3.2010 14:07:09\r\nB=\r\nC=yesterday\r\nD=\"6:30\"\r\n"));
+  const RegionalSettings rs;
+  const DateTime def{{2024, 1, 2}, 3, 4, 5};
+  EXPECT_EQ(ini.ReadDateTime("Data", "A", def, rs), (DateTime{{2010, 3, 5}, 14, 7, 9}));
+  EXPECT_EQ(ini.ReadDateTime("Data", "B", def, rs), def);
+  EXPECT_EQ(ini.ReadDateTime("Data", "C", def, rs), def);
+  EXPECT_EQ(ini.ReadDateTime("Data", "D", def, rs), (DateTime{{1899, 12, 30}, 6, 30, 0}));
+  EXPECT_EQ(ini.ReadDateTime("Data", "Missing", def, rs), def);
+}
+
+const std::string kReadFixture =
+    "orphan=before any section\r\n"
+    "[Data]\r\n"
+    "FILENAME_3=D:\\Music\\Song.mp3\r\n"
+    "  Spaced Key  =  spaced value  \r\n"
+    "Quoted=\"  in quotes  \"\r\n"
+    "HalfQuoted=\"only opening\r\n"
+    "Empty=\r\n"
+    "EmptyQuotes=\"\"\r\n"
+    "Equals=a=b=c\r\n"
+    "Tabbed\t=\tv\t\r\n"
+    "not a key line\r\n"
+    "Dup=first\r\n"
+    "dup=second\r\n"
+    "=empty name\r\n"
+    "[ Spaced Section ]\r\n"
+    "k=v\r\n"
+    "[data]\r\n"
+    "Later=in a repeated section\r\n"
+    "[Last]\r\n"
+    "NoEnding=end";
+
+TEST(IniRead, Rules) {
+  const struct {
+    const char* section;
+    const char* key;
+    const char* def;
+    const char* value;
+  } cases[] = {
+      {"Data", "FileName_3", "d", "D:\\Music\\Song.mp3"},
+      {"DATA", "filename_3", "d", "D:\\Music\\Song.mp3"},
+      {"Data", "Spaced Key", "d", "spaced value"},
+      {" Data ", " spaced key\t", "d", "spaced value"},
+      {"Data", "Quoted", "d", "  in quotes  "},
+      {"Data", "HalfQuoted", "d", "\"only opening"},
+      {"Data", "Empty", "d", ""},
+      {"Data", "EmptyQuotes", "d", ""},
+      {"Data", "Equals", "d", "a=b=c"},
+      {"Data", "Tabbed", "d", "v"},
+      {"Data", "not a key line", "d", "d"},
+      {"Data", "Dup", "d", "first"},
+      {"Data", "", "d", "empty name"},
+      {"Data", "Missing", "d", "d"},
+      {"Data", "Missing", "with blanks  ", "with blanks"},
+      {"Spaced Section", "k", "d", "v"},
+      {"Data", "Later", "d", "d"},  // a repeated section is not read
+      {"", "orphan", "d", "before any section"},
+      {"Last", "NoEnding", "d", "end"},
+      {"Missing", "k", "d", "d"},
+  };
+  TempDir dir;
+  FileSystem fs;
+  IniFile ini(fs, dir.Write("r.ini", kReadFixture));
+  for (const auto& c : cases) {
+    EXPECT_EQ(ini.ReadString(c.section, c.key, c.def), c.value) << '[' << c.section << "] " << c.key;
+  }
+}
+
+TEST(IniRead, EveryLineEnding) {
+  TempDir dir;
+  FileSystem fs;
+  for (const std::string ending : {"\r\n", "\n", "\r"}) {
+    std::string text;
+    for (const char* line : {"[A]", "a=1", "", "[B]", "b=2", "c=3"}) text += line + ending;
+    IniFile ini(fs, dir.Write("e.ini", text));
+    EXPECT_EQ(ini.ReadString("A", "a", "d"), "1");
+    EXPECT_EQ(ini.ReadString("B", "b", "d"), "2");
+    EXPECT_EQ(ini.ReadString("B", "c", "d"), "3");
+    EXPECT_EQ(ini.ReadString("A", "b", "d"), "d");
+  }
+  IniFile mixed(fs, dir.Write("m.ini", "[A]\ra=1\r\nb=2\nc=3\r\r\n[B]\n\rd=4"));
+  EXPECT_EQ(mixed.ReadString("A", "a", ""), "1");
+  EXPECT_EQ(mixed.ReadString("A", "b", ""), "2");
+  EXPECT_EQ(mixed.ReadString("A", "c", ""), "3");
+  EXPECT_EQ(mixed.ReadString("B", "d", ""), "4");
+}
+
+TEST(IniRead, ValuesAreCutTo2047Characters) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string a(3000, 'a'), b(2047, 'b'), c(2048, 'c'), q(2047, 'q');
+  IniFile ini(fs, dir.Write("l.ini", "[S]\r\nA=" + a + "\r\nB=" + b + "\r\nC=" + c + "\r\nQ=\"" + q +
+                                         "\"\r\nZ=1\r\n"));
+  EXPECT_EQ(ini.ReadString("S", "A", ""), a.substr(0, 2047));
+  EXPECT_EQ(ini.ReadString("S", "B", ""), b);
+  EXPECT_EQ(ini.ReadString("S", "C", ""), c.substr(0, 2047));
+  EXPECT_EQ(ini.ReadString("S", "Q", ""), q);
+  EXPECT_EQ(ini.ReadString("S", "Z", ""), "1");
+  EXPECT_EQ(ini.ReadString("S", "Missing", a), a.substr(0, 2047));
+}
+
+TEST(IniRead, MissingOrUnreadableFilesGiveDefaults) {
+  TempDir dir;
+  FileSystem fs;
+  stdfs::create_directories(dir.File("folder.ini"));
+  const std::vector<std::string> paths = {dir.File("missing.ini"), dir.File("no\\such\\folder.ini"),
+                                          dir.File("folder.ini"), std::string()};
+  for (const std::string& path : paths) {
+    IniFile ini(fs, path);
+    EXPECT_EQ(ini.ReadString("S", "k", "def"), "def") << path;
+    EXPECT_EQ(ini.ReadInteger("S", "k", 42), 42) << path;
+    EXPECT_TRUE(ini.ReadBool("S", "k", true)) << path;
+  }
+}
+
+// Opening records the path; the file is read once, at the first access of that opening.
+TEST(IniRead, TheFileIsReadOncePerOpening) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.Write("once.ini", "[S]\r\nk=old\r\n");
+  IniFile ini(fs, path);
+  dir.Write("once.ini", "[S]\r\nk=before first access\r\n");
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "before first access");
+  dir.Write("once.ini", "[S]\r\nk=changed\r\n");
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "before first access");
+  ini.Reload();
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "changed");
+  EXPECT_EQ(IniFile(fs, path).ReadString("S", "k", ""), "changed");
+}
+
+struct Write {
+  const char* section;
+  const char* key;
+  std::string value;
+};
+
+struct GoldenCase {
+  const char* name;
+  std::optional<std::string> before;  // nullopt: no file yet
+  std::vector<Write> writes;
+  std::string after;
+};
+
+const std::string kStation =
+    "[Global]\r\n"
+    "Items=2\r\n"
+    "\r\n"
+    "[Data]\r\n"
+    "FileName_1=a.mp3\r\n"
+    "  Song_1 =  \"Old\"  \r\n"
+    "; note\r\n"
+    "\r\n"
+    "[Tail]\r\n"
+    "x=1";
+
+const std::vector<GoldenCase>& GoldenCases() {
+  static const std::vector<GoldenCase> cases = {
+      {"replace a value in place, keeping the key's spelling and the blanks before the value",
+       kStation,
+       {{"data", "SONG_1", "New"}},
+       "[Global]\r\nItems=2\r\n\r\n[Data]\r\nFileName_1=a.mp3\r\n  Song_1 =  New\r\n; "
+       "note\r\n\r\n[Tail]\r\nx=1"},
+      {"add a key after the last key line of a middle section",
+       kStation,
+       {{"Data", "Length_1", "245999"}},
+       "[Global]\r\nItems=2\r\n\r\n[Data]\r\nFileName_1=a.mp3\r\n  Song_1 =  \"Old\"  \r\nLength_1=245999\r\n"
+       "; note\r\n\r\n[Tail]\r\nx=1"},
+      {"add a key to the last section, whose last line has no ending",
+       kStation,
+       {{"Tail", "y", "2"}},
+       "[Global]\r\nItems=2\r\n\r\n[Data]\r\nFileName_1=a.mp3\r\n  Song_1 =  \"Old\"  \r\n; "
+       "note\r\n\r\n[Tail]\r\n"
+       "x=1\r\ny=2\r\n"},
+      {"replace the value of a last line without ending",
+       kStation,
+       {{"Tail", "x", "22"}},
+       "[Global]\r\nItems=2\r\n\r\n[Data]\r\nFileName_1=a.mp3\r\n  Song_1 =  \"Old\"  \r\n; "
+       "note\r\n\r\n[Tail]\r\nx=22"},
+      {"add a section at the end, with a line break first",
+       kStation,
+       {{"Fresh", "k", "v"}},
+       kStation + "\r\n[Fresh]\r\nk=v\r\n"},
+      {"several writes, in order",
+       kStation,
+       {{"Global", "Items", "3"},
+        {"Data", "FileName_3", "c.mp3"},
+        {"New", "a", "1"},
+        {"Data", "FileName_3", "d.mp3"},
+        {"New", "b", "2"},
+        {"new", "A", "11"},
+        {"Global", "Items", "4"}},
+       "[Global]\r\nItems=4\r\n\r\n[Data]\r\nFileName_1=a.mp3\r\n  Song_1 =  \"Old\"  "
+       "\r\nFileName_3=d.mp3\r\n"
+       "; note\r\n\r\n[Tail]\r\nx=1\r\n[New]\r\na=11\r\nb=2\r\n"},
+      {"create a missing file",
+       std::nullopt,
+       {{"Settings", "Producer", "Arcona Records"}},
+       "[Settings]\r\nProducer=Arcona Records\r\n"},
+      {"an empty file", std::string(), {{"S", "k", "v"}}, "[S]\r\nk=v\r\n"},
+      {"CR-only file",
+       "[A]\rk=1\r[B]\rz=9\r",
+       {{"A", "j", "2"}, {"C", "c", "3"}, {"B", "z", "8"}},
+       "[A]\rk=1\rj=2\r[B]\rz=8\r[C]\rc=3\r"},
+      {"LF-only file",
+       "[A]\nk=1\n\n[B]\nz=9\n",
+       {{"A", "j", "2"}, {"C", "c", "3"}},
+       "[A]\nk=1\nj=2\n\n[B]\nz=9\n[C]\nc=3\n"},
+      {"a section without keys",
+       "[Empty]\r\n[Next]\r\nn=1\r\n",
+       {{"Empty", "a", "1"}},
+       "[Empty]\r\na=1\r\n[Next]\r\nn=1\r\n"},
+      {"a header as the last line", "[A]", {{"A", "k", "v"}}, "[A]\r\nk=v\r\n"},
+      {"keys go to the first of repeated sections",
+       "[S]\r\na=1\r\n[T]\r\n[S]\r\nb=2\r\n",
+       {{"S", "b", "new"}, {"S", "a", "3"}},
+       "[S]\r\na=3\r\nb=new\r\n[T]\r\n[S]\r\nb=2\r\n"},
+      {"the first of duplicate keys is replaced",
+       "[S]\r\nk=1\r\nK=2\r\n",
+       {{"S", "k", "x"}},
+       "[S]\r\nk=x\r\nK=2\r\n"},
+      {"keys before any section",
+       "top=1\r\n[S]\r\n",
+       {{"", "top", "2"}, {"", "other", "3"}},
+       "top=2\r\nother=3\r\n[S]\r\n"},
+      {"values and names as given",
+       "[S]\r\n",
+       {{" S ", " k ", "  spaced  "}, {"S", "q", "\"quoted\""}},
+       "[S]\r\nk=  spaced  \r\nq=\"quoted\"\r\n"},
+      {"an empty value", "[S]\r\nk=1\r\n", {{"S", "k", ""}}, "[S]\r\nk=\r\n"},
+      {"an empty old value", "[S]\r\nk=\r\nz=1\r\n", {{"S", "k", "v"}}, "[S]\r\nk=v\r\nz=1\r\n"},
+      {"a byte-order mark stays in front",
+       "\xEF\xBB\xBF[S]\r\nk=1\r\n",
+       {{"S", "k", "2"}, {"T", "t", "3"}},
+       "\xEF\xBB\xBF[S]\r\nk=2\r\n[T]\r\nt=3\r\n"},
+      {"NUL bytes and Windows-1250 bytes elsewhere stay",
+       "[S]\r\nn=a\0b\r\nc=\xE1\r\n"s,
+       {{"S", "c", "\xFD"}},
+       "[S]\r\nn=a\0b\r\nc=\xFD\r\n"s},
+  };
+  return cases;
+}
+
+// Each write replaces the file at once, and with deferred writes Flush() gives the same bytes.
+TEST(IniWrite, GoldenFiles) {
+  for (const bool deferred : {false, true}) {
+    for (const GoldenCase& c : GoldenCases()) {
+      TempDir dir;
+      FileSystem fs;
+      const std::string path = c.before ? dir.Write("g.ini", *c.before) : dir.File("g.ini");
+      IniFile ini(fs, path);
+      ini.SetDeferredWrites(deferred);
+      for (const Write& w : c.writes) {
+        ini.WriteString(w.section, w.key, w.value);
+        if (deferred) {
+          EXPECT_TRUE(ini.HasUnflushedWrites());
+          EXPECT_EQ(fs.FileExists(path), c.before.has_value()) << c.name;
+        }
+      }
+      ini.Flush();
+      EXPECT_FALSE(ini.HasUnflushedWrites());
+      EXPECT_EQ(dir.Bytes("g.ini"), c.after) << c.name << (deferred ? " (deferred)" : "");
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{"g.ini"}) << c.name;
+      // What this opening reads after its writes is what a fresh opening reads from the file.
+      IniFile fresh(fs, path);
+      for (const Write& w : c.writes) {
+        EXPECT_EQ(ini.ReadString(w.section, w.key, "default"), fresh.ReadString(w.section, w.key, "default"))
+            << c.name << ": [" << w.section << "] " << w.key;
+      }
+    }
+  }
+}
+
+TEST(IniWrite, IntegersAndRereads) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.File("i.ini");
+  {
+    IniFile ini(fs, path);
+    ini.WriteInteger("Global", "Items", -5);
+    ini.WriteInteger("Data", "Counter_1", 2147483647);
+    EXPECT_EQ(ini.ReadInteger("Global", "Items", 0), -5);
+  }
+  EXPECT_EQ(dir.Bytes("i.ini"), "[Global]\r\nItems=-5\r\n[Data]\r\nCounter_1=2147483647\r\n");
+  IniFile again(fs, path);
+  EXPECT_EQ(again.ReadInteger("Data", "Counter_1", 0), 2147483647);
+}
+
+TEST(IniWrite, DeferredWritesReachTheFileOnlyOnFlush) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string original = "[Global]\r\nItems=0\r\n";
+  const std::string path = dir.Write("store.dat", original);
+  IniFile ini(fs, path);
+  ini.SetDeferredWrites(true);
+  EXPECT_FALSE(ini.HasUnflushedWrites());
+  ini.Flush();  // nothing changed: nothing written
+  for (int e = 1; e <= 3; ++e) {
+    ini.WriteInteger("Global", "Items", e);
+    ini.WriteString("Data", "FileName_" + std::to_string(e), "f" + std::to_string(e));
+  }
+  EXPECT_EQ(dir.Bytes("store.dat"), original);
+  EXPECT_EQ(ini.ReadInteger("Global", "Items", 0), 3);
+  ini.Flush();
+  const std::string flushed =
+      "[Global]\r\nItems=3\r\n[Data]\r\nFileName_1=f1\r\nFileName_2=f2\r\nFileName_3=f3\r\n";
+  EXPECT_EQ(dir.Bytes("store.dat"), flushed);
+  // A second Flush without changes leaves the file alone, even one deleted meanwhile.
+  ASSERT_TRUE(fs.Delete(path));
+  ini.Flush();
+  EXPECT_FALSE(fs.FileExists(path));
+  // Turning deferral off writes what is pending.
+  ini.WriteString("Data", "FileName_1", "g1");
+  ini.SetDeferredWrites(false);
+  EXPECT_FALSE(ini.HasUnflushedWrites());
+  EXPECT_EQ(dir.Bytes("store.dat"),
+            "[Global]\r\nItems=3\r\n[Data]\r\nFileName_1=g1\r\nFileName_2=f2\r\nFileName_3=f3\r\n");
+  // Reload drops what was not flushed.
+  ini.SetDeferredWrites(true);
+  ini.WriteString("Data", "FileName_2", "lost");
+  ini.Reload();
+  EXPECT_FALSE(ini.HasUnflushedWrites());
+  EXPECT_EQ(ini.ReadString("Data", "FileName_2", ""), "f2");
+}
+
+// The report store's pattern: thousands of entries written with deferral, flushed once.
+TEST(IniWrite, ManyDeferredWritesFlushOnce) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.File("report.dat");
+  IniFile ini(fs, path);
+  ini.SetDeferredWrites(true);
+  constexpr int kEntries = 5000;
+  for (int e = 1; e <= kEntries; ++e) {
+    ini.WriteInteger("Global", "Items", e);
+    ini.WriteString("Data", "FileName_" + std::to_string(e), "C:\\Music\\" + std::to_string(e) + ".mp3");
+    ini.WriteInteger("Data", "Counter_" + std::to_string(e), 1);
+    if (e % 3 == 0) {
+      const std::string counter = "Counter_" + std::to_string(e / 3);
+      ini.WriteInteger("Data", counter, ini.ReadInteger("Data", counter, 0) + 1);
+    }
+  }
+  EXPECT_FALSE(fs.FileExists(path));
+  ini.Flush();
+  IniFile reread(fs, path);
+  EXPECT_EQ(reread.ReadInteger("Global", "Items", 0), kEntries);
+  for (int e = 1; e <= kEntries; ++e) {
+    const int expected = 1 + (e * 3 <= kEntries ? 1 : 0);
+    ASSERT_EQ(reread.ReadInteger("Data", "Counter_" + std::to_string(e), 0), expected) << e;
+    ASSERT_EQ(reread.ReadString("Data", "FileName_" + std::to_string(e), ""),
+              "C:\\Music\\" + std::to_string(e) + ".mp3");
+  }
+}
+
+class IniWriteFailure : public ::testing::Test {
+ protected:
+  void ExpectRefused(IniFile& ini, const std::string& path) {
+    try {
+      ini.WriteString("Settings", "Producer", "Arcona Records");
+      FAIL() << "no FileError for " << path;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), path);
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+  TempDir dir_;
+  FileSystem fs_;
+};
+
+TEST_F(IniWriteFailure, ReadOnlyFileIsLeftAsItWas) {
+  const std::string before = "[Settings]\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
+  const std::string path = dir_.Write("song.ini", before);
+  stdfs::permissions(path, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                     stdfs::perm_options::remove);
+  for (const bool deferred : {false, true}) {
+    IniFile ini(fs_, path);
+    ini.SetDeferredWrites(deferred);
+    if (deferred) {
+      ini.WriteString("Settings", "Producer", "Arcona Records");
+      EXPECT_THROW(ini.Flush(), FileError);
+      EXPECT_TRUE(ini.HasUnflushedWrites());  // still pending: a later Flush may succeed
+    } else {
+      ExpectRefused(ini, path);
+      // What the next read sees is the file as it stayed.
+      EXPECT_EQ(ini.ReadString("Settings", "Producer", ""), "Unknown");
+    }
+    EXPECT_EQ(dir_.Bytes("song.ini"), before);
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"song.ini"});
+  }
+}
+
+TEST_F(IniWriteFailure, MissingFolder) {
+  const std::string path = dir_.File("no-such-folder/song.ini");
+  IniFile ini(fs_, path);
+  ExpectRefused(ini, path);
+  EXPECT_TRUE(dir_.Names().empty());
+}
+
+// A file that exists but cannot be read must never be replaced by a fresh one holding one value.
+TEST_F(IniWriteFailure, UnreadableFileIsNotReplaced) {
+  const std::string path = dir_.File("folder.ini");
+  stdfs::create_directories(path);
+  IniFile ini(fs_, path);
+  EXPECT_EQ(ini.ReadString("Settings", "Producer", "d"), "d");
+  ExpectRefused(ini, path);
+  ini.SetDeferredWrites(true);
+  ExpectRefused(ini, path);
+  EXPECT_TRUE(stdfs::is_directory(path));
+}
+
+TEST_F(IniWriteFailure, OversizedFileIsUnreadableAndNotReplaced) {
+  const std::string path = dir_.Write("huge.ini", "[Settings]\r\nProducer=Unknown\r\n");
+  stdfs::resize_file(path, FileSystem::kMaxFileSize + 1);
+  IniFile ini(fs_, path);
+  EXPECT_EQ(ini.ReadString("Settings", "Producer", "d"), "d");
+  ExpectRefused(ini, path);
+  EXPECT_EQ(stdfs::file_size(path), FileSystem::kMaxFileSize + 1);
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"huge.ini"});
+}
+
+}  // namespace
+}  // namespace tq8
