@@ -504,7 +504,7 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
 #else
   const std::string message = "Zadané datum DO je menší, než datum OD.";
 #endif
-  EXPECT_EQ(reversed.err, message + "\n");
+  EXPECT_EQ(WithoutCr(reversed.err), message + "\n");
   EXPECT_EQ(reversed.out, "");
 
   for (const char* args : {"--from 2024-03-01", "--to 2024-03-01", "--from 2024-02-30 --to 2024-03-01",
