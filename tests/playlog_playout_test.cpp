@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "playlog/playout.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = stdfs::temp_directory_path() / ("tq8-playout-" + std::to_string(rd()) + std::to_string(rd()));
+    stdfs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    for (const auto& e : stdfs::recursive_directory_iterator(path_, ec)) {
+      stdfs::permissions(e.path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    }
+    stdfs::remove_all(path_, ec);
+  }
+  const stdfs::path& path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return File(name);
+  }
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  stdfs::path path_;
+};
+
+TEST(PlayoutPaths, Concatenations) {
+  const Date d{2010, 3, 5};
+  EXPECT_EQ(DayLogPath("C:\\TQ8\\", d), "C:\\TQ8\\Logs\\2010\\03\\05.sng");
+  EXPECT_EQ(MonthDirectory("C:\\TQ8\\", d), "C:\\TQ8\\Logs\\2010\\03");
+  EXPECT_EQ(DayLogPath("", {999, 12, 1}), "Logs\\0999\\12\\01.sng");
+  EXPECT_EQ(CardListPath("C:\\TQ8\\"), "C:\\TQ8\\Cards.ini");
+  EXPECT_EQ(ReportStorePath("C:\\TQ8\\"), "C:\\TQ8\\Logs\\report.dat");
+  EXPECT_EQ(CardKey("Deck2"), "Deck2Name");
+  EXPECT_EQ(CardKey(""), "Name");
+  EXPECT_EQ(IndexedKey("FileName_", 12), "FileName_12");
+  EXPECT_EQ(IndexedKey("Counter_", 1), "Counter_1");
+}
+
+TEST(PlayoutPaths, Sidecar) {
+  const struct {
+    const char* fileName;
+    const char* sidecar;
+  } cases[] = {
+      {"D:\\Music\\Song.mp3", "D:\\Music\\Song.ini"},
+      {"D:\\Music\\Song.flac", "D:\\Music\\Song..ini"},
+      {"D:\\Music\\Song.ra", "D:\\Music\\Son.ini"},
+      {"D:\\Music\\Song", "D:\\Music\\.ini"},
+      {"abcde", "a.ini"},
+      {"abcd", ".ini"},
+      {"a.mp", ".ini"},
+      {"", ".ini"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SidecarPath(c.fileName), c.sidecar) << c.fileName;
+}
+
+TEST(PlayoutReaders, Items) {
+  const struct {
+    const char* text;
+    int32_t items;
+  } cases[] = {
+      {"[Global]\r\nItems=16\r\n", 16},
+      {"[Global]\r\nItems=0x10\r\n", 16},
+      {"[Global]\r\nItems=$10\r\n", 16},
+      {"[Global]\r\nItems = 16 \r\n", 16},
+      {"[global]\r\nITEMS=16\r\n", 16},
+      {"[Global]\r\nItems=16abc\r\n", 0},
+      {"[Global]\r\nItems=12.5\r\n", 0},
+      {"[Global]\r\nItems=-3\r\n", -3},
+      {"[Global]\r\n", 0},
+      {"[Data]\r\nItems=5\r\n", 0},
+  };
+  TempDir dir;
+  FileSystem fs;
+  int n = 0;
+  for (const auto& c : cases) {
+    IniFile dayLog(fs, dir.Write(std::to_string(++n) + ".sng", c.text));
+    EXPECT_EQ(ReadItems(dayLog), c.items) << c.text;
+  }
+  IniFile missing(fs, dir.File("missing.sng"));
+  EXPECT_EQ(ReadItems(missing), 0);
+}
+
+class DayListReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::create_directories(dir_.path() / "music");
+    dir_.Write("music/WithSidecar.ini",
+               "[Settings]\r\nArtist=Sidecar Artist\r\nSong=Sidecar Song\r\nAlbum=Sidecar Album\r\n"
+               "Length=245999\r\nCardName=Deck2\r\n");
+    dir_.Write("music/NoCard..ini", "[Settings]\r\nArtist=\r\nLength=999\r\n");
+    dir_.Write("music/Bare.ini", "");
+    dir_.Write("music/X.ini", "[Settings]\r\nCardName=Missing\r\n");
+    dir_.Write("Cards.ini", "[Cards]\r\nDeck2Name=Studio 2\r\nName=No card name\r\n");
+    dir_.Write("05.sng",
+               "[Global]\r\nItems=6\r\n[Data]\r\n"
+               "Filename_1=" +
+                   Music("WithSidecar.mp3") +
+                   "\r\nInterpret_1=Log Artist\r\nSong_1=Log Song\r\n"
+                   "Album_1=Log Album\r\nLength_1=1000\r\nPlayedTime_1=5.3.2010 14:07:09\r\n"
+                   "FILENAME_2=" +
+                   Music("NoCard.flac") +
+                   "\r\nPlayedTime_2=\r\n"
+                   "FileName_3=" +
+                   Music("Bare.mp3") +
+                   "\r\nPlayedTime_3=14:07\r\n"
+                   "FileName_4=" +
+                   Music("NoSidecar.mp3") +
+                   "\r\nInterpret_4=P4\r\nLength_4=12000\r\n"
+                   "FileName_6=" +
+                   Music("X.mp3") + "\r\nPlayedTime_6=garbage\r\n");
+  }
+  std::string Music(const std::string& name) const { return dir_.File("music/" + name); }
+
+  TempDir dir_;
+  FileSystem fs_;
+  const RegionalSettings rs_;
+  const DateTime now_{{2024, 6, 1}, 10, 11, 12};
+};
+
+TEST_F(DayListReader, RecordsAndTheirDefaults) {
+  const struct {
+    int32_t i;
+    std::string path;
+    bool hasSidecar;
+    const char *artist, *song, *album;
+    int32_t lengthMs;
+    const char* card;
+    DateTime played;
+  } cases[] = {
+      // The sidecar wins over the day log's own values.
+      {1,
+       Music("WithSidecar.mp3"),
+       true,
+       "Sidecar Artist",
+       "Sidecar Song",
+       "Sidecar Album",
+       245999,
+       "Studio 2",
+       {{2010, 3, 5}, 14, 7, 9}},
+      // "Artist=" is an empty artist, not "?"; no CardName looks up "Name"; an empty play time is now.
+      {2, Music("NoCard.flac"), true, "", "?", "?", 999, "No card name", now_},
+      {3, Music("Bare.mp3"), true, "?", "?", "?", 0, "No card name", {{1899, 12, 30}, 14, 7, 0}},
+      {4, Music("NoSidecar.mp3"), false, "P4", "", "?", 12000, "(no)", now_},
+      {6, Music("X.mp3"), true, "?", "?", "?", 0, "", now_},
+      {7, "", false, "?", "", "?", 0, "(no)", now_},  // beyond the records present: defaults
+  };
+  IniFile dayLog(fs_, dir_.File("05.sng"));
+  IniFile cardList(fs_, dir_.File("Cards.ini"));
+  for (const auto& c : cases) {
+    if (c.path.empty() && fs_.FileExists(".ini")) continue;  // a stray ".ini" where the tests run
+    const DayListRecord r = ReadDayListRecord(dayLog, cardList, c.i, fs_, rs_, now_);
+    EXPECT_EQ(r.path, c.path) << c.i;
+    EXPECT_EQ(r.hasSidecar, c.hasSidecar) << c.i;
+    EXPECT_EQ(r.artist, c.artist) << c.i;
+    EXPECT_EQ(r.song, c.song) << c.i;
+    EXPECT_EQ(r.album, c.album) << c.i;
+    EXPECT_EQ(r.lengthMs, c.lengthMs) << c.i;
+    EXPECT_EQ(r.card, c.card) << c.i;
+    EXPECT_EQ(r.playedTime, c.played) << c.i;
+  }
+}
+
+TEST_F(DayListReader, MissingCardListGivesEmptyCards) {
+  IniFile dayLog(fs_, dir_.File("05.sng"));
+  IniFile cardList(fs_, dir_.File("NoCards.ini"));
+  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 1, fs_, rs_, now_).card, "");
+  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 4, fs_, rs_, now_).card, "(no)");
+}
+
+#ifndef _WIN32
+// The day log names its files with the playout system's drive letters.
+TEST_F(DayListReader, DriveLettersGoThroughTheMapping) {
+  dir_.Write("mapped.sng", "[Data]\r\nFilename_1=M:\\WithSidecar.mp3\r\n");
+  FileSystem fs;
+  fs.MapDrive('M', (dir_.path() / "music").string());
+  IniFile dayLog(fs, dir_.File("mapped.sng"));
+  IniFile cardList(fs, dir_.File("Cards.ini"));
+  const DayListRecord r = ReadDayListRecord(dayLog, cardList, 1, fs, rs_, now_);
+  EXPECT_TRUE(r.hasSidecar);
+  EXPECT_EQ(r.artist, "Sidecar Artist");
+  EXPECT_FALSE(ReadDayListRecord(dayLog, cardList, 1, fs_, rs_, now_).hasSidecar);  // no mapping
+}
+#endif
+
+class ReportReader : public ::testing::Test {
+ protected:
+  // A day log whose record 1 names music/Song.mp3, and that song's sidecar when given.
+  IniFile DayLog(const std::string& dataKeys, const std::optional<std::string>& sidecar) {
+    stdfs::create_directories(dir_.path() / "music");
+    const std::string song = dir_.File("music/Song.mp3");
+    std::error_code ec;
+    stdfs::remove(dir_.File("music/Song.ini"), ec);
+    if (sidecar) dir_.Write("music/Song.ini", *sidecar);
+    return IniFile(fs_, dir_.Write("day.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + song + "\r\n" +
+                                                  dataKeys));
+  }
+  std::string Sidecar() const { return dir_.Bytes("music/Song.ini"); }
+
+  TempDir dir_;
+  FileSystem fs_;
+};
+
+TEST_F(ReportReader, WithoutSidecar) {
+  IniFile dayLog = DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\n", std::nullopt);
+  const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+  EXPECT_EQ(r.path, dir_.File("music/Song.mp3"));
+  EXPECT_FALSE(r.hasSidecar);
+  EXPECT_FALSE(r.reportable);
+  EXPECT_EQ(r.performer, "Log Artist");
+  EXPECT_EQ(r.title, "Log Song");
+  EXPECT_EQ(r.producer, "Unknown");
+  EXPECT_FALSE(r.producerFilled);
+  EXPECT_FALSE(fs_.FileExists(dir_.File("music/Song.ini")));
+}
+
+TEST_F(ReportReader, ReportFlagAndFallbacks) {
+  const struct {
+    const char* sidecar;
+    bool reportable;
+    const char *performer, *title, *producer;
+    int32_t lengthMs;
+  } cases[] = {
+      {"[Settings]\r\nReport=1\r\nArtist=A\r\nSong=S\r\nProducer=P\r\nLength=225999\r\n", true, "A", "S", "P",
+       225999},
+      {"[Settings]\r\nReport=-1\r\n", true, "Log Artist", "Log Song", "Log Producer", 0},
+      {"[Settings]\r\nReport=0\r\n", false, "Log Artist", "Log Song", "Log Producer", 0},
+      {"[Settings]\r\nReport=True\r\n", false, "Log Artist", "Log Song", "Log Producer", 0},
+      {"[Settings]\r\nReport=0x1\r\nArtist=\r\n", true, "", "Log Song", "Log Producer", 0},
+      {"[Settings]\r\nArtist=A\r\n", false, "A", "Log Song", "Log Producer", 0},
+      {"", false, "Log Artist", "Log Song", "Log Producer", 0},
+  };
+  for (const auto& c : cases) {
+    IniFile dayLog =
+        DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\nProducer_1=Log Producer\r\n", c.sidecar);
+    const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+    EXPECT_TRUE(r.hasSidecar);
+    EXPECT_EQ(r.reportable, c.reportable) << c.sidecar;
+    EXPECT_EQ(r.performer, c.performer) << c.sidecar;
+    EXPECT_EQ(r.title, c.title) << c.sidecar;
+    EXPECT_EQ(r.producer, c.producer) << c.sidecar;
+    EXPECT_EQ(r.lengthMs, c.lengthMs) << c.sidecar;
+    EXPECT_FALSE(r.producerFilled);
+    EXPECT_EQ(Sidecar(), c.sidecar);
+  }
+}
+
+TEST_F(ReportReader, ProducerWriteBack) {
+  const struct {
+    const char* name;
+    const char* dayLogProducer;  // nullptr: no Producer_1
+    std::string sidecar;
+    const char* producer;
+    bool filled;
+    std::string sidecarAfter;
+  } cases[] = {
+      {"rewritten even when not reported", nullptr,
+       "[Settings]\r\nReport=0\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n", "Arcona Records", true,
+       "[Settings]\r\nReport=0\r\nProducer=Arcona Records\r\nOrigin=Arcona Records\r\n"},
+      {"the word in small letters is left alone", nullptr,
+       "[Settings]\r\nReport=1\r\nProducer=unknown\r\nOrigin=Arcona Records\r\n", "unknown", false,
+       "[Settings]\r\nReport=1\r\nProducer=unknown\r\nOrigin=Arcona Records\r\n"},
+      {"an empty Origin writes nothing", nullptr, "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=\r\n",
+       "Unknown", false, "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=\r\n"},
+      {"a sidecar without Producer gains one", nullptr,
+       "[Settings]\r\nReport=1\r\nOrigin=Arcona Records\r\nLength=225999\r\n\r\n[Other]\r\nx=1\r\n",
+       "Arcona Records", true,
+       "[Settings]\r\nReport=1\r\nOrigin=Arcona Records\r\nLength=225999\r\nProducer=Arcona Records\r\n\r\n"
+       "[Other]\r\nx=1\r\n"},
+      {"the day log's producer is no Unknown", "Label X",
+       "[Settings]\r\nReport=1\r\nOrigin=Arcona Records\r\n", "Label X", false,
+       "[Settings]\r\nReport=1\r\nOrigin=Arcona Records\r\n"},
+      {"the day log says Unknown itself", "Unknown", "[Settings]\r\nOrigin=Arcona Records\r\n",
+       "Arcona Records", true, "[Settings]\r\nOrigin=Arcona Records\r\nProducer=Arcona Records\r\n"},
+      {"an Origin of Unknown", nullptr, "[Settings]\r\nProducer=Unknown\r\nOrigin=Unknown\r\n", "Unknown",
+       true, "[Settings]\r\nProducer=Unknown\r\nOrigin=Unknown\r\n"},
+      {"a quoted Unknown is Unknown", nullptr, "[Settings]\r\nProducer=\"Unknown\"\r\nOrigin=O\r\n", "O",
+       true, "[Settings]\r\nProducer=O\r\nOrigin=O\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string producerKey =
+        c.dayLogProducer ? std::string("Producer_1=") + c.dayLogProducer + "\r\n" : "";
+    IniFile dayLog = DayLog(producerKey, c.sidecar);
+    const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+    EXPECT_EQ(r.producer, c.producer) << c.name;
+    EXPECT_EQ(r.producerFilled, c.filled) << c.name;
+    EXPECT_FALSE(r.writeBackRefused) << c.name;
+    EXPECT_EQ(Sidecar(), c.sidecarAfter) << c.name;
+  }
+}
+
+TEST_F(ReportReader, DryRunWritesNothing) {
+  const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
+  IniFile dayLog = DayLog("", sidecar);
+  const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kDryRun);
+  EXPECT_EQ(r.producer, "Arcona Records");
+  EXPECT_TRUE(r.producerFilled);
+  EXPECT_FALSE(r.writeBackRefused);
+  EXPECT_EQ(Sidecar(), sidecar);
+}
+
+TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
+  const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
+  IniFile dayLog = DayLog("", sidecar);
+  stdfs::permissions(dir_.File("music/Song.ini"),
+                     stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                     stdfs::perm_options::remove);
+  const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+  EXPECT_TRUE(r.reportable);
+  EXPECT_EQ(r.producer, "Arcona Records");
+  EXPECT_TRUE(r.producerFilled);
+  EXPECT_TRUE(r.writeBackRefused);
+  EXPECT_NE(r.writeBackError.find(dir_.File("music/Song.ini")), std::string::npos) << r.writeBackError;
+  EXPECT_EQ(Sidecar(), sidecar);
+}
+
+}  // namespace
+}  // namespace tq8
