@@ -60,6 +60,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
     store.Flush();  // once per day: the file stays what writing every change through would leave
   }
 
+  store.Flush();  // nothing left by now; the output phase reads a store that is on disk
   const int32_t entries = std::max<int32_t>(store.Items(), 0);
   progress.OutputStarted(entries);
   lines.reserve(static_cast<size_t>(entries) + 1);

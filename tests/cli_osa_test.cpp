@@ -110,6 +110,10 @@ class CliOsa : public ::testing::Test {
 #endif
     std::ifstream in(errFile, std::ios::binary);
     outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+#ifdef _WIN32
+    // Standard error is in text mode there: every "\n" arrives as CR LF.
+    for (size_t at; (at = outcome.err.find("\r\n")) != std::string::npos;) outcome.err.erase(at, 1);
+#endif
     return outcome;
   }
 
