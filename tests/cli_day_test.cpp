@@ -202,13 +202,13 @@ TEST_F(CliDay, HelpDescribesEveryOption) {
 }
 
 TEST_F(CliDay, RegionalPicturesShapeTheDateAndTimeFields) {
-  Write("Logs/2026/12/24.sng", "[Global]\r\nItems=1\r\n[Data]\r\nPlayedTime_1=24/12/2026 7:05 PM\r\n");
-  const Outcome r = Run("day --base " + Quoted(base_) +
-                        " --date 2026-12-24 --short-date dd/MM/yyyy --long-time \"h:mm tt\"");
+  Write("Logs/2026/12/24.sng", "[Global]\r\nItems=1\r\n[Data]\r\nPlayedTime_1=24/12/2026 7:05\r\n");
+  const Outcome r =
+      Run("day --base " + Quoted(base_) + " --date 2026-12-24 --short-date dd/MM/yyyy --long-time HH:mm");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:\r\n"
-            "24/12/2026;7:05 PM;?;;?;0:00:00;(no);\r\n");
+            "24/12/2026;07:05;?;;?;0:00:00;(no);\r\n");
 }
 
 #ifndef _WIN32
