@@ -506,6 +506,29 @@ TEST(ReportRunOutput, LongCountersAndLengthsOfAHundredHoursOrMore) {
   EXPECT_EQ(*file, " 010324 020324\r\n" + manyLine + "\r\n" + hugeLine + "\r\n");
 }
 
+TEST(ReportRunOutput, AnEmptyTitleIsBlankAndMissingStoreKeysGiveTheReportDefaults) {
+  Station station;
+  const std::string a = station.Song("A");
+  station.Sidecar(a, {"Report=1", "Song=", "Artist=P", "Producer=Q", "Length=1000"});
+  station.DayLog(kDay1, {{a, "", "log title"}});
+
+  RunRange(station, kDay1, kDay1);
+
+  EXPECT_EQ(station.Read(station.Output()), " 010324 010324\r\n " + std::string(24, ' ') + " 0001 0000:01 P" +
+                                                std::string(24, ' ') + " P" + std::string(19, ' ') + " Q" +
+                                                std::string(24, ' ') + "\r\n");
+
+  // A store altered from outside: the keys of entry 1 gone but for its path.
+  station.Write(station.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + a + "\r\n");
+  ReportStore store(station.fs(), station.Store());
+  const ReportEntry entry = store.ReadEntry(1);
+  EXPECT_EQ(entry.song, "Unknown");
+  EXPECT_EQ(entry.counter, 0);
+  EXPECT_EQ(entry.length, "0:00:00");
+  EXPECT_EQ(entry.performer, "Unknown");
+  EXPECT_EQ(entry.producer, "Unknown");
+}
+
 struct LineCase {
   const char* name;
   ReportEntry entry;
