@@ -15,13 +15,13 @@ win=$build/win
 station=$build/station
 jobs=${TQ8_JOBS:-$(nproc)}
 
-has_target() {  # build folder, target name
-  ninja -C "$1" -t targets all 2>/dev/null | grep -q "^$2:"
+has_target() {  # build folder, target name; grep reads to the end, or pipefail sees ninja's SIGPIPE
+  ninja -C "$1" -t targets all 2>/dev/null | grep "^$2:" >/dev/null
 }
 
-# Configuring once is enough: cmake --build re-runs it when a CMakeLists.txt changes.
-[ -f "$native/build.ninja" ] || cmake -S . -B "$native" -G Ninja >/dev/null
-[ -f "$win/build.ninja" ] || cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+# Configured every time: a program whose sources have just arrived becomes a target only then.
+cmake -S . -B "$native" -G Ninja >/dev/null
+cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 native_targets=(make_station)
 has_target "$native" tq8report && native_targets+=(tq8report)
 cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
