@@ -32,6 +32,29 @@ std::string TempSuffix() {
   return suffix;
 }
 
+// Fills bytes, sized to the file's length, and takes in what a growing file has added since;
+// a file that shrank meanwhile ends early. read(buf, n) gives the count read, 0 at the end, -1
+// on an error. False on an error or beyond the size limit.
+template <typename ReadFn>
+bool ReadToEnd(ReadFn read, std::string& bytes) {
+  size_t have = 0;
+  while (have < bytes.size()) {
+    const long long got = read(bytes.data() + have, bytes.size() - have);
+    if (got < 0) return false;
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  char more[65536];
+  for (;;) {
+    const long long got = read(more, sizeof more);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(more, static_cast<size_t>(got));
+    if (bytes.size() > FileSystem::kMaxFileSize) return false;
+  }
+}
+
 #ifdef _WIN32
 
 std::string ReasonOf(DWORD code) {
@@ -200,27 +223,15 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
     return result;
   }
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  size_t have = 0;
-  bool ok = true;
-  // The file may grow or shrink while it is read; what is there at the end of the read counts.
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 1u << 24));
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data() + have, want, &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    have += got;
-    if (have > kMaxFileSize) {
-      ok = false;
-      break;
-    }
-  }
+  const bool ok = ReadToEnd(
+      [file](char* buf, size_t n) -> long long {
+        DWORD got = 0;
+        if (!ReadFile(file, buf, static_cast<DWORD>(std::min<size_t>(n, 1u << 24)), &got, nullptr)) return -1;
+        return got;
+      },
+      bytes);
   CloseHandle(file);
   if (!ok) return result;
-  bytes.resize(have);
 #else
   const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -234,26 +245,16 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
     return result;
   }
   std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  size_t have = 0;
-  bool ok = true;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    have += static_cast<size_t>(got);
-    if (have > kMaxFileSize) {
-      ok = false;
-      break;
-    }
-  }
+  const bool ok = ReadToEnd(
+      [fd](char* buf, size_t n) -> long long {
+        for (;;) {
+          const ssize_t got = ::read(fd, buf, n);
+          if (got >= 0 || errno != EINTR) return got;
+        }
+      },
+      bytes);
   ::close(fd);
   if (!ok) return result;
-  bytes.resize(have);
 #endif
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
