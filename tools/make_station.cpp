@@ -387,7 +387,7 @@ struct Song {
   std::string path;  // Windows path on D:, backslashes
   bool hasSidecar = true;
 
-  // The sidecar; an empty optional-like flag per key leaves that key out.
+  // The sidecar; a false has... flag leaves that key out.
   std::string report;  // "1", "0" or empty for no key
   std::string artist, title, album, producer, origin, card;
   bool hasAlbum = true, hasProducer = true, hasOrigin = true, hasCard = true, hasLength = true;
