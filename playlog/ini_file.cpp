@@ -1,6 +1,7 @@
 #include "playlog/ini_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -97,20 +98,21 @@ class IniDocument {
   struct OwnedLine {
     std::string key;  // added lines only
     std::string value;
-    uint32_t line = 0;  // replaced lines: offset of the original line
+    uint32_t keyAt = 0;  // replaced lines: offset of the original line's key
     bool added = false;
   };
-  // One slot of the open-addressing key index; 16 bytes per key keeps huge files affordable.
+  // One slot of the open-addressing key index; 20 bytes per key keeps huge files affordable.
   struct Slot {
     uint32_t hash = 0;
     uint32_t section = kNoSection;  // kNoSection: empty
-    uint32_t line = 0;              // offset of the key line in text_
-    uint32_t owned = 0;             // 1 + index into owned_, or 0 while the line is untouched
+    uint32_t keyAt = 0;             // the key's offset in text_, blanks dropped
+    uint32_t keyLength = 0;
+    uint32_t owned = 0;  // 1 + index into owned_, or 0 while the line is untouched
   };
 
   void Parse();
   uint32_t LineContentEnd(uint32_t from) const;
-  uint32_t EqualsOf(uint32_t line) const;  // offset of the "=" of a key line
+  uint32_t EqualsOf(uint32_t keyAt) const;  // offset of the "=" after a key
   std::string_view KeyOf(const Slot& slot) const;
   std::string_view RawValueOf(const Slot& slot) const;
   static uint32_t SlotHash(uint32_t section, std::string_view key);
@@ -126,6 +128,7 @@ class IniDocument {
   std::vector<Section> sections_;
   std::unordered_map<std::string_view, uint32_t, NameHash, NameEqual> sectionIndex_;
   std::deque<std::string> newSectionNames_;
+  mutable uint32_t lastSection_ = kNoSection;
   std::vector<Slot> slots_;
   size_t usedSlots_ = 0;
   std::vector<OwnedLine> owned_;
@@ -143,19 +146,18 @@ uint32_t IniDocument::LineContentEnd(uint32_t from) const {
   return from;
 }
 
-uint32_t IniDocument::EqualsOf(uint32_t line) const {
-  return static_cast<uint32_t>(text_.find('=', line));
+uint32_t IniDocument::EqualsOf(uint32_t keyAt) const {
+  return static_cast<uint32_t>(text_.find('=', keyAt));
 }
 
 std::string_view IniDocument::KeyOf(const Slot& slot) const {
   if (slot.owned && owned_[slot.owned - 1].added) return owned_[slot.owned - 1].key;
-  const uint32_t eq = EqualsOf(slot.line);
-  return NameOf(std::string_view(text_).substr(slot.line, eq - slot.line));
+  return std::string_view(text_).substr(slot.keyAt, slot.keyLength);
 }
 
 std::string_view IniDocument::RawValueOf(const Slot& slot) const {
   if (slot.owned) return owned_[slot.owned - 1].value;
-  const uint32_t eq = EqualsOf(slot.line);
+  const uint32_t eq = EqualsOf(slot.keyAt + slot.keyLength);
   return std::string_view(text_).substr(eq + 1, LineContentEnd(eq + 1) - (eq + 1));
 }
 
@@ -196,8 +198,12 @@ void IniDocument::InsertSlot(const Slot& slot) {
 }
 
 uint32_t IniDocument::FindSection(std::string_view name) const {
+  // Readers ask for one section many times in a row.
+  if (lastSection_ < sections_.size() && SameName(sections_[lastSection_].name, name)) return lastSection_;
   const auto found = sectionIndex_.find(name);
-  return found == sectionIndex_.end() ? kNoSection : found->second;
+  if (found == sectionIndex_.end()) return kNoSection;
+  lastSection_ = found->second;
+  return found->second;
 }
 
 uint32_t IniDocument::AddSection(std::string_view name, uint32_t insertAt, bool isNew) {
@@ -218,11 +224,25 @@ void IniDocument::Parse() {
   bodyStart_ = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   uint32_t pos = bodyStart_;
   uint32_t current = AddSection("", pos, false);
+  // Every key line has an "=": room for that many keys spares the index its growth steps. The
+  // bound keeps a file of little else but "=" from reserving more than its own size.
+  const size_t equals = static_cast<size_t>(std::count(text.begin(), text.end(), '='));
+  size_t capacity = 16;
+  while (capacity < 2 * std::min<size_t>(equals, n / 32)) capacity *= 2;
+  slots_.resize(capacity);
+  // The next CR and LF at or after pos, each found by one forward search over the whole text.
+  auto find = [&text, n](char c, uint32_t from) {
+    const void* hit = from < n ? std::memchr(text.data() + from, c, n - from) : nullptr;
+    return hit ? static_cast<uint32_t>(static_cast<const char*>(hit) - text.data()) : n;
+  };
+  uint32_t nextCr = find('\r', pos), nextLf = find('\n', pos);
   bool inRepeatedSection = false;
   bool firstLine = true;
   while (pos < n) {
     const uint32_t start = pos;
-    const uint32_t end = LineContentEnd(start);
+    if (nextCr < start) nextCr = find('\r', start);
+    if (nextLf < start) nextLf = find('\n', start);
+    const uint32_t end = std::min(nextCr, nextLf);
     uint32_t next = end;
     if (end < n) next = text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? end + 2 : end + 1;
     if (firstLine) {
@@ -249,7 +269,8 @@ void IniDocument::Parse() {
     const std::string_view key = NameOf(text.substr(s, eq));
     const uint32_t hash = SlotHash(current, key);
     if (!slots_.empty() && slots_[FindSlot(current, key, hash)].section != kNoSection) continue;
-    InsertSlot({hash, current, start, 0});
+    InsertSlot({hash, current, static_cast<uint32_t>(key.data() - text.data()),
+                static_cast<uint32_t>(key.size()), 0});
   }
 }
 
@@ -277,7 +298,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
       if (slot.owned) {
         owned_[slot.owned - 1].value = value;
       } else {
-        owned_.push_back({{}, std::string(value), slot.line, false});
+        owned_.push_back({{}, std::string(value), slot.keyAt, false});
         slot.owned = static_cast<uint32_t>(owned_.size());
       }
       return;
@@ -286,7 +307,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   owned_.push_back({std::string(key), std::string(value), 0, true});
   const uint32_t id = static_cast<uint32_t>(owned_.size());
   sections_[sec].appended.push_back(id - 1);
-  InsertSlot({hash, sec, 0, id});
+  InsertSlot({hash, sec, 0, 0, id});
 }
 
 std::string IniDocument::Serialise() const {
@@ -304,7 +325,7 @@ std::string IniDocument::Serialise() const {
     extra += line.key.size() + line.value.size() + 4;
     if (line.added) continue;
     // The blanks between "=" and the old value stay, like the rest of the line before the value.
-    uint32_t valueStart = EqualsOf(line.line) + 1;
+    uint32_t valueStart = EqualsOf(line.keyAt) + 1;
     const uint32_t valueEnd = LineContentEnd(valueStart);
     while (valueStart < valueEnd && IsBlank(text_[valueStart])) ++valueStart;
     edits.push_back({valueStart, 0, valueEnd, i});

@@ -1,0 +1,133 @@
+// What reading a day log costs: one parse at the first access, then a hash lookup per key, so
+// reading every key of a 2,000-record day log costs about as much as the parse alone. And what
+// the report store's deferred writes cost per write as the store grows.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "playlog/ini_file.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr int kRecords = 2000;
+const char* const kKeys[] = {"FileName_", "Interpret_", "Song_",      "Album_",
+                             "Producer_", "Length_",    "PlayedTime_"};
+
+class DayLogFile {
+ public:
+  DayLogFile() {
+    std::random_device rd;
+    dir_ = stdfs::temp_directory_path() / ("tq8-bench-" + std::to_string(rd()));
+    stdfs::create_directories(dir_);
+    path_ = (dir_ / "05.sng").string();
+    std::string text = "[Global]\r\nItems=" + std::to_string(kRecords) + "\r\n[Data]\r\n";
+    for (int i = 1; i <= kRecords; ++i) {
+      const std::string n = std::to_string(i);
+      text += "FileName_" + n + "=D:\\Music\\Artist " + n + "\\Album\\" + n + " - Song title.mp3\r\n";
+      text += "Interpret_" + n + "=Artist " + n + "\r\n";
+      text += "Song_" + n + "=Song title number " + n + "\r\n";
+      text += "Album_" + n + "=Album " + n + "\r\n";
+      text += "Producer_" + n + "=Unknown\r\n";
+      text += "Length_" + n + "=" + std::to_string(180000 + i * 37) + "\r\n";
+      text += "PlayedTime_" + n + "=5.3.2010 " + std::to_string(i % 24) + ":" + std::to_string(10 + i % 50) +
+              ":00\r\n";
+    }
+    std::ofstream(path_, std::ios::binary) << text;
+    bytes_ = text.size();
+  }
+  ~DayLogFile() {
+    std::error_code ec;
+    stdfs::remove_all(dir_, ec);
+  }
+  const std::string& path() const { return path_; }
+  const stdfs::path& dir() const { return dir_; }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  stdfs::path dir_;
+  std::string path_;
+  size_t bytes_ = 0;
+};
+
+const DayLogFile& DayLog() {
+  static const DayLogFile file;
+  return file;
+}
+
+// (a) Open and one read: the file is read and parsed once.
+void BM_DayLogParse(benchmark::State& state) {
+  FileSystem fs;
+  for (auto _ : state) {
+    IniFile ini(fs, DayLog().path());
+    benchmark::DoNotOptimize(ini.ReadString("Global", "Items", ""));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DayLog().bytes()));
+}
+BENCHMARK(BM_DayLogParse)->Unit(benchmark::kMillisecond);
+
+// (b) Open and read every key of every record, one ReadString per key, as the day list does.
+void BM_DayLogReadEveryKey(benchmark::State& state) {
+  FileSystem fs;
+  for (auto _ : state) {
+    IniFile ini(fs, DayLog().path());
+    const int items = ini.ReadInteger("Global", "Items", 0);
+    for (int i = 1; i <= items; ++i) {
+      const std::string n = std::to_string(i);
+      for (const char* key : kKeys) benchmark::DoNotOptimize(ini.ReadString("Data", key + n, ""));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords * 7);
+}
+BENCHMARK(BM_DayLogReadEveryKey)->Unit(benchmark::kMillisecond);
+
+// The lookups of (b) alone, on a file already parsed.
+void BM_DayLogLookupsOnly(benchmark::State& state) {
+  FileSystem fs;
+  IniFile ini(fs, DayLog().path());
+  ini.ReadString("Global", "Items", "");
+  for (auto _ : state) {
+    for (int i = 1; i <= kRecords; ++i) {
+      const std::string n = std::to_string(i);
+      for (const char* key : kKeys) benchmark::DoNotOptimize(ini.ReadString("Data", key + n, ""));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords * 7);
+}
+BENCHMARK(BM_DayLogLookupsOnly)->Unit(benchmark::kMillisecond);
+
+// The report store: per new entry, Items is replaced and six keys are appended to the last
+// section, all deferred, then one Flush. The time per write stays flat as the store grows.
+void BM_ReportStoreDeferredWrites(benchmark::State& state) {
+  FileSystem fs;
+  const int entries = static_cast<int>(state.range(0));
+  const std::string path = (DayLog().dir() / "report.dat").string();
+  for (auto _ : state) {
+    IniFile store(fs, path);
+    store.SetDeferredWrites(true);
+    for (int e = 1; e <= entries; ++e) {
+      const std::string n = std::to_string(e);
+      store.WriteInteger("Global", "Items", e);
+      store.WriteString("Data", "FileName_" + n, "D:\\Music\\Artist\\" + n + ".mp3");
+      store.WriteString("Data", "Interpret_" + n, "Artist " + n);
+      store.WriteString("Data", "Song_" + n, "Song " + n);
+      store.WriteString("Data", "Producer_" + n, "Arcona Records");
+      store.WriteString("Data", "Length_" + n, "0:04:05");
+      store.WriteInteger("Data", "Counter_" + n, 1);
+    }
+    store.Flush();
+    state.PauseTiming();
+    fs.Delete(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * entries * 7);
+}
+BENCHMARK(BM_ReportStoreDeferredWrites)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tq8
