@@ -80,16 +80,25 @@ ui::Bitmap DrawLogo(int width, int height) {
   const RECT all{0, 0, width, height};
   ui::FillGradient(c.dc(), all, RGB(40, 24, 70), RGB(10, 10, 30), true);
   ui::FillSolid(c.dc(), RECT{0, height - 2, width, height}, RGB(255, 128, 0));
-  // A level meter at the left, the name at the right.
-  LevelBars(c.dc(), height / 4, height / 2 - 1, height, height - height / 3, RGB(255, 160, 40));
-  HFONT font =
-      CreateFontW(-(height * 3 / 5), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+  // A level meter at the left, the name at the right in the largest font that fits.
+  LevelBars(c.dc(), height / 5, height / 2 - 1, height * 4 / 5, height - height / 3, RGB(255, 160, 40));
+  const wchar_t kName[] = L"TQ8 Reporter";
+  RECT text{height + height / 6, 0, width - height / 6, height - 2};
+  HFONT font = nullptr;
+  for (int size = height * 3 / 5; size >= 6; --size) {
+    if (font) DeleteObject(font);
+    font = CreateFontW(-size, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+    const HGDIOBJ old = SelectObject(c.dc(), font);
+    RECT need = text;
+    DrawTextW(c.dc(), kName, -1, &need, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(c.dc(), old);
+    if (need.right - need.left <= text.right - text.left) break;
+  }
   const HGDIOBJ old = SelectObject(c.dc(), font);
   SetBkMode(c.dc(), TRANSPARENT);
   SetTextColor(c.dc(), RGB(255, 255, 255));
-  RECT text{height + height / 2, 0, width - height / 4, height - 2};
-  DrawTextW(c.dc(), L"TQ8 Reporter", -1, &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+  DrawTextW(c.dc(), kName, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
   SelectObject(c.dc(), old);
   if (font) DeleteObject(font);
   return c.Release();

@@ -85,7 +85,10 @@ void TForm1::CreateDayList() {
                                          .transparent = false,
                                          .background = kGroupBackground,
                                          .font = ui::Arial(24, kWhite)});
+  // The list covers the please-wait label; the calendar, whose box reaches 9 px into the list's
+  // left border, stays above it so its month arrows can be clicked.
   SetWindowPos(report.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(datumek.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   SRColorButton1.Create(*this, ui::ColorButtonArgs{.bounds = kCsvButton,
                                                    .caption = "Export do CSV",

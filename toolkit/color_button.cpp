@@ -40,7 +40,8 @@ void ColorButton::Click() {
 }
 
 void ColorButton::OnCommand(WORD code) {
-  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) Raise(OnClick);
+  // A disabled button can still be sent BM_CLICK; it must not act.
+  if ((code == BN_CLICKED || code == BN_DOUBLECLICKED) && Enabled()) Raise(OnClick);
 }
 
 ColorButton::Layout ColorButton::ComputeLayout(const RECT& client, bool pressed) const {

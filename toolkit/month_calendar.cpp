@@ -30,10 +30,38 @@ void MonthCalendar::Create(Container& parent, const MonthCalendarArgs& args) {
   CreateSystem(MONTHCAL_CLASSW, 0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, L"",
                ScaleRect(args.bounds), parent.ContainerHandle());
   Attach(parent, font_.get());
+  if (args.shrinkFontToFit) ShrinkFontToFit();
   TQ8_CHECK_WIN32(
       SetWindowSubclass(hwnd(), &MonthCalendar::SubclassProcedure, 1, reinterpret_cast<DWORD_PTR>(this)),
       "SetWindowSubclass");
   ShowValue();
+}
+
+// The whole month is in the box when the next-month button, the right end of the title, is inside it.
+// (The calendar's own minimum size is no guide: Wine states more than it needs.)
+bool MonthCalendar::NextButtonVisible() const {
+  RECT box{};
+  GetClientRect(hwnd(), &box);
+  MCHITTESTINFO hit{};
+  hit.cbSize = sizeof hit;
+  for (int y = 0; y < box.bottom; y += 2) {
+    for (int x = box.right - 1; x > box.right / 2; x -= 2) {
+      hit.pt = POINT{x, y};
+      SendMessageW(hwnd(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == MCHT_TITLEBTNNEXT) return true;
+    }
+  }
+  return false;
+}
+
+void MonthCalendar::ShrinkFontToFit() {
+  while (!NextButtonVisible() && font_.spec().height > 8) {
+    FontSpec smaller = font_.spec();
+    --smaller.height;
+    Font next(smaller);
+    SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(next.get()), TRUE);
+    font_ = std::move(next);
+  }
 }
 
 void MonthCalendar::SetDate(const tq8::Date& date) {

@@ -13,6 +13,9 @@ namespace tq8::ui {
 struct MonthCalendarArgs {
   Rect bounds{};
   std::optional<FontSpec> font{};  // default: the parent's font
+  // When a whole month does not fit the box in that font (Wine lays out wider cells than Windows),
+  // the font is made smaller until it does.
+  bool shrinkFontToFit = true;
 };
 
 class MonthCalendar : public Control {
@@ -29,9 +32,13 @@ class MonthCalendar : public Control {
 
   Handler OnClick;
 
+  const FontSpec& FontSpecOf() const { return font_.spec(); }
+
   LRESULT OnNotify(NMHDR* header) override;
 
  private:
+  void ShrinkFontToFit();
+  bool NextButtonVisible() const;
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                             DWORD_PTR data);
   void ShowValue();

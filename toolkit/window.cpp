@@ -92,7 +92,11 @@ Application& Control::application() const {
 }
 
 void Control::SetVisible(bool visible) {
-  if (hwnd()) ShowWindow(hwnd(), visible ? SW_SHOW : SW_HIDE);
+  // Not ShowWindow: showing a child that way may raise it above the siblings it lies under.
+  if (hwnd())
+    SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 bool Control::Visible() const {

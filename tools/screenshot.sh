@@ -6,7 +6,8 @@
 #   tools/screenshot.sh STATION [REPORTER_EXE] [OUT_DIR]
 #
 # REPORTER_EXE defaults to build/win/app/reporter.exe, OUT_DIR to build/screenshots. The Wine prefix is
-# $TQ8_WINEPREFIX, or build/screenshot-wineprefix.
+# $TQ8_SCREENSHOT_PREFIX, default build/screenshot-wineprefix: one of its own, since reporter.exe's
+# windows are made unmanaged in it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -20,12 +21,16 @@ out=$(mkdir -p "${3:-$here/build/screenshots}" && cd "${3:-$here/build/screensho
 [ -d "$station/TQ8" ] || { echo "$station/TQ8 does not exist: not a station folder" >&2; exit 1; }
 [ -f "$reporter" ] || { echo "$reporter does not exist: build the Windows configuration first" >&2; exit 1; }
 
-export TQ8_WINEPREFIX=${TQ8_WINEPREFIX:-$here/build/screenshot-wineprefix}
+export TQ8_WINEPREFIX=${TQ8_SCREENSHOT_PREFIX:-$here/build/screenshot-wineprefix}
 export WINEPREFIX=$TQ8_WINEPREFIX
 "$here/tools/wine-init.sh"
-# Without a window manager under Xvfb nobody draws the frames; let Wine draw them itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-wineserver -w
+# Xvfb has no window manager to draw the frames (and Wine would wait for one at every showing):
+# unmanaged windows get their frames drawn by Wine itself.
+if ! grep -q 'AppDefaults\\\\reporter.exe\\\\X11 Driver' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\AppDefaults\reporter.exe\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1
+  wineserver -w
+fi
 drive_d=$WINEPREFIX/dosdevices/d:
 if [ -e "$drive_d" ] && [ ! -L "$drive_d" ]; then
   echo "$drive_d is not a link; move it away so that drive D: can show the station." >&2

@@ -9,3 +9,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   LC_ALL=cs_CZ.UTF-8 wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+# The window tests run in Xvfb without a window manager, where Wine waits up to two seconds for one at
+# every showing and hiding of a managed window. Their windows are made unmanaged; only win_tests.exe
+# is affected, so the desktop program keeps its normal frames on a real desktop.
+if ! grep -q 'AppDefaults\\\\win_tests.exe\\\\X11 Driver' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\AppDefaults\win_tests.exe\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1 || true
+  wineserver -w || true
+fi

@@ -1,0 +1,469 @@
+// The window toolkit under Wine: real windows, driven through their Win32 messages.
+// windows.h first: the other system headers need its types.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "playlog/file_error.h"
+#include "toolkit/toolkit.h"
+
+namespace tq8::ui {
+namespace {
+
+// One application and one form for a test; the message box only records what it would show.
+class ToolkitTest : public ::testing::Test {
+ protected:
+  struct Shown {
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+  };
+
+  ToolkitTest() : app("Tester ěščř") {
+    app.SetMessageBox([this](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+      boxes.push_back({text, caption, type});
+      return IDOK;
+    });
+    FormArgs args;
+    args.caption = "Main";
+    args.width = 400;
+    args.height = 300;
+    args.background = RGB(10, 20, 30);
+    form.CreateForm(args);
+  }
+
+  Application app;
+  Form form{app};
+  std::vector<Shown> boxes;
+};
+
+TEST_F(ToolkitTest, ErrorEscapingAHandlerIsShownInTheErrorBoxWithAFullStop) {
+  struct Case {
+    const char* what;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {"Cannot create file \"C:\\x\\report.dat\". Access denied",
+       L"Cannot create file \"C:\\x\\report.dat\". Access denied."},
+      {"Already ends with a full stop.", L"Already ends with a full stop."},
+      {"\xC8"
+       "esk\xE1 chyba",
+       L"Česká chyba."},  // ANSI (code page 1250) text from a file name
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    bool after = false;
+    app.Dispatch([&] { throw std::runtime_error(c.what); });
+    app.Dispatch([&] { after = true; });
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].text, c.shown);
+    EXPECT_EQ(boxes[0].caption, L"Tester ěščř");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_TRUE(after) << "the program goes on after the error box";
+  }
+}
+
+TEST_F(ToolkitTest, FileErrorFromAButtonHandlerReachesTheErrorBox) {
+  ColorButton button;
+  button.Create(form, ColorButtonArgs{.bounds = {10, 10, 100, 30}, .caption = "Go"});
+  button.OnClick = [](Component&) { throw tq8::FileError("C:\\out\\a.csv", "Access denied"); };
+  // A real click: the button sends BN_CLICKED to the form, which routes it to the control object.
+  SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Cannot create file \"C:\\out\\a.csv\". Access denied.");
+}
+
+TEST_F(ToolkitTest, PlainMessageBoxHasOneOkButtonAndTheTitle) {
+  app.ShowMessage("Zadané datum DO je menší, než datum OD.");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Zadané datum DO je menší, než datum OD.");
+  EXPECT_EQ(boxes[0].caption, L"Tester ěščř");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+}
+
+TEST_F(ToolkitTest, ProgressBarRefusesAMaximumBelowItsMinimum) {
+  ProgressBar bar;
+  bar.Create(form, ProgressBarArgs{.bounds = {8, 136, 200, 25}});
+  bar.SetMax(5);
+  bar.SetPosition(4);
+  EXPECT_THROW(bar.SetMax(-1), RangeError);
+  EXPECT_EQ(bar.Max(), 5) << "a refused maximum changes nothing";
+  EXPECT_EQ(SendMessageW(bar.hwnd(), PBM_GETRANGE, FALSE, 0), 5);
+  EXPECT_EQ(bar.Position(), 4);
+  bar.SetMax(0);  // equal to the minimum is allowed
+  EXPECT_EQ(bar.Position(), 0) << "the position stays within the range";
+  EXPECT_EQ(SendMessageW(bar.hwnd(), PBM_GETPOS, 0, 0), 0);
+  bar.SetMax(91);
+  bar.SetPosition(90);
+  EXPECT_EQ(SendMessageW(bar.hwnd(), PBM_GETPOS, 0, 0), 90);
+
+  // Raised inside a handler it becomes the error box, and the handler ends there.
+  bool reachedEnd = false;
+  app.Dispatch([&] {
+    bar.SetMax(-3);
+    reachedEnd = true;
+  });
+  EXPECT_FALSE(reachedEnd);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.back(), L'.');
+}
+
+TEST_F(ToolkitTest, FormsOtherThanTheMainOneOnlyHideWhenClosed) {
+  Form second(app);
+  FormArgs args;
+  args.caption = "Second";
+  second.CreateForm(args);
+  int shows = 0;
+  second.OnShow = [&](Component&) { ++shows; };
+
+  second.Show();
+  second.Show();  // already visible: no new showing
+  EXPECT_EQ(shows, 1);
+  SendMessageW(second.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(second.Visible());
+  EXPECT_TRUE(IsWindow(second.hwnd())) << "closing a second form must not destroy it";
+  second.Show();
+  EXPECT_EQ(shows, 2) << "OnShow runs on every showing";
+  app.ProcessMessages();
+  EXPECT_FALSE(app.Terminated());
+
+  // The main form's close ends the loop.
+  form.Show();
+  SendMessageW(form.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(form.hwnd(), nullptr);
+  app.ProcessMessages();
+  EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(ToolkitTest, FrameStylesAndSizes) {
+  struct Case {
+    BorderStyle border;
+    BorderIcons icons;
+    bool clientSize;
+    bool systemMenu;
+    bool thickFrame;
+  };
+  const Case cases[] = {
+      {BorderStyle::kDialog, {true, false, false}, true, true, false},
+      {BorderStyle::kSingle, {false, false, false}, true, false, false},
+      {BorderStyle::kSizeable, {false, false, false}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    Form f(app);
+    FormArgs args;
+    args.border = c.border;
+    args.icons = c.icons;
+    args.width = 515;
+    args.height = 299;
+    args.clientSize = c.clientSize;
+    f.CreateForm(args);
+    const LONG_PTR style = GetWindowLongPtrW(f.hwnd(), GWL_STYLE);
+    EXPECT_EQ((style & WS_SYSMENU) != 0, c.systemMenu);
+    EXPECT_EQ((style & WS_THICKFRAME) != 0, c.thickFrame);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_FALSE(f.Visible()) << "forms are created hidden";
+    RECT r{};
+    if (c.clientSize)
+      GetClientRect(f.hwnd(), &r);
+    else
+      GetWindowRect(f.hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, Scale(515));
+    EXPECT_EQ(r.bottom - r.top, Scale(299));
+    // Centred on the screen.
+    GetWindowRect(f.hwnd(), &r);
+    EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  }
+}
+
+TEST_F(ToolkitTest, ColorButtonClicksOnlyWhileEnabled) {
+  ColorButton button;
+  button.Create(form,
+                ColorButtonArgs{.bounds = {10, 10, 121, 57}, .caption = "Zavřít", .colour = RGB(255, 0, 0)});
+  int clicks = 0;
+  button.OnClick = [&](Component& sender) {
+    EXPECT_EQ(&sender, &button);
+    ++clicks;
+  };
+  EXPECT_EQ(button.Caption(), L"Zavřít");
+  button.Click();
+  SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 2);
+  button.SetEnabled(false);
+  button.Click();
+  SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 2);
+
+  // Pressing moves only the caption; the face stays inside the one-pixel border.
+  RECT client{0, 0, 121, 57};
+  const ColorButton::Layout up = button.ComputeLayout(client, false);
+  const ColorButton::Layout down = button.ComputeLayout(client, true);
+  EXPECT_EQ(up.face.left, 1);
+  EXPECT_EQ(up.face.bottom, 56);
+  EXPECT_EQ(down.caption.left, up.caption.left + 1);
+  EXPECT_EQ(down.caption.top, up.caption.top + 1);
+}
+
+TEST_F(ToolkitTest, ColorButtonPaintsItsGradientBorderAndGreysWhenDisabled) {
+  form.Show();
+  ColorButton button;
+  button.Create(
+      form,
+      ColorButtonArgs{.bounds = {10, 10, 120, 60}, .caption = "", .colour = RGB(255, 0, 0), .bevelWidth = 3});
+  auto paint = [&] {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, Scale(120), Scale(60));
+    SelectObject(dc, bitmap);
+    SendMessageW(button.hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.hwndItem = button.hwnd();
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, Scale(120), Scale(60)};
+    button.OnDrawItem(&item);
+    struct Pixels {
+      COLORREF border, top, bottom;
+    } p{GetPixel(dc, 0, 0), GetPixel(dc, Scale(60), Scale(8)), GetPixel(dc, Scale(60), Scale(50))};
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    ReleaseDC(nullptr, screen);
+    return p;
+  };
+  const auto enabled = paint();
+  EXPECT_EQ(enabled.border, RGB(0, 0, 0));
+  EXPECT_EQ(GetRValue(enabled.top), 255);
+  EXPECT_GT(GetGValue(enabled.top), GetGValue(enabled.bottom)) << "lighter at the top than at the bottom";
+  button.SetEnabled(false);
+  const auto disabled = paint();
+  EXPECT_EQ(GetRValue(disabled.top), GetGValue(disabled.top)) << "a disabled button is grey";
+  EXPECT_EQ(GetGValue(disabled.top), GetBValue(disabled.top));
+}
+
+TEST_F(ToolkitTest, LabelAutoSizesToItsTextAndKeepsItsColour) {
+  Label label;
+  label.Create(form, LabelArgs{.bounds = {24, 272, 0, 0},
+                               .text = "0 záznamů",
+                               .autoSize = true,
+                               .font = Arial(15, RGB(255, 255, 255))});
+  const RECT before = label.BoundsPx();
+  EXPECT_GT(before.right - before.left, 0);
+  label.SetText("12345 záznamů");
+  const RECT after = label.BoundsPx();
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_GT(after.right - after.left, before.right - before.left);
+  label.SetText("?");
+  EXPECT_LT(label.BoundsPx().right - label.BoundsPx().left, before.right - before.left);
+  label.SetTextColour(RGB(0, 128, 0));
+  EXPECT_EQ(label.TextColour(), RGB(0, 128, 0));
+  EXPECT_EQ(label.Text(), L"?");
+  // The window text follows, so accessibility tools and tests see it.
+  wchar_t text[16] = {};
+  GetWindowTextW(label.hwnd(), text, 16);
+  EXPECT_STREQ(text, L"?");
+
+  Label fixed;
+  fixed.Create(form,
+               LabelArgs{.bounds = {104, 24, 393, 41}, .text = std::string(300, 'x'), .wordWrap = true});
+  const RECT box = fixed.BoundsPx();
+  EXPECT_EQ(box.right - box.left, Scale(393)) << "a word-wrapped label keeps its box";
+  EXPECT_EQ(box.bottom - box.top, Scale(41));
+}
+
+TEST_F(ToolkitTest, LabelClickRunsOnMouseUpInsideOnly) {
+  form.Show();
+  Label label;
+  label.Create(form, LabelArgs{.bounds = {8, 100, 200, 18}, .text = "link", .handCursor = true});
+  int clicks = 0;
+  label.OnClick = [&](Component&) { ++clicks; };
+  SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(clicks, 1);
+  SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(500, 5));  // released outside
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ToolkitTest, ReportListAsksForTheCellsItShows) {
+  ReportList list;
+  list.Create(form, ReportListArgs{.bounds = {0, 0, 380, 280},
+                                   .columns = {{"", 1}, {"Čas:", 70}, {"Album:", 110, Align::kCenter}}});
+  int asked = 0;
+  list.SetCellSource([&](int row, int column) {
+    ++asked;
+    return std::to_wstring(row) + L":" + std::to_wstring(column);
+  });
+  list.SetRowCount(20000);
+  EXPECT_EQ(list.RowCount(), 20000);
+  EXPECT_EQ(list.ColumnCount(), 3);
+  EXPECT_EQ(list.ColumnHeader(1), L"Čas:");
+  EXPECT_EQ(list.ColumnWidthPx(0), Scale(1));
+  EXPECT_EQ(list.ColumnWidthPx(2), Scale(110));
+  LVCOLUMNW c{};
+  c.mask = LVCF_FMT;
+  SendMessageW(list.hwnd(), LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&c));
+  EXPECT_EQ(c.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_CENTER);
+  EXPECT_EQ(list.CellText(19999, 2), L"19999:2");
+  EXPECT_EQ(list.CellText(0, 0), L"0:0");
+  EXPECT_LT(asked, 1000) << "rows are not all fetched";
+  const LRESULT ex = SendMessageW(list.hwnd(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  EXPECT_TRUE(ex & LVS_EX_GRIDLINES);
+  EXPECT_TRUE(ex & LVS_EX_FULLROWSELECT);
+  list.Clear();
+  EXPECT_EQ(list.RowCount(), 0);
+}
+
+// A point of the calendar's client area that shows the given day of the shown month.
+POINT FindDay(HWND calendar, const tq8::Date& day) {
+  RECT r{};
+  GetClientRect(calendar, &r);
+  for (int y = 0; y < r.bottom; y += 2) {
+    for (int x = 0; x < r.right; x += 2) {
+      MCHITTESTINFO hit{};
+      hit.cbSize = sizeof hit;
+      hit.pt = POINT{x, y};
+      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
+          hit.st.wDay == day.day)
+        return hit.pt;
+    }
+  }
+  return POINT{-1, -1};
+}
+
+TEST_F(ToolkitTest, MonthCalendarKeepsTheTimeAndClicksOnlyForTheMouse) {
+  form.Show();
+  MonthCalendar calendar;
+  calendar.Create(form, MonthCalendarArgs{.bounds = {2, 39, 191, 203}});
+  int clicks = 0;
+  tq8::Date clicked;
+  calendar.OnClick = [&](Component&) {
+    ++clicks;
+    clicked = calendar.DateValue();
+  };
+  calendar.SetDateTime(tq8::DateTime{{2024, 3, 12}, 14, 5, 6});
+  calendar.SetDate(tq8::Date{2024, 3, 20});
+  EXPECT_EQ(calendar.DateTimeValue(), (tq8::DateTime{{2024, 3, 20}, 14, 5, 6}));
+  SYSTEMTIME shown{};
+  SendMessageW(calendar.hwnd(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
+  EXPECT_EQ(shown.wDay, 20);
+  EXPECT_EQ(clicks, 0) << "setting the date is no click";
+
+  // Keyboard moves change the date but are no click.
+  SetFocus(calendar.hwnd());
+  SendMessageW(calendar.hwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageW(calendar.hwnd(), WM_KEYUP, VK_RIGHT, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(clicks, 0);
+
+  const POINT p = FindDay(calendar.hwnd(), tq8::Date{2024, 3, 14});
+  ASSERT_GE(p.x, 0) << "the 14th is not on the calendar";
+  SendMessageW(calendar.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageW(calendar.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  app.ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicked, (tq8::Date{2024, 3, 14}));
+  EXPECT_EQ(calendar.DateTimeValue().hour, 14) << "a click keeps the time of day";
+}
+
+TEST_F(ToolkitTest, TimerTicksThroughTheLoopAndTakesANewInterval) {
+  Timer timer;
+  int ticks = 0;
+  timer.Create(app, 10, true);
+  timer.OnTimer = [&](Component& sender) {
+    EXPECT_EQ(&sender, &timer);
+    ++ticks;
+  };
+  const DWORD start = GetTickCount();
+  while (ticks < 3 && GetTickCount() - start < 3000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    app.ProcessMessages();
+  }
+  EXPECT_GE(ticks, 3);
+  timer.SetInterval(100000);
+  EXPECT_EQ(timer.Interval(), 100000);
+  const int before = ticks;
+  const DWORD later = GetTickCount();
+  while (GetTickCount() - later < 200) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    app.ProcessMessages();
+  }
+  EXPECT_EQ(ticks, before) << "the long interval replaced the short one";
+}
+
+TEST_F(ToolkitTest, WaitingBarBlockGoesToAndFroWhileRunning) {
+  WaitingBar bar;
+  bar.Create(form, WaitingBarArgs{.bounds = {24, 16, 81, 33}, .stepPx = 1});
+  EXPECT_FALSE(bar.Running());
+  const int travel = Scale(81) - Scale(50);
+  int most = 0;
+  bool cameBack = false;
+  for (int i = 0; i < 3 * travel; ++i) {
+    bar.Step();
+    most = std::max(most, bar.BlockOffset());
+    if (most == travel && bar.BlockOffset() == 0) cameBack = true;
+    const RECT client{0, 0, Scale(81), Scale(33)};
+    const WaitingBar::Layout l = bar.ComputeLayout(client);
+    ASSERT_GE(l.block.left, 0);
+    ASSERT_LE(l.block.right, client.right);
+    ASSERT_EQ(l.block.right - l.block.left, Scale(50));
+  }
+  EXPECT_EQ(most, travel);
+  EXPECT_TRUE(cameBack);
+
+  // Running, its own timer moves it.
+  bar.SetRunning(true);
+  const int at = bar.BlockOffset();
+  const DWORD start = GetTickCount();
+  while (bar.BlockOffset() == at && GetTickCount() - start < 2000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    app.ProcessMessages();
+  }
+  EXPECT_NE(bar.BlockOffset(), at);
+  bar.SetRunning(false);
+}
+
+TEST_F(ToolkitTest, FileNameBoxTakesTheChosenPathAndKeepsItsTextOnCancel) {
+  FileNameBox box;
+  box.Create(form, FileNameBoxArgs{.bounds = {152, 360, 289, 20}, .text = "selector.prn"});
+  box.dialog.title = "Select Output";
+  box.dialog.defaultExt = "prn";
+  box.dialog.filters = {{"TXT", "*.txt"}, {"PRN", "*.prn"}, {"ALL", "*.*"}};
+  std::wstring proposed;
+  std::optional<std::wstring> answer = L"C:\\reports\\march.prn";
+  box.dialog.runner = [&](const FileDialog& d) {
+    proposed = d.fileName;
+    return answer;
+  };
+  EXPECT_EQ(box.Text(), L"selector.prn");
+  box.browseButton.Click();
+  EXPECT_EQ(proposed, L"selector.prn");
+  EXPECT_EQ(box.Text(), L"C:\\reports\\march.prn");
+  answer.reset();
+  box.Browse();
+  EXPECT_EQ(box.Text(), L"C:\\reports\\march.prn");
+  EXPECT_EQ(box.dialog.FilterString(), std::wstring(L"TXT\0*.txt\0PRN\0*.prn\0ALL\0*.*\0\0", 29));
+}
+
+TEST(FileDialogTest, OptionsBecomeTheDialogFlags) {
+  FileDialog save(FileDialog::Kind::kSave);
+  save.options.overwritePrompt = true;
+  save.options.noChangeDir = true;
+  const DWORD flags = save.Flags();
+  EXPECT_TRUE(flags & OFN_OVERWRITEPROMPT);
+  EXPECT_TRUE(flags & OFN_NOCHANGEDIR);
+  EXPECT_TRUE(flags & OFN_HIDEREADONLY);
+  EXPECT_TRUE(flags & OFN_ENABLESIZING);
+  FileDialog open(FileDialog::Kind::kOpen);
+  EXPECT_FALSE(open.Flags() & (OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR));
+}
+
+}  // namespace
+}  // namespace tq8::ui
