@@ -7,6 +7,7 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,49 @@ TEST_F(ToolkitTest, FileNameBoxTakesTheChosenPathAndKeepsItsTextOnCancel) {
   box.Browse();
   EXPECT_EQ(box.Text(), L"C:\\reports\\march.prn");
   EXPECT_EQ(box.dialog.FilterString(), std::wstring(L"TXT\0*.txt\0PRN\0*.prn\0ALL\0*.*\0\0", 29));
+}
+
+TEST_F(ToolkitTest, TabMovesBetweenControlsThroughTheLoop) {
+  ColorButton first;
+  ColorButton second;
+  first.Create(form, ColorButtonArgs{.bounds = {10, 10, 100, 30}, .caption = "1"});
+  second.Create(form, ColorButtonArgs{.bounds = {10, 50, 100, 30}, .caption = "2"});
+  form.Show();
+  app.ProcessMessages();
+  SetFocus(first.hwnd());
+  PostMessageW(first.hwnd(), WM_KEYDOWN, VK_TAB, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(GetFocus(), second.hwnd());
+}
+
+// The fonts are made with the negative height, so the character height is the layout's pixels; Arial
+// and MS Sans Serif must resolve to themselves or, for Arial, its metric twin.
+TEST(FontTest, FacesAndCharacterHeightsResolveAsOnWindows) {
+  struct Case {
+    FontSpec spec;
+    std::vector<std::wstring> faces;
+  };
+  FontSpec sans;
+  sans.charset = DEFAULT_CHARSET;
+  const Case cases[] = {
+      {Arial(29, 0), {L"Arial", L"Liberation Sans"}},
+      {Arial(15, 0, false), {L"Arial", L"Liberation Sans"}},
+      {sans, {L"MS Sans Serif"}},
+  };
+  HDC dc = GetDC(nullptr);
+  for (const Case& c : cases) {
+    Font font(c.spec);
+    const HGDIOBJ old = SelectObject(dc, font.get());
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    EXPECT_NE(std::find(c.faces.begin(), c.faces.end(), std::wstring(face)), c.faces.end()) << face;
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, Scale(c.spec.height)) << face;
+    EXPECT_EQ(tm.tmWeight >= FW_BOLD, c.spec.bold) << face;
+  }
+  ReleaseDC(nullptr, dc);
 }
 
 TEST(FileDialogTest, OptionsBecomeTheDialogFlags) {
