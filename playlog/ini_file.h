@@ -5,6 +5,9 @@
 // Reading never fails: a missing or unreadable file, section or key gives the default. Names match
 // without regard to ASCII letter case; blanks around names and values are dropped, and a value in
 // one pair of double quotes is read without them. Values are cut to 2047 characters.
+// As the system's own profile functions read: lines end with CR LF, LF or CR; of a repeated
+// section or key the first one counts; keys before any section belong to the section ""; a NUL
+// byte ends a name or value; lines that are neither "[section]" nor "key=value" are ignored.
 //
 // Writes change only what they must: a replaced value rewrites its one line, a missing key is added
 // at the end of its section, a missing section at the end of the file, a missing file is created.
@@ -46,11 +49,13 @@ class IniFile {
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
   // Deferred: writes change the in-memory text only, until Flush(). Default: write-through.
+  // Turning deferral off flushes what is pending (and so may throw FileError). Writes still
+  // pending when the IniFile is destroyed are lost.
   void SetDeferredWrites(bool deferred);
   bool HasUnflushedWrites() const;
   void Flush();  // throws FileError; nothing is written when nothing changed
 
-  // Drops what was read, so the next access reads the file again.
+  // Drops what was read, and any unflushed writes, so the next access reads the file again.
   void Reload();
 
  private:
