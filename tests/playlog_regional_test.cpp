@@ -186,6 +186,7 @@ TEST(Regional, FormattedDateAndTimeReadBack) {
                                        kDotTime,
                                        {"dd/MM/yyyy", "hh:mm:ss tt", "a", "p"},
                                        {"yyyy. MM. dd.", "H:mm:ss", "", ""},
+                                       {"d. M. yyyy", "H:mm:ss", "dop.", "odp."},
                                        RegionalSettings{}};
   for (const RegionalSettings& rs : settings) {
     for (const DateTime& t : {At(2010, 3, 5, 14, 7, 9), At(1999, 12, 31, 0, 0, 0),
