@@ -206,7 +206,7 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD err = GetLastError();
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
-        err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH) {
+        err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH && err != ERROR_BAD_NET_NAME) {
       result.status = ReadStatus::kUnreadable;
     }
     return result;
