@@ -169,12 +169,7 @@ void RegisterCheckCommand(CLI::App& app, int& exitCode) {
       "Exit code 0 when nothing was found, 1 when something was, 2 on bad usage.");
   auto options = std::make_shared<CheckOptions>();
   AddCommonOptions(*command, options->common);
-  command->add_option("--from", options->from, "First day of the report (YYYY-MM-DD)")
-      ->required()
-      ->check(IsoDate());
-  command->add_option("--to", options->to, "Last day of the report (YYYY-MM-DD)")
-      ->required()
-      ->check(IsoDate());
+  AddRangeOptions(*command, options->from, options->to);
   command
       ->add_option("--format", options->format,
                    "text for a terminal, or csv: section;day;record;path;detail in the files' own bytes")

@@ -6,16 +6,34 @@
 namespace tq8::cli {
 
 void AddCommonOptions(CLI::App& command, CommonOptions& options) {
-  command.add_option("--base", options.base,
-                     "Playout installation directory (default: the current directory)");
-  command.add_option("--short-date", options.shortDate,
-                     "Regional short date picture, e.g. d.M.yyyy (default: the system's)");
-  command.add_option("--long-time", options.longTime,
-                     "Regional long time picture, e.g. H:mm:ss (default: the system's)");
+  command
+      .add_option("--base", options.base, "Playout installation directory (default: the current directory)")
+      ->option_text("DIR");
+  command
+      .add_option("--short-date", options.shortDate,
+                  "Regional short date picture, e.g. d.M.yyyy (default: the system's)")
+      ->option_text("PICTURE");
+  command
+      .add_option("--long-time", options.longTime,
+                  "Regional long time picture, e.g. H:mm:ss (default: the system's)")
+      ->option_text("PICTURE");
 #ifndef _WIN32
-  command.add_option("--drive", options.drives,
-                     "X=DIR: look up playout paths on drive X: under the folder DIR (repeatable)");
+  command
+      .add_option("--drive", options.drives,
+                  "Look up playout paths on drive X: under the folder DIR (repeatable)")
+      ->option_text("X=DIR ...");
 #endif
+}
+
+void AddRangeOptions(CLI::App& command, std::string& from, std::string& to) {
+  command.add_option("--from", from, "First day of the report")
+      ->required()
+      ->check(IsoDate())
+      ->option_text("YYYY-MM-DD REQUIRED");
+  command.add_option("--to", to, "Last day of the report")
+      ->required()
+      ->check(IsoDate())
+      ->option_text("YYYY-MM-DD REQUIRED");
 }
 
 Station MakeStation(const CommonOptions& options) {

@@ -23,6 +23,9 @@ struct CommonOptions {
 // --base, --short-date, --long-time and (POSIX) --drive.
 void AddCommonOptions(CLI::App& command, CommonOptions& options);
 
+// --from and --to, both required, YYYY-MM-DD.
+void AddRangeOptions(CLI::App& command, std::string& from, std::string& to);
+
 struct Station {
   std::string baseDir;  // ends with its separator
   RegionalSettings regional;

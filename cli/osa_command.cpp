@@ -147,14 +147,10 @@ void RegisterOsaCommand(CLI::App& app, int& exitCode) {
       "Rights-society report for OSA/Intergram over FROM..TO: rebuilds Logs\\report.dat under the base, "
       "fills in missing producers in the song sidecars, writes the report file");
   AddCommonOptions(*command, options->common);
-  command->add_option("--from", options->from, "First day of the report (YYYY-MM-DD)")
-      ->required()
-      ->check(IsoDate());
-  command->add_option("--to", options->to, "Last day of the report (YYYY-MM-DD)")
-      ->required()
-      ->check(IsoDate());
+  AddRangeOptions(*command, options->from, options->to);
   command->add_option("--output", options->output, "Report file, relative to the current directory")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->option_text("FILE [selector.prn]");
   command->callback([options, &exitCode] { exitCode = RunOsa(*options); });
 }
 
