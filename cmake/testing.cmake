@@ -1,23 +1,28 @@
-# GoogleTest for both builds: Debian's package natively, built from Debian's sources for Windows.
-if(WIN32)
+# GoogleTest for both builds: Debian's package natively, built from Debian's sources when
+# cross-compiling for Windows (a native Windows toolchain brings its own package instead).
+set(TQ8_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross-compiled build")
+if(WIN32 AND CMAKE_CROSSCOMPILING AND EXISTS ${TQ8_GTEST_SOURCE}/CMakeLists.txt)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_subdirectory(${TQ8_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
 else()
   find_package(GTest REQUIRED)
-  find_package(benchmark REQUIRED)
   include(GoogleTest)
 endif()
+if(NOT WIN32)
+  find_package(benchmark REQUIRED)
+endif()
 
-# CLI11 is header-only; the Windows build sees just its folder, not the host's /usr/include.
+# CLI11 is header-only; the cross-compiled build sees just its folder, not the host's /usr/include.
+find_path(TQ8_CLI11_HEADERS CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(TQ8_CLI11_DIR ${CMAKE_BINARY_DIR}/cli11)
 file(MAKE_DIRECTORY ${TQ8_CLI11_DIR})
-file(COPY /usr/include/CLI DESTINATION ${TQ8_CLI11_DIR})
+file(COPY ${TQ8_CLI11_HEADERS}/CLI DESTINATION ${TQ8_CLI11_DIR})
 
 # tq8_add_gtest(target): one CTest entry per test case natively; under Wine one entry per
 # executable, since every discovery run would start Wine again.
