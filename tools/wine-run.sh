@@ -5,6 +5,6 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-${TQ8_WINEPREFIX:-$here/build/wineprefix}}
 export WINEDEBUG=${WINEDEBUG:--all}
-export LC_ALL=${TQ8_WINE_LOCALE:-cs_CZ.UTF-8}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine "$@"
+# The locale goes to Wine alone: Linux need not have it installed, and this shell would warn.
+exec env LC_ALL="${TQ8_WINE_LOCALE:-cs_CZ.UTF-8}" wine "$@"
