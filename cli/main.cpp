@@ -5,7 +5,9 @@
 #include "cli/common.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Reports on a Talvora 8 playout installation: a day's plays as CSV, and the OSA/Intergram report."};
+  CLI::App app{
+      "Reports on a Talvora 8 playout installation: a day's plays as CSV, the OSA/Intergram report, and a "
+      "check of that report before it goes out."};
   app.name("tq8report");
   app.require_subcommand(1);
   int exitCode = 0;
