@@ -52,9 +52,9 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
   IniFile dayLog(fs, load.caption);
   IniFile cardList(fs, CardListPath(baseDir));
   load.state = CountState::kLoaded;
-  load.items = ReadItems(dayLog);
+  load.items = ReadItems(dayLog);  // the count text shows Items as read, even where fewer rows are read
 
-  const int32_t count = std::min(load.items, kMaxDayRows);
+  const int32_t count = RecordsToRead(dayLog);
   const std::string dateText = FormatDate(date, rs);
   if (count > 0) {
     load.rows.reserve(static_cast<size_t>(count));

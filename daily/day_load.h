@@ -41,10 +41,6 @@ struct DayLoad {
   uint32_t CountColour() const;
 };
 
-// Rows read at most. A day has 86,400 seconds, so a larger Items can only come from a damaged day
-// log, and reading up to it would exhaust memory; items (and the count text) keep the value as read.
-inline constexpr int32_t kMaxDayRows = 100000;
-
 // baseDir ends with its separator; now is the default play time of records without a readable one.
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now);

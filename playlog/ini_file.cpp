@@ -83,6 +83,7 @@ class IniDocument {
 
   bool writable() const { return status_ != FileSystem::ReadStatus::kUnreadable; }
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+  int64_t KeyLineCount(std::string_view section) const;
   void Set(std::string_view section, std::string_view key, std::string_view value);
   std::string Serialise() const;
 
@@ -92,6 +93,7 @@ class IniDocument {
     uint32_t insertAt = 0;  // where keys added to it go: after its last key line
     bool isNew = false;
     std::vector<uint32_t> appended;  // owned lines added to it, in order
+    int64_t keyLines = 0;            // key lines read from the file, its repeats included
   };
   // A key line that was replaced or added. Replaced lines keep everything of the old line up to
   // and including "=" and its line ending; added lines are key "=" value and the file's ending.
@@ -264,7 +266,9 @@ void IniDocument::Parse() {
       continue;
     }
     const size_t eq = text.substr(s, end - s).find('=');
-    if (eq == std::string_view::npos || inRepeatedSection) continue;
+    if (eq == std::string_view::npos) continue;
+    ++sections_[current].keyLines;
+    if (inRepeatedSection) continue;
     sections_[current].insertAt = next;
     const std::string_view key = NameOf(text.substr(s, eq));
     const uint32_t hash = SlotHash(current, key);
@@ -281,6 +285,12 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
   const Slot& slot = slots_[FindSlot(sec, key, SlotHash(sec, key))];
   if (slot.section == kNoSection) return std::nullopt;
   return ReadableValue(RawValueOf(slot));
+}
+
+int64_t IniDocument::KeyLineCount(std::string_view section) const {
+  const uint32_t sec = FindSection(NameOf(section));
+  if (sec == kNoSection) return 0;
+  return sections_[sec].keyLines + static_cast<int64_t>(sections_[sec].appended.size());
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -391,6 +401,10 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
   // As the profile functions do: trailing blanks of the default are dropped, and it is cut too.
   while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
   return std::string(def.substr(0, std::min(def.size(), kMaxValueLength)));
+}
+
+int64_t IniFile::KeyLineCount(std::string_view section) {
+  return Doc().KeyLineCount(section);
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) {

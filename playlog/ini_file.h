@@ -44,6 +44,10 @@ class IniFile {
   DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
                         const RegionalSettings& rs);
 
+  // Key lines of the section in every occurrence of it, repeated keys included, and keys added
+  // since by writes: a bound on the records any reader of it could find. 0 without the section.
+  int64_t KeyLineCount(std::string_view section);
+
   // Throws FileError (naming path()) when the file cannot be written; the file is then unchanged.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);

@@ -1,5 +1,7 @@
 #include "playlog/playout.h"
 
+#include <algorithm>
+
 #include "playlog/file_error.h"
 
 namespace tq8 {
@@ -35,6 +37,12 @@ std::string IndexedKey(std::string_view prefix, int64_t i) {
 
 int32_t ReadItems(IniFile& dayLog) {
   return dayLog.ReadInteger(kGlobalSection, "Items", 0);
+}
+
+int32_t RecordsToRead(IniFile& dayLog) {
+  const int32_t items = ReadItems(dayLog);
+  if (items <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(items, dayLog.KeyLineCount(kDataSection)));
 }
 
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,

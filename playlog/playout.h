@@ -31,6 +31,12 @@ std::string IndexedKey(std::string_view prefix, int64_t i);           // FileNam
 // Record count of an open day log: Global/Items, default 0.
 int32_t ReadItems(IniFile& dayLog);
 
+// The records a reader walks: 1 to Items, but no further than the key lines of the day log's Data
+// section (every occurrence counted). The playout system writes several key lines per record, so
+// any count its records can reach is kept exactly, rows of defaults included; a damaged Items such
+// as 2147483647 costs no more than the file's own lines. 0 when Items is 0 or less.
+int32_t RecordsToRead(IniFile& dayLog);
+
 // One play record as the daily list reads it.
 struct DayListRecord {
   std::string path;

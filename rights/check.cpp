@@ -110,7 +110,7 @@ class Checker {
       }
       ++result_.dayLogs;
       IniFile dayLog(fs_, dayLogPath);
-      const int32_t items = ReadItems(dayLog);
+      const int32_t items = RecordsToRead(dayLog);
       if (items <= 0) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
       for (int64_t i = 1; i <= items; ++i) {
         Play(day, static_cast<int32_t>(i),

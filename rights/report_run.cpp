@@ -18,8 +18,9 @@ namespace {
 // Reads every play of one day log into the store.
 void ReadDay(IniFile& dayLog, const FileSystem& fs, ReportStore& store, ReportProgress& progress,
              std::unordered_set<std::string>& refusedSidecars, ReportResult& result) {
-  const int32_t items = ReadItems(dayLog);
-  progress.RecordsTotal(std::max<int32_t>(items, 0));
+  // The bar's maximum is the records walked, so it fills even when a damaged Items was cut.
+  const int32_t items = RecordsToRead(dayLog);
+  progress.RecordsTotal(items);
   for (int64_t i = 1; i <= items; ++i) {
     progress.ProcessMessages();
     progress.RecordStarted(static_cast<int32_t>(i));

@@ -100,7 +100,12 @@ TEST(DayLoadRows, ValuesComeFromTheirSourcesWithTheReadersDefaults) {
        false,
        true,
        {"@Music\\song.mp3", "14:05:09", "Log Artist", "Log Song", "Log Album", "0:04:05", "(no)"}},
-      {"record without any key", {}, {}, false, true, {"", "9:08:07", "?", "", "?", "0:00:00", "(no)"}},
+      {"record without any key",
+       {"Song_2=another record"},
+       {},
+       false,
+       true,
+       {"", "9:08:07", "?", "", "?", "0:00:00", "(no)"}},
       {"sidecar over day log",
        {song, "Interpret_1=Log Artist", "Song_1=Log Song", "Album_1=Log Album", "Length_1=1000",
         "PlayedTime_1=7:05"},
@@ -204,7 +209,8 @@ TEST(DayLoadCount, StatesTextsAndColours) {
     } else {
       std::vector<std::string> log = {"[Global]"};
       if (c.items) log.push_back("Items=" + items);
-      log.insert(log.end(), {"[Data]", "Song_1=Only one"});
+      // One record of three key lines: an Items of up to 3 is read in full.
+      log.insert(log.end(), {"[Data]", "Song_1=Only one", "Album_1=Only one", "Length_1=1000"});
       station.Write(kDayLog, Ini(log));
     }
     const DayLoad load = Load(station);
@@ -230,13 +236,13 @@ TEST(DayLoadCount, DirectoryInPlaceOfAFileCountsAsMissing) {
   EXPECT_EQ(Load(other).state, CountState::kNoMonthDirectory);
 }
 
-TEST(DayLoadCount, DamagedHugeItemsStopsAtTheRowLimit) {
+TEST(DayLoadCount, DamagedHugeItemsStopsAtTheKeyLinesOfData) {
   TempStation station;
-  station.Write(kDayLog, Ini({"[Global]", "Items=2147483647"}));
+  station.Write(kDayLog, Ini({"[Global]", "Items=2147483647", "[Data]", "Song_1=a", "Song_2=b"}));
   const DayLoad load = Load(station);
   EXPECT_EQ(load.items, 2147483647);
   EXPECT_EQ(load.CountText(), "2147483647 záznamů");
-  EXPECT_EQ(load.rows.size(), static_cast<size_t>(kMaxDayRows));
+  EXPECT_EQ(load.rows.size(), 2u);
 }
 
 // A day with a sidecar, a record without one, and values that hold ";" and quotes.
