@@ -1,8 +1,13 @@
-// The export window's frame and its way back to the main window.
+// The export window: its controls, the default range on every showing, and the report run that
+// switches the windows to the running arrangement and back.
 #include "rights/export_window.h"
+
+#include <string>
 
 #include "app/form1.h"
 #include "app/reporter.h"
+#include "rights/progress_window.h"
+#include "rights/report_run.h"
 
 namespace tq8 {
 namespace {
@@ -11,8 +16,58 @@ namespace {
 constexpr int kClientWidth = 464;
 constexpr int kClientHeight = 476;
 constexpr COLORREF kBackground = RGB(208, 79, 19);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kLime = RGB(0, 255, 0);
+constexpr COLORREF kOrange = RGB(255, 128, 0);
+constexpr COLORREF kGroupBackground = RGB(255, 128, 64);
+constexpr COLORREF kWaitingGround = RGB(202, 101, 0);
+constexpr COLORREF kWaitingLight = RGB(255, 255, 128);
+constexpr COLORREF kWaitingDark = RGB(0, 0, 0);
+
+constexpr ui::Rect kTitle{119, 16, 320, 34};
+constexpr ui::Rect kWaitingBar{24, 16, 81, 33};
+constexpr ui::Rect kGroupBox{24, 64, 417, 281};
+// Inside the group box.
+constexpr ui::Rect kFromLabel{24, 32, 169, 18};
+constexpr ui::Rect kToLabel{224, 32, 169, 18};
+constexpr ui::Rect kFromCalendar{16, 64, 185, 203};
+constexpr ui::Rect kToCalendar{216, 64, 185, 203};
+// In the window again.
+constexpr ui::Rect kOutputLabel{24, 360, 121, 18};
+constexpr ui::Rect kOutputBox{152, 360, 289, 20};
+constexpr ui::Rect kReportButton{24, 400, 171, 57};
 constexpr ui::Rect kCloseButton{200, 400, 121, 57};
+constexpr ui::Rect kStatusButton{328, 400, 75, 33};
+
+constexpr int kDefaultRangeDays = 90;
+constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
+
+// "do 1 souboru", "do 3 souborů": the genitive after "do".
+std::string RefusedWriteBacksText(size_t count) {
+  return "Producenta se nepodařilo zapsat do " + std::to_string(count) +
+         (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
+}
+
+// The progress window's posts, and the path list kept beside the run's entries.
+class RunPosts : public ProgressPosts {
+ public:
+  RunPosts(TForm3& form, ui::StringList& paths) : ProgressPosts(form), paths_(paths) {}
+
+  void FileReportable(const std::string& path) override {
+    ProgressPosts::FileReportable(path);
+    lastPath_ = path;
+  }
+  // Always right after FileReportable of the play that made the entry.
+  void EntryCreated(int32_t e) override {
+    ProgressPosts::EntryCreated(e);
+    paths_.push_back(lastPath_);
+  }
+
+ private:
+  ui::StringList& paths_;
+  std::string lastPath_;
+};
 
 }  // namespace
 
@@ -33,19 +88,126 @@ void TForm2::Create() {
 }
 
 void TForm2::CreateControls() {
+  Label1.Create(*this, ui::LabelArgs{.bounds = kTitle,
+                                     .text = "Report OSA / Intergram",
+                                     .align = ui::Align::kRight,
+                                     .font = ui::Arial(29, kWhite)});
+  BUWaitingGradient1.Create(*this, ui::WaitingBarArgs{.bounds = kWaitingBar,
+                                                      .ground = kWaitingGround,
+                                                      .blockFrom = kWaitingLight,
+                                                      .blockTo = kWaitingDark,
+                                                      .blockWidth = 50,
+                                                      .running = false});
+
+  // The group's font and colour are shared by its labels and calendars.
+  GroupBox1.Create(*this, ui::GroupBoxArgs{.bounds = kGroupBox,
+                                           .caption = " Období reportu: ",
+                                           .background = kGroupBackground,
+                                           .font = ui::Arial(15, ui::WindowTextColour())});
+  Label2.Create(GroupBox1,
+                ui::LabelArgs{.bounds = kFromLabel, .text = "Datum OD:", .align = ui::Align::kCenter});
+  Label3.Create(GroupBox1,
+                ui::LabelArgs{.bounds = kToLabel, .text = "Datum DO:", .align = ui::Align::kCenter});
+  datumod.Create(GroupBox1, ui::MonthCalendarArgs{.bounds = kFromCalendar});
+  datumdo.Create(GroupBox1, ui::MonthCalendarArgs{.bounds = kToCalendar});
+
+  Label4.Create(*this, ui::LabelArgs{.bounds = kOutputLabel,
+                                     .text = "Výstupní soubor:",
+                                     .align = ui::Align::kRight,
+                                     .font = ui::Arial(15, kWhite)});
+  VystupniSoubor.Create(*this, ui::FileNameBoxArgs{.bounds = kOutputBox,
+                                                   .text = "selector.prn",
+                                                   .font = ui::Arial(15, ui::WindowTextColour())});
+  ui::FileDialog& browse = VystupniSoubor.dialog;
+  browse.title = "Select Output";
+  browse.defaultExt = "prn";
+  browse.filters = {{"TXT", "*.txt"}, {"PRN", "*.prn"}, {"ALL", "*.*"}};
+  browse.filterIndex = 1;
+  browse.options = ui::FileDialogOptions{
+      .overwritePrompt = false, .hideReadOnly = true, .noChangeDir = false, .enableSizing = true};
+
+  RepBut.Create(*this, ui::ColorButtonArgs{.bounds = kReportButton,
+                                           .caption = "Reportovat",
+                                           .colour = kLime,
+                                           .font = ui::Arial(19, ui::WindowTextColour())});
+  RepBut.OnClick = [this](ui::Component& s) { RepButClick(s); };
   ZavriBut.Create(*this, ui::ColorButtonArgs{.bounds = kCloseButton,
                                              .caption = "Zavřít",
                                              .colour = kRed,
                                              .font = ui::Arial(19, ui::WindowTextColour())});
   ZavriBut.OnClick = [this](ui::Component& s) { ZavriButClick(s); };
+  stat.Create(*this, ui::ColorButtonArgs{.bounds = kStatusButton,
+                                         .caption = "Status",
+                                         .colour = kOrange,
+                                         .font = ui::Arial(13, ui::WindowTextColour()),
+                                         .enabled = false});
+  stat.OnClick = [this](ui::Component& s) { statClick(s); };
 }
 
-// Every showing offers the default range again; the calendars join this window with its content.
-void TForm2::FormShow(ui::Component&) {}
+// Every showing offers the default range again, also when "Skrýt" brings the window back during a
+// run: the run keeps the range it started with.
+void TForm2::FormShow(ui::Component&) {
+  const Date today = reporter_.Now().date;
+  datumod.SetDate(today.AddDays(-kDefaultRangeDays));
+  datumdo.SetDate(today);
+}
+
+void TForm2::RepButClick(ui::Component&) {
+  vystup.Clear();
+  const Date from = datumod.DateValue();
+  const Date to = datumdo.DateValue();
+  if (from > to) {
+    application().ShowMessage(kReversedRange);
+    return;
+  }
+
+  TForm3& progress = reporter_.Form3();
+  RepBut.SetEnabled(false);
+  ZavriBut.SetEnabled(false);
+  progress.Show();
+  stat.SetEnabled(true);
+  Hide();
+
+  ReportResult result;
+  try {
+    BUWaitingGradient1.SetRunning(true);
+    vystup.Add(ReportHeaderLine(from, to));
+    pomocny.clear();
+    RunPosts posts(progress, pomocny);
+    // The name is read at the output phase: one typed or browsed during the run is the one used.
+    result = RunReport(ReportRequest{reporter_.Form1().BaseDir, from, to}, reporter_.fileSystem(), posts,
+                       [this] { return VystupniSoubor.TextAnsi(); });
+  } catch (...) {
+    // The operator gets a window from which to run again or go back; the error box follows.
+    EndRun();
+    throw;
+  }
+  // The buffer holds what the file received, header line included.
+  const FileSystem::ReadResult written = reporter_.fileSystem().Read(result.outputFile);
+  if (written.status == FileSystem::ReadStatus::kOk) vystup.SetText(written.bytes);
+  EndRun();
+
+  if (!result.refusedWriteBacks.empty())
+    application().ShowMessage(RefusedWriteBacksText(result.refusedWriteBacks.size()));
+}
+
+void TForm2::EndRun() {
+  reporter_.Form3().Close();
+  Show();
+  BUWaitingGradient1.SetRunning(false);
+  RepBut.SetEnabled(true);
+  ZavriBut.SetEnabled(true);
+  stat.SetEnabled(false);
+}
 
 void TForm2::ZavriButClick(ui::Component&) {
   reporter_.Form1().Show();
   Close();
+}
+
+void TForm2::statClick(ui::Component&) {
+  reporter_.Form3().Show();
+  Hide();
 }
 
 }  // namespace tq8

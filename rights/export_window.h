@@ -1,4 +1,6 @@
 // The export window: the range of the rights-society report, the output file and the run's buttons.
+// A run is one call of RepButClick; it pumps messages at the run's fixed points, so "Status" and the
+// progress window's "Skrýt" stay live while it goes on.
 #pragma once
 
 #include "toolkit/toolkit.h"
@@ -14,15 +16,35 @@ class TForm2 : public ui::Form {
   // Creates the window hidden, with its controls.
   void Create();
 
+  ui::Label Label1;
+  ui::WaitingBar BUWaitingGradient1;
+  ui::GroupBox GroupBox1;
+  ui::Label Label2;
+  ui::Label Label3;
+  ui::MonthCalendar datumod;
+  ui::MonthCalendar datumdo;
+  ui::Label Label4;
+  ui::FileNameBox VystupniSoubor;
+  ui::ColorButton RepBut;
   ui::ColorButton ZavriBut;
+  ui::ColorButton stat;
+  // The report's lines: the header line, then one line per entry.
+  ui::LineBuffer vystup;
+  // The paths of the last run's entries in creation order (entry p + 1 at position p); the run itself
+  // finds entries by path through the report store.
+  ui::StringList pomocny;
 
   void FormShow(ui::Component& sender);
+  void RepButClick(ui::Component& sender);
   void ZavriButClick(ui::Component& sender);
+  void statClick(ui::Component& sender);
 
   Reporter& reporter() const { return reporter_; }
 
  private:
   void CreateControls();
+  // Back to idle: the progress window closed, this one shown, the buttons as outside a run.
+  void EndRun();
 
   Reporter& reporter_;
 };

@@ -1,7 +1,8 @@
-// The progress window's frame.
+// The progress window: the day, the file last found reportable, the entry count and two bars.
 #include "rights/progress_window.h"
 
 #include "app/reporter.h"
+#include "rights/export_window.h"
 
 namespace tq8 {
 namespace {
@@ -10,6 +11,19 @@ namespace {
 constexpr int kOuterWidth = 515;
 constexpr int kOuterHeight = 299;
 constexpr COLORREF kBackground = RGB(208, 79, 19);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+constexpr ui::Rect kLabel1{4, 24, 95, 19};
+constexpr ui::Rect kFile{104, 24, 393, 41};
+constexpr ui::Rect kLabel2{45, 72, 110, 19};
+constexpr ui::Rect kCount{164, 72, 0, 0};
+constexpr ui::Rect kLabel3{21, 96, 134, 19};
+constexpr ui::Rect kDays{164, 96, 0, 0};
+constexpr ui::Rect kWholeBar{8, 136, 489, 25};
+constexpr ui::Rect kCurrentBar{8, 168, 489, 17};
+constexpr ui::Rect kHideButton{16, 199, 121, 57};
 
 }  // namespace
 
@@ -28,6 +42,76 @@ void TForm3::Create() {
   CreateControls();
 }
 
-void TForm3::CreateControls() {}
+void TForm3::CreateControls() {
+  Label1.Create(*this, ui::LabelArgs{.bounds = kLabel1,
+                                     .text = "Current File:",
+                                     .align = ui::Align::kRight,
+                                     .font = ui::Arial(16, kWhite)});
+  soubor.Create(*this,
+                ui::LabelArgs{.bounds = kFile, .text = "?", .wordWrap = true, .font = ui::Arial(13, kWhite)});
+  Label2.Create(*this, ui::LabelArgs{.bounds = kLabel2,
+                                     .text = "Files in report:",
+                                     .align = ui::Align::kRight,
+                                     .font = ui::Arial(16, kWhite)});
+  pocet.Create(*this,
+               ui::LabelArgs{.bounds = kCount, .text = "?", .autoSize = true, .font = ui::Arial(16, kWhite)});
+  Label3.Create(*this, ui::LabelArgs{.bounds = kLabel3,
+                                     .text = "Processing days:",
+                                     .align = ui::Align::kRight,
+                                     .font = ui::Arial(16, kWhite)});
+  dny.Create(*this,
+             ui::LabelArgs{.bounds = kDays, .text = "?", .autoSize = true, .font = ui::Arial(16, kWhite)});
+  celek.Create(*this, ui::ProgressBarArgs{.bounds = kWholeBar});
+  aktualni.Create(*this, ui::ProgressBarArgs{.bounds = kCurrentBar});
+  ZavriBut.Create(*this, ui::ColorButtonArgs{.bounds = kHideButton,
+                                             .caption = "Skrýt",
+                                             .colour = kRed,
+                                             .borderColour = kBlack,
+                                             .bevelWidth = 3,
+                                             .font = ui::Arial(19, ui::WindowTextColour())});
+  ZavriBut.OnClick = [this](ui::Component& s) { ZavriButClick(s); };
+}
+
+void TForm3::ZavriButClick(ui::Component&) {
+  Hide();
+  reporter_.Form2().Show();
+}
+
+void ProgressPosts::DaysTotal(int n) {
+  form_.celek.SetMax(n);
+}
+
+void ProgressPosts::DayStarted(int d, int n) {
+  form_.celek.SetPosition(d - 1);
+  form_.dny.SetText(std::to_string(d) + " from " + std::to_string(n));
+}
+
+void ProgressPosts::RecordsTotal(int32_t items) {
+  form_.aktualni.SetMax(items);
+}
+
+void ProgressPosts::RecordStarted(int32_t i) {
+  form_.aktualni.SetPosition(i);
+}
+
+void ProgressPosts::FileReportable(const std::string& path) {
+  form_.soubor.SetTextAnsi(path);
+}
+
+void ProgressPosts::EntryCreated(int32_t e) {
+  form_.pocet.SetText(std::to_string(e));
+}
+
+void ProgressPosts::OutputStarted(int32_t entries) {
+  form_.aktualni.SetMax(entries);
+}
+
+void ProgressPosts::OutputLine(int32_t k) {
+  form_.aktualni.SetPosition(k);
+}
+
+void ProgressPosts::ProcessMessages() {
+  form_.application().ProcessMessages();
+}
 
 }  // namespace tq8
