@@ -32,27 +32,30 @@ std::string TempSuffix() {
   return suffix;
 }
 
-// Fills bytes, sized to the file's length, and takes in what a growing file has added since;
-// a file that shrank meanwhile ends early. read(buf, n) gives the count read, 0 at the end, -1
-// on an error. False on an error or beyond the size limit.
+// Most files the readers open (sidecars, day logs) are small: the first read goes into a buffer on
+// the stack, and one that comes back short has reached the end, so a small file costs one open, one
+// read and one close. read(buf, n) gives the count read, 0 at the end, -1 on an error.
+constexpr size_t kHeadSize = 16384;
+
+// Takes in the rest of a file whose first kHeadSize bytes are in bytes, up to its end however far
+// it has grown since sizeHint was taken; a file that shrank meanwhile ends early. False on an
+// error or beyond the size limit.
 template <typename ReadFn>
-bool ReadToEnd(ReadFn read, std::string& bytes) {
-  size_t have = 0;
-  while (have < bytes.size()) {
+bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes) {
+  size_t have = bytes.size();
+  bytes.resize(std::max<uint64_t>(sizeHint, have) + kHeadSize);
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() > FileSystem::kMaxFileSize) return false;
+      bytes.resize(bytes.size() + std::max(bytes.size() / 2, kHeadSize));
+    }
     const long long got = read(bytes.data() + have, bytes.size() - have);
     if (got < 0) return false;
     if (got == 0) break;
     have += static_cast<size_t>(got);
   }
   bytes.resize(have);
-  char more[65536];
-  for (;;) {
-    const long long got = read(more, sizeof more);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(more, static_cast<size_t>(got));
-    if (bytes.size() > FileSystem::kMaxFileSize) return false;
-  }
+  return have <= FileSystem::kMaxFileSize;
 }
 
 #ifdef _WIN32
@@ -201,9 +204,13 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
   ReadResult result;
   const auto native = NativePath(path);
   if (!native || native->empty()) return result;
+  char head[kHeadSize];
 #ifdef _WIN32
-  const DWORD attributes = GetFileAttributesA(native->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
+  HANDLE file =
+      CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
         err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH && err != ERROR_BAD_NET_NAME) {
@@ -212,26 +219,16 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
     return result;
   }
   result.status = ReadStatus::kUnreadable;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return result;
-  HANDLE file =
-      CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return result;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size) || static_cast<uint64_t>(size.QuadPart) > kMaxFileSize) {
-    CloseHandle(file);
-    return result;
-  }
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  const bool ok = ReadToEnd(
-      [file](char* buf, size_t n) -> long long {
-        DWORD got = 0;
-        if (!ReadFile(file, buf, static_cast<DWORD>(std::min<size_t>(n, 1u << 24)), &got, nullptr)) return -1;
-        return got;
-      },
-      bytes);
-  CloseHandle(file);
-  if (!ok) return result;
+  auto read = [file](char* buf, size_t n) -> long long {
+    DWORD got = 0;
+    if (!ReadFile(file, buf, static_cast<DWORD>(std::min<size_t>(n, 1u << 24)), &got, nullptr)) return -1;
+    return got;
+  };
+  auto size = [file]() -> uint64_t {
+    LARGE_INTEGER s;
+    return GetFileSizeEx(file, &s) ? static_cast<uint64_t>(s.QuadPart) : UINT64_MAX;
+  };
+  auto close = [file] { CloseHandle(file); };
 #else
   const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -239,23 +236,33 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
     return result;
   }
   result.status = ReadStatus::kUnreadable;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
-    ::close(fd);
+  // A directory opens, but reading it fails (EISDIR): unreadable.
+  auto read = [fd](char* buf, size_t n) -> long long {
+    for (;;) {
+      const ssize_t got = ::read(fd, buf, n);
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  };
+  auto size = [fd]() -> uint64_t {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
+  };
+  auto close = [fd] { ::close(fd); };
+#endif
+  const long long got = read(head, sizeof head);
+  if (got < 0) {
+    close();
     return result;
   }
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  const bool ok = ReadToEnd(
-      [fd](char* buf, size_t n) -> long long {
-        for (;;) {
-          const ssize_t got = ::read(fd, buf, n);
-          if (got >= 0 || errno != EINTR) return got;
-        }
-      },
-      bytes);
-  ::close(fd);
-  if (!ok) return result;
-#endif
+  std::string bytes(head, static_cast<size_t>(got));
+  if (static_cast<size_t>(got) == sizeof head) {
+    const uint64_t sizeHint = size();
+    if (sizeHint > kMaxFileSize || !ReadRest(read, sizeHint, bytes)) {
+      close();
+      return result;
+    }
+  }
+  close();
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;

@@ -387,6 +387,8 @@ std::string IniDocument::Serialise() const {
 }
 
 IniFile::IniFile(const FileSystem& fs, std::string path) : fs_(&fs), path_(std::move(path)) {}
+IniFile::IniFile(const FileSystem& fs, std::string path, FileSystem::ReadResult content)
+    : fs_(&fs), path_(std::move(path)), doc_(std::make_unique<IniDocument>(std::move(content))) {}
 IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;

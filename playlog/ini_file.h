@@ -32,6 +32,8 @@ class IniDocument;
 class IniFile {
  public:
   IniFile(const FileSystem& fs, std::string path);
+  // Opened with content that fs.Read(path) has just given, so the file is not read a second time.
+  IniFile(const FileSystem& fs, std::string path, FileSystem::ReadResult content);
   ~IniFile();
   IniFile(IniFile&&) noexcept;
   IniFile& operator=(IniFile&&) noexcept;

@@ -1,10 +1,25 @@
 #include "playlog/playout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "playlog/file_error.h"
 
 namespace tq8 {
+
+namespace {
+
+// The sidecar's existence test and its read in one, so each play's sidecar is opened once. One that
+// is there but cannot be read (no access) exists all the same, and reads as defaults; a directory
+// does not.
+std::optional<IniFile> OpenSidecar(const FileSystem& fs, std::string path) {
+  FileSystem::ReadResult content = fs.Read(path);
+  if (content.status == FileSystem::ReadStatus::kMissing) return std::nullopt;
+  if (content.status == FileSystem::ReadStatus::kUnreadable && !fs.FileExists(path)) return std::nullopt;
+  return IniFile(fs, std::move(path), std::move(content));
+}
+
+}  // namespace
 
 std::string DayLogPath(std::string_view baseDir, const Date& d) {
   return std::string(baseDir) + "Logs\\" + FormatDayLogPart(d) + ".sng";
@@ -49,10 +64,10 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, c
                                 const RegionalSettings& rs, const DateTime& now) {
   DayListRecord r;
   r.path = dayLog.ReadString(kDataSection, IndexedKey("Filename_", i), "");
-  const std::string sidecarPath = SidecarPath(r.path);
-  r.hasSidecar = fs.FileExists(sidecarPath);
+  std::optional<IniFile> opened = OpenSidecar(fs, SidecarPath(r.path));
+  r.hasSidecar = opened.has_value();
   if (r.hasSidecar) {
-    IniFile sidecar(fs, sidecarPath);
+    IniFile& sidecar = *opened;
     r.artist = sidecar.ReadString(kSettingsSection, "Artist", "?");
     r.song = sidecar.ReadString(kSettingsSection, "Song", "?");
     r.album = sidecar.ReadString(kSettingsSection, "Album", "?");
@@ -76,11 +91,11 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, 
   r.performer = dayLog.ReadString(kDataSection, IndexedKey("Interpret_", i), "");
   r.title = dayLog.ReadString(kDataSection, IndexedKey("Song_", i), "");
   r.producer = dayLog.ReadString(kDataSection, IndexedKey("Producer_", i), kUnknownProducer);
-  const std::string sidecarPath = SidecarPath(r.path);
-  r.hasSidecar = fs.FileExists(sidecarPath);
+  std::optional<IniFile> opened = OpenSidecar(fs, SidecarPath(r.path));
+  r.hasSidecar = opened.has_value();
   if (!r.hasSidecar) return r;
 
-  IniFile sidecar(fs, sidecarPath);
+  IniFile& sidecar = *opened;
   r.reportable = sidecar.ReadBool(kSettingsSection, "Report", false);
   r.performer = sidecar.ReadString(kSettingsSection, "Artist", r.performer);
   r.title = sidecar.ReadString(kSettingsSection, "Song", r.title);
