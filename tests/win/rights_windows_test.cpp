@@ -1,0 +1,635 @@
+// The export window and the progress window on the real windows: the refused range, what a run posts
+// to the progress window (read back through the controls' own messages), "Skrýt" and "Status" clicked
+// while a run goes on, the buttons during and after a run, the windows after a failed run, the default
+// range on every showing, and the report file the run leaves.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/reporter.h"
+#include "playlog/file_error.h"
+#include "playlog/file_system.h"
+#include "playlog/playout.h"
+#include "rights/export_window.h"
+#include "rights/progress_window.h"
+
+namespace tq8 {
+namespace {
+
+constexpr DateTime kNow{{2024, 3, 12}, 10, 30, 0};
+constexpr Date kDay1{2024, 3, 10};
+constexpr Date kDay2{2024, 3, 11};
+constexpr Date kDay3{2024, 3, 12};
+constexpr const wchar_t* kReversedRange = L"Zadané datum DO je menší, než datum OD.";
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t buffer[1024];
+  const int n = GetWindowTextW(hwnd, buffer, 1024);
+  return std::wstring(buffer, static_cast<size_t>(n));
+}
+
+std::string CurrentDir() {
+  char buffer[MAX_PATH];
+  const DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
+  return std::string(buffer, n);
+}
+
+// Every message sent to a window of this thread, once the window has handled it. A progress bar's
+// PBM_SETPOS marks the points of a run at which a test looks at the windows or acts.
+class SentMessageHook {
+ public:
+  explicit SentMessageHook(std::function<void(const CWPRETSTRUCT&)> onMessage)
+      : onMessage_(std::move(onMessage)) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, &Procedure, nullptr, GetCurrentThreadId());
+  }
+  ~SentMessageHook() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  bool ok() const { return hook_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Procedure(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && current_) current_->onMessage_(*reinterpret_cast<const CWPRETSTRUCT*>(lp));
+    return CallNextHookEx(nullptr, code, wp, lp);
+  }
+  static inline SentMessageHook* current_ = nullptr;
+  std::function<void(const CWPRETSTRUCT&)> onMessage_;
+  HHOOK hook_ = nullptr;
+};
+
+// A station folder: BaseDir, day logs and song sidecars beside audio paths under it, and a folder of
+// its own that is the process's current directory during the test.
+class Station {
+ public:
+  Station() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    dir_ = std::string(temp) + "tq8-rwin-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(next_++);
+    MakeDirectory(dir_ + "\\work");
+  }
+  ~Station() {
+    std::string from = dir_ + std::string(2, '\0');
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationA(&op);
+  }
+  const std::string& dir() const { return dir_; }
+  std::string base() const { return dir_ + "\\"; }
+  std::string work() const { return dir_ + "\\work"; }
+  std::string store() const { return ReportStorePath(base()); }
+  std::string Song(const std::string& name) const { return base() + "Music\\" + name + ".mp3"; }
+
+  static void MakeDirectory(const std::string& dir) { SHCreateDirectoryExA(nullptr, dir.c_str(), nullptr); }
+
+  void Write(const std::string& path, const std::string& text) const {
+    MakeDirectory(path.substr(0, path.rfind('\\')));
+    FileSystem().Replace(path, text);
+  }
+  std::optional<std::string> Read(const std::string& path) const {
+    FileSystem::ReadResult r = FileSystem().Read(path);
+    if (r.status != FileSystem::ReadStatus::kOk) return std::nullopt;
+    return r.bytes;
+  }
+
+  // A day log of the given audio paths, each with its own performer and title.
+  void DayLog(const Date& d, const std::vector<std::string>& paths) const {
+    std::string text = "[Global]\r\nItems=" + std::to_string(paths.size()) + "\r\n[Data]\r\n";
+    for (size_t i = 1; i <= paths.size(); ++i) {
+      const std::string n = std::to_string(i);
+      text += "FileName_" + n + "=" + paths[i - 1] + "\r\n";
+      text += "Interpret_" + n + "=Performer " + n + "\r\n";
+      text += "Song_" + n + "=Title " + n + "\r\n";
+      text += "Producer_" + n + "=Studio " + n + "\r\n";
+    }
+    Write(DayLogPath(base(), d), text);
+  }
+  void Sidecar(const std::string& audio, const std::string& settings) const {
+    Write(SidecarPath(audio), "[Settings]\r\n" + settings);
+  }
+
+ private:
+  static inline int next_ = 0;
+  std::string dir_;
+};
+
+// The windows as a run leaves them or finds them, read back from the controls.
+struct Arrangement {
+  bool form2 = false;
+  bool form3 = false;
+  bool repBut = false;
+  bool zavriBut = false;
+  bool stat = false;
+  bool waiting = false;
+  bool operator==(const Arrangement&) const = default;
+};
+constexpr Arrangement kIdle{.form2 = true, .form3 = false, .repBut = true, .zavriBut = true, .stat = false};
+
+std::ostream& operator<<(std::ostream& os, const Arrangement& a) {
+  return os << "Form2 " << (a.form2 ? "shown" : "hidden") << ", Form3 " << (a.form3 ? "shown" : "hidden")
+            << ", RepBut " << a.repBut << ", ZavriBut " << a.zavriBut << ", stat " << a.stat << ", waiting "
+            << a.waiting;
+}
+
+class RightsWindowsTest : public ::testing::Test {
+ protected:
+  struct Box {
+    std::wstring text;
+    UINT type;
+    Arrangement at;  // the windows when the box came up
+  };
+
+  RightsWindowsTest() : start_(CurrentDir()) {
+    SetCurrentDirectoryA(station.work().c_str());
+    app.SetMessageBox([this](HWND, const std::wstring& text, const std::wstring&, UINT type) {
+      boxes.push_back({text, type, Windows()});
+      return IDOK;
+    });
+    StartOptions o;
+    o.now = [] { return kNow; };
+    o.currentDirectory = [this] { return station.dir(); };
+    o.desktopDirectory = [] { return std::string(); };
+    o.openWebPage = [](const std::string&) {};
+    o.regional = RegionalSettings{};
+    reporter = std::make_unique<Reporter>(app, std::move(o));
+    reporter->Create();
+    form1().Show();
+    form1().SRColorButton2Click(form1().SRColorButton2);
+  }
+  ~RightsWindowsTest() override {
+    reporter.reset();
+    SetCurrentDirectoryA(start_.c_str());
+  }
+
+  TForm1& form1() { return reporter->Form1(); }
+  TForm2& form2() { return reporter->Form2(); }
+  TForm3& form3() { return reporter->Form3(); }
+
+  Arrangement Windows() {
+    return Arrangement{.form2 = IsWindowVisible(form2().hwnd()) != FALSE,
+                       .form3 = IsWindowVisible(form3().hwnd()) != FALSE,
+                       .repBut = IsWindowEnabled(form2().RepBut.hwnd()) != FALSE,
+                       .zavriBut = IsWindowEnabled(form2().ZavriBut.hwnd()) != FALSE,
+                       .stat = IsWindowEnabled(form2().stat.hwnd()) != FALSE,
+                       .waiting = form2().BUWaitingGradient1.Running()};
+  }
+
+  // "celek 0/3 [1 from 3] aktualni 2/3 soubor=... pocet=..." from the controls' own messages.
+  std::wstring Posts() {
+    auto bar = [](const ui::ProgressBar& b) {
+      const LRESULT low = SendMessageW(b.hwnd(), PBM_GETRANGE, TRUE, 0);
+      const LRESULT high = SendMessageW(b.hwnd(), PBM_GETRANGE, FALSE, 0);
+      const LRESULT pos = SendMessageW(b.hwnd(), PBM_GETPOS, 0, 0);
+      return std::to_wstring(pos) + L"/" + (low == 0 ? L"" : std::to_wstring(low) + L"..") +
+             std::to_wstring(high);
+    };
+    return L"celek " + bar(form3().celek) + L" [" + WindowText(form3().dny.hwnd()) + L"] aktualni " +
+           bar(form3().aktualni) + L" soubor=" + WindowText(form3().soubor.hwnd()) + L" pocet=" +
+           WindowText(form3().pocet.hwnd());
+  }
+
+  void Range(const Date& from, const Date& to) {
+    form2().datumod.SetDate(from);
+    form2().datumdo.SetDate(to);
+  }
+  // The button as the operator presses it: through the button's own click message.
+  static void Press(const ui::ColorButton& button) { SendMessageW(button.hwnd(), BM_CLICK, 0, 0); }
+  // A click that arrives while a run goes on: handled where the run lets messages through.
+  static void PressLater(const ui::ColorButton& button) { PostMessageW(button.hwnd(), BM_CLICK, 0, 0); }
+
+  // Calls atPosition(i) whenever the run posts a position i to aktualni: before play record i and as
+  // entry line i is built. The position a new maximum re-applies is not the run's post.
+  std::unique_ptr<SentMessageHook> AtEachPosition(std::function<void(int)> atPosition) {
+    auto hook = std::make_unique<SentMessageHook>(
+        [this, atPosition, rangeJustSet = false](const CWPRETSTRUCT& m) mutable {
+          if (m.hwnd != form3().aktualni.hwnd()) return;
+          if (m.message == PBM_SETRANGE32) rangeJustSet = true;
+          if (m.message != PBM_SETPOS) return;
+          if (std::exchange(rangeJustSet, false)) return;
+          atPosition(static_cast<int>(m.wParam));
+        });
+    EXPECT_TRUE(hook->ok());
+    return hook;
+  }
+
+  // A, B (not reportable), A on day 1; no day log on day 2; C, A on day 3.
+  void ThreeDays() {
+    station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
+    station.Sidecar(b, "Report=0\r\n");
+    station.Sidecar(c, "Report=1\r\nLength=62000\r\n");
+    station.DayLog(kDay1, {a, b, a});
+    station.DayLog(kDay3, {c, a});
+  }
+
+  Station station;
+  ui::Application app{"test"};
+  std::unique_ptr<Reporter> reporter;
+  std::vector<Box> boxes;
+  const std::string a = station.Song("A");
+  const std::string b = station.Song("B");
+  const std::string c = station.Song("C");
+
+ private:
+  std::string start_;
+};
+
+TEST_F(RightsWindowsTest, ControlsOfBothWindowsAsLaidOut) {
+  struct Place {
+    const char* name;
+    const ui::Control* control;
+    ui::Rect at;
+  };
+  TForm2& f2 = form2();
+  TForm3& f3 = form3();
+  const Place places[] = {
+      {"Label1", &f2.Label1, {119, 16, 320, 34}},
+      {"BUWaitingGradient1", &f2.BUWaitingGradient1, {24, 16, 81, 33}},
+      {"GroupBox1", &f2.GroupBox1, {24, 64, 417, 281}},
+      {"Label2", &f2.Label2, {24, 32, 169, 18}},
+      {"Label3", &f2.Label3, {224, 32, 169, 18}},
+      {"datumod", &f2.datumod, {16, 64, 185, 203}},
+      {"datumdo", &f2.datumdo, {216, 64, 185, 203}},
+      {"Label4", &f2.Label4, {24, 360, 121, 18}},
+      {"RepBut", &f2.RepBut, {24, 400, 171, 57}},
+      {"ZavriBut", &f2.ZavriBut, {200, 400, 121, 57}},
+      {"stat", &f2.stat, {328, 400, 75, 33}},
+      {"Form3 Label1", &f3.Label1, {4, 24, 95, 19}},
+      {"soubor", &f3.soubor, {104, 24, 393, 41}},
+      {"Form3 Label2", &f3.Label2, {45, 72, 110, 19}},
+      {"Form3 Label3", &f3.Label3, {21, 96, 134, 19}},
+      {"celek", &f3.celek, {8, 136, 489, 25}},
+      {"aktualni", &f3.aktualni, {8, 168, 489, 17}},
+      {"Skrýt", &f3.ZavriBut, {16, 199, 121, 57}},
+  };
+  for (const Place& p : places) {
+    const RECT want = ui::ScaleRect(p.at);
+    const RECT got = p.control->BoundsPx();
+    EXPECT_TRUE(EqualRect(&want, &got)) << p.name << ": " << got.left << "," << got.top << " "
+                                        << got.right - got.left << "x" << got.bottom - got.top;
+  }
+  EXPECT_EQ(GetParent(f2.datumod.hwnd()), f2.GroupBox1.hwnd());
+  EXPECT_EQ(GetParent(f2.Label3.hwnd()), f2.GroupBox1.hwnd());
+  const RECT box = f2.VystupniSoubor.edit.BoundsPx();
+  const RECT browse = f2.VystupniSoubor.browseButton.BoundsPx();
+  EXPECT_EQ(box.left, ui::Scale(152));
+  EXPECT_EQ(box.top, ui::Scale(360));
+  EXPECT_EQ(browse.right - box.left, ui::Scale(289)) << "the box and its browse button share the width";
+
+  struct Button {
+    const ui::ColorButton* button;
+    const wchar_t* caption;
+    COLORREF colour;
+    int fontHeight;
+    bool enabled;
+  };
+  const Button buttons[] = {{&f2.RepBut, L"Reportovat", RGB(0, 255, 0), 19, true},
+                            {&f2.ZavriBut, L"Zavřít", RGB(255, 0, 0), 19, true},
+                            {&f2.stat, L"Status", RGB(255, 128, 0), 13, false},
+                            {&f3.ZavriBut, L"Skrýt", RGB(255, 0, 0), 19, true}};
+  for (const Button& bt : buttons) {
+    EXPECT_EQ(bt.button->Caption(), bt.caption);
+    EXPECT_EQ(bt.button->Colour(), bt.colour) << bt.caption;
+    EXPECT_EQ(bt.button->FontSpecOf().face, L"Arial") << bt.caption;
+    EXPECT_EQ(bt.button->FontSpecOf().height, bt.fontHeight) << bt.caption;
+    EXPECT_TRUE(bt.button->FontSpecOf().bold) << bt.caption;
+    EXPECT_EQ(bt.button->Enabled(), bt.enabled) << bt.caption;
+  }
+  // Skrýt's 3-pixel bevel sets its caption further in than the default bevel does.
+  const RECT client{0, 0, 121, 57};
+  EXPECT_EQ(f3.ZavriBut.ComputeLayout(client, false).caption.left -
+                f2.ZavriBut.ComputeLayout(client, false).caption.left,
+            ui::Scale(3) - ui::Scale(2));
+
+  struct Text {
+    const ui::Label* label;
+    const wchar_t* text;
+    int fontHeight;
+  };
+  const Text texts[] = {{&f2.Label1, L"Report OSA / Intergram", 29},
+                        {&f2.Label2, L"Datum OD:", 15},
+                        {&f2.Label3, L"Datum DO:", 15},
+                        {&f2.Label4, L"Výstupní soubor:", 15},
+                        {&f3.Label1, L"Current File:", 16},
+                        {&f3.soubor, L"?", 13},
+                        {&f3.Label2, L"Files in report:", 16},
+                        {&f3.pocet, L"?", 16},
+                        {&f3.Label3, L"Processing days:", 16},
+                        {&f3.dny, L"?", 16}};
+  for (const Text& t : texts) {
+    EXPECT_EQ(WindowText(t.label->hwnd()), t.text);
+    EXPECT_EQ(t.label->FontSpecOf().height, t.fontHeight) << t.text;
+    EXPECT_TRUE(t.label->FontSpecOf().bold) << t.text;
+    EXPECT_EQ(t.label->FontSpecOf().charset, EASTEUROPE_CHARSET) << t.text;
+  }
+  EXPECT_EQ(f2.GroupBox1.Caption(), L" Období reportu: ");
+  EXPECT_EQ(f2.GroupBox1.Background(), RGB(255, 128, 64));
+  EXPECT_EQ(f2.Label2.TextColour(), GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(f3.soubor.TextColour(), RGB(255, 255, 255));
+  EXPECT_EQ(WindowText(f2.VystupniSoubor.edit.hwnd()), L"selector.prn");
+  EXPECT_FALSE(f2.BUWaitingGradient1.Running());
+  EXPECT_EQ(f3.celek.Max(), 100);
+  EXPECT_EQ(SendMessageW(f3.aktualni.hwnd(), PBM_GETRANGE, FALSE, 0), 100);
+  EXPECT_EQ(SendMessageW(f3.celek.hwnd(), PBM_GETPOS, 0, 0), 0);
+}
+
+TEST_F(RightsWindowsTest, BrowseDialogPutsTheChosenPathInTheBox) {
+  ui::FileNameBox& box = form2().VystupniSoubor;
+  std::vector<std::wstring> offered;
+  box.dialog.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
+    EXPECT_EQ(d.kind(), ui::FileDialog::Kind::kOpen);
+    EXPECT_EQ(d.title, "Select Output");
+    EXPECT_EQ(d.defaultExt, "prn");
+    EXPECT_EQ(d.filterIndex, 1);
+    EXPECT_EQ(d.FilterString(), std::wstring(L"TXT\0*.txt\0PRN\0*.prn\0ALL\0*.*\0\0", 29));
+    const DWORD flags = d.Flags();
+    EXPECT_TRUE(flags & OFN_HIDEREADONLY);
+    EXPECT_TRUE(flags & OFN_ENABLESIZING);
+    EXPECT_FALSE(flags & OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(flags & OFN_NOCHANGEDIR) << "browsing may move the current directory";
+    offered.push_back(d.fileName);
+    if (offered.size() == 1) return std::nullopt;
+    return std::wstring(L"C:\\Reports\\jaro.prn");
+  };
+  SendMessageW(box.browseButton.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(box.Text(), L"selector.prn") << "a cancel leaves the box";
+  SendMessageW(box.browseButton.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(box.Text(), L"C:\\Reports\\jaro.prn");
+  EXPECT_EQ(offered, (std::vector<std::wstring>{L"selector.prn", L"selector.prn"}));
+}
+
+TEST_F(RightsWindowsTest, EveryShowingOffersTheDefaultRange) {
+  TForm2& f = form2();
+  const Date from = kNow.date.AddDays(-90);
+  EXPECT_EQ(f.datumod.DateValue(), from) << "set when the main window opened it";
+  EXPECT_EQ(f.datumdo.DateValue(), kNow.date);
+  EXPECT_EQ(from, (Date{2023, 12, 13}));
+
+  f.datumod.SetDateTime(DateTime{{2001, 5, 6}, 7, 8, 9});
+  f.datumdo.SetDate(Date{2001, 5, 7});
+  f.Show();
+  EXPECT_EQ(f.datumod.DateValue(), (Date{2001, 5, 6})) << "showing a visible window is no new showing";
+
+  f.ZavriBut.Click();
+  EXPECT_FALSE(f.Visible());
+  form1().SRColorButton2Click(form1().SRColorButton2);
+  EXPECT_EQ(f.datumod.DateValue(), from);
+  EXPECT_EQ(f.datumdo.DateValue(), kNow.date);
+  EXPECT_EQ(f.datumod.DateTimeValue().hour, 7) << "the calendar keeps its time of day";
+}
+
+TEST_F(RightsWindowsTest, ReversedRangeIsRefusedWithAMessageAndNothingElse) {
+  const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=x\r\n";
+  station.Write(station.store(), earlier);
+  ThreeDays();
+  Range(kDay2, kDay1);
+
+  Press(form2().RepBut);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kReversedRange);
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+  EXPECT_EQ(boxes[0].at, kIdle);
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_EQ(station.Read(station.store()), earlier) << "the store of the earlier run stays";
+  EXPECT_FALSE(station.Read(station.work() + "\\selector.prn"));
+  EXPECT_EQ(Posts(), L"celek 0/100 [?] aktualni 0/100 soubor=? pocet=?");
+  EXPECT_EQ(form2().datumod.DateValue(), kDay2) << "the window keeps the operator's range";
+
+  Range(kDay2, kDay2);  // FROM equal to TO is a range of one day
+  Press(form2().RepBut);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=? pocet=?");
+}
+
+// What the progress window shows before every play record and as every output line is built, with
+// the windows and buttons at that moment.
+TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  std::vector<std::wstring> seen;
+  std::vector<Arrangement> during;
+  const auto hook = AtEachPosition([&](int) {
+    seen.push_back(Posts());
+    during.push_back(Windows());
+  });
+
+  Press(form2().RepBut);
+
+  const std::wstring A = L"soubor=" + ui::FromAnsi(a);
+  const std::wstring C = L"soubor=" + ui::FromAnsi(c);
+  const std::vector<std::wstring> expected = {
+      // day 1: A, B, A; the file and count show the record before
+      L"celek 0/3 [1 from 3] aktualni 1/3 soubor=? pocet=?",
+      L"celek 0/3 [1 from 3] aktualni 2/3 " + A + L" pocet=1",
+      L"celek 0/3 [1 from 3] aktualni 3/3 " + A + L" pocet=1",
+      // day 2 has no day log; day 3: C, A
+      L"celek 2/3 [3 from 3] aktualni 1/2 " + A + L" pocet=1",
+      L"celek 2/3 [3 from 3] aktualni 2/2 " + C + L" pocet=2",
+      // the output phase: one position per entry line
+      L"celek 2/3 [3 from 3] aktualni 1/2 " + A + L" pocet=2",
+      L"celek 2/3 [3 from 3] aktualni 2/2 " + A + L" pocet=2",
+  };
+  EXPECT_EQ(seen, expected);
+  const Arrangement running{
+      .form2 = false, .form3 = true, .repBut = false, .zavriBut = false, .stat = true, .waiting = true};
+  for (const Arrangement& at : during) EXPECT_EQ(at, running);
+
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
+  EXPECT_EQ(form2().pomocny, (std::vector<std::string>{a, c}));
+}
+
+TEST_F(RightsWindowsTest, HideAndStatusSwitchWindowsWhileTheRunGoesOn) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  const Date defaultFrom = kNow.date.AddDays(-90);
+  struct Step {
+    int day;     // celek's position + 1
+    int record;  // aktualni's position
+    Arrangement at;
+    Date from;  // datumod at that moment
+  };
+  std::vector<Step> steps;
+  const auto hook = AtEachPosition([&](int record) {
+    const int day = form3().celek.Position() + 1;
+    steps.push_back({day, record, Windows(), form2().datumod.DateValue()});
+    if (day == 1 && record == 2) PressLater(form3().ZavriBut);
+    if (day == 3 && record == 1) {
+      // Back on the export window: the operator moves the calendar and types another name.
+      form2().datumod.SetDate(Date{2020, 1, 1});
+      form2().VystupniSoubor.SetText("typed.prn");
+      PressLater(form2().stat);
+    }
+  });
+
+  Press(form2().RepBut);
+
+  const Arrangement progress{
+      .form2 = false, .form3 = true, .repBut = false, .zavriBut = false, .stat = true, .waiting = true};
+  Arrangement back = progress;
+  back.form2 = true;
+  back.form3 = false;
+  ASSERT_EQ(steps.size(), 7u);
+  EXPECT_EQ(steps[0].at, progress);
+  EXPECT_EQ(steps[1].at, progress);
+  EXPECT_EQ(steps[2].at, back) << "Skrýt was handled before record 3";
+  EXPECT_EQ(steps[2].from, defaultFrom) << "Form2 came back through its show event";
+  EXPECT_EQ(steps[3].at, back);
+  EXPECT_EQ(steps[4].at, progress) << "Status was handled before record 2 of day 3";
+  EXPECT_EQ(steps[4].from, (Date{2020, 1, 1}));
+
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_EQ(form2().datumod.DateValue(), defaultFrom) << "Form2 was hidden, so the end showed it anew";
+  EXPECT_TRUE(station.Read(station.work() + "\\typed.prn")) << "the name is read at the output phase";
+  EXPECT_FALSE(station.Read(station.work() + "\\selector.prn"));
+  const std::string header = " 100324 120324\r\n";
+  EXPECT_EQ(station.Read(station.work() + "\\typed.prn")->substr(0, header.size()), header)
+      << "the range the run started with";
+}
+
+TEST_F(RightsWindowsTest, AfterHideTheExportWindowStaysAndKeepsItsCalendars) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  bool pressed = false;
+  const auto hook = AtEachPosition([&](int) {
+    if (!pressed) {
+      pressed = true;
+      PressLater(form3().ZavriBut);
+    } else if (IsWindowVisible(form2().hwnd())) {
+      form2().datumdo.SetDate(Date{2024, 2, 2});
+    }
+  });
+
+  Press(form2().RepBut);
+
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_EQ(form2().datumdo.DateValue(), (Date{2024, 2, 2})) << "no new showing at the end";
+  EXPECT_EQ(form2().datumod.DateValue(), kNow.date.AddDays(-90));
+  EXPECT_TRUE(station.Read(station.work() + "\\selector.prn"));
+}
+
+TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  Press(form2().RepBut);
+
+  const std::optional<std::string> file = station.Read(station.work() + "\\selector.prn");
+  ASSERT_TRUE(file) << "a relative name is taken against the current directory";
+  const std::string a1 =
+      " Song A                   0003 0003:45 Artist A                  Artist A             Label A         "
+      "         \r\n";
+  const std::string c1 =
+      " Title 1                  0001 0001:02 Performer 1               Performer 1          Studio 1        "
+      "         \r\n";
+  EXPECT_EQ(*file, " 100324 120324\r\n" + a1 + c1);
+  EXPECT_EQ(form2().vystup.Text(), *file);
+  EXPECT_EQ(form2().vystup.Count(), 3u);
+  EXPECT_TRUE(station.Read(station.store())) << "the store stays on disk after the run";
+
+  // A second run over days without reportable plays: what it does not post stays.
+  Range(kDay2, kDay2);
+  Press(form2().RepBut);
+  EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=" + ui::FromAnsi(a) + L" pocet=2");
+  EXPECT_EQ(*station.Read(station.work() + "\\selector.prn"), " 110324 110324\r\n");
+  EXPECT_EQ(form2().vystup.Text(), " 110324 110324\r\n");
+  EXPECT_TRUE(form2().pomocny.empty());
+  EXPECT_FALSE(station.Read(station.store())) << "deleted and not made again";
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // returns the file the error must name
+  };
+  const Case cases[] = {
+      {"output file in a missing folder",
+       [this] {
+         const std::string out = station.base() + "missing\\report.prn";
+         form2().VystupniSoubor.SetText(out);
+         return out;
+       }},
+      {"report store path is a directory",
+       [this] {
+         Station::MakeDirectory(station.store());
+         return station.store();
+       }},
+      {"earlier report store cannot be deleted",
+       [this] {
+         station.Write(station.store(), "[Global]\r\nItems=0\r\n");
+         SetFileAttributesA(station.store().c_str(), FILE_ATTRIBUTE_READONLY);
+         return station.store();
+       }},
+  };
+  ThreeDays();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    form2().VystupniSoubor.SetText("selector.prn");
+    const std::string named = c.prepare();
+    Range(kDay1, kDay3);
+
+    Press(form2().RepBut);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(ui::FromAnsi(named)), std::wstring::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.back(), L'.');
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+    EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the error box";
+    EXPECT_EQ(Windows(), kIdle);
+    EXPECT_EQ(form2().datumod.DateValue(), kNow.date.AddDays(-90)) << "Form2 was shown anew";
+    EXPECT_FALSE(station.Read(station.work() + "\\selector.prn"));
+
+    SetFileAttributesA(station.store().c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(station.store().c_str());
+    DeleteFileA(station.store().c_str());
+  }
+}
+
+TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldOnceAtTheEnd) {
+  const std::string locked1 = station.Song("Locked1");
+  const std::string locked2 = station.Song("Locked2");
+  for (const std::string& song : {locked1, locked2}) {
+    station.Sidecar(song, "Report=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n");
+    SetFileAttributesA(SidecarPath(song).c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  try {
+    FileSystem().Replace(SidecarPath(locked1), "x");
+    GTEST_SKIP() << "a read-only file can be replaced here";
+  } catch (const FileError&) {
+  }
+  station.DayLog(kDay1, {locked1, locked2, locked1});
+  Range(kDay1, kDay1);
+
+  Press(form2().RepBut);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Producenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(boxes[0].at, kIdle);
+  EXPECT_NE(station.Read(station.work() + "\\selector.prn")->find("Arcona Records"), std::string::npos)
+      << "the run went on with the producer in memory";
+  for (const std::string& song : {locked1, locked2})
+    SetFileAttributesA(SidecarPath(song).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+}  // namespace tq8
