@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "playlog/file_error.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +26,30 @@ char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+constexpr std::string_view kTempMark = ".tmp";
+constexpr size_t kTempDigits = 12;
+
 std::string TempSuffix() {
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string suffix = ".tmp";
+  std::string suffix(kTempMark);
   uint64_t r = generator();
-  for (int i = 0; i < 12; ++i, r >>= 4) suffix += kHex[r & 15];
+  for (size_t i = 0; i < kTempDigits; ++i, r >>= 4) suffix += kHex[r & 15];
   return suffix;
+}
+
+// True when candidate is a temporary file of Replace for the file called name: name, ".tmp" and
+// twelve lower-case hexadecimal digits.
+bool IsTempOf(std::string_view candidate, std::string_view name, bool ignoreCase) {
+  if (name.empty() || candidate.size() != name.size() + kTempMark.size() + kTempDigits) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (ignoreCase ? AsciiUpper(candidate[i]) != AsciiUpper(name[i]) : candidate[i] != name[i]) return false;
+  }
+  if (candidate.substr(name.size(), kTempMark.size()) != kTempMark) return false;
+  for (const char c : candidate.substr(name.size() + kTempMark.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 // Most files the readers open (sidecars, day logs) are small: the first read goes into a buffer on
@@ -94,6 +114,44 @@ std::string ReasonOf(DWORD code) {
   return reason;
 }
 
+// Every folder holds the devices CON, PRN, AUX, NUL, COM0-9 and LPT0-9, whatever the extension:
+// opening "AUX.ini" reaches a serial port, and reading it waits for input. None of them is a file.
+bool IsDeviceName(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  name = name.substr(0, name.find_first_of(".:"));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper;
+  for (const char c : name) upper += AsciiUpper(c);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
+    return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '0' &&
+         upper[3] <= '9';
+}
+
+// A crash between writing a temporary file and renaming it leaves the temporary file behind; the
+// next replace of the same file removes it. Two programs replacing one file at the same moment are
+// not provided for: each could remove the other's temporary file.
+void RemoveStaleTemps(const std::string& native) {
+  const size_t cut = native.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? "" : native.substr(0, cut + 1);
+  const std::string_view name = std::string_view(native).substr(cut == std::string::npos ? 0 : cut + 1);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((native + std::string(kTempMark) + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> stale;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempOf(found.cFileName, name, true)) {
+      stale.push_back(folder + found.cFileName);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& file : stale) DeleteFileA(file.c_str());
+}
+
 #else
 
 bool IsAsciiLetter(char c) {
@@ -136,6 +194,27 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
+std::string FolderOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// A crash between writing a temporary file and renaming it leaves the temporary file behind; the
+// next replace of the same file removes it. Two programs replacing one file at the same moment are
+// not provided for: each could remove the other's temporary file.
+void RemoveStaleTemps(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string_view name = std::string_view(native).substr(slash == std::string::npos ? 0 : slash + 1);
+  DIR* dir = ::opendir(FolderOf(native).c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTempOf(entry->d_name, name, false)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& file : stale) ::unlinkat(::dirfd(dir), file.c_str(), 0);
+  ::closedir(dir);
+}
+
 #endif
 
 }  // namespace
@@ -169,6 +248,7 @@ bool FileSystem::FileExists(std::string_view path) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return false;
 #ifdef _WIN32
+  if (IsDeviceName(*native)) return false;
   const DWORD attributes = GetFileAttributesA(native->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
@@ -206,6 +286,7 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
   if (!native || native->empty()) return result;
   char head[kHeadSize];
 #ifdef _WIN32
+  if (IsDeviceName(*native)) return result;
   // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
   HANDLE file =
       CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -230,7 +311,8 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
   };
   auto close = [file] { CloseHandle(file); };
 #else
-  const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a named pipe would wait for a writer at the open, a terminal at the read.
+  const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) result.status = ReadStatus::kUnreadable;
     return result;
@@ -274,11 +356,13 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   if (!native) throw FileError(given, "The drive is not mapped to a folder");
   if (native->empty()) throw FileError(given, "The file name is empty");
 #ifdef _WIN32
+  if (IsDeviceName(*native)) throw FileError(given, "The name is reserved for a device");
   const DWORD attributes = GetFileAttributesA(native->c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
     throw FileError(given, "Access denied");
   }
+  RemoveStaleTemps(*native);
   std::string temp;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -322,6 +406,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
       throw FileError(given, "Access denied");
     }
   }
+  RemoveStaleTemps(*native);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -353,9 +438,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     throw FileError(given, ReasonOf(err));
   }
   // Make the rename itself durable.
-  const size_t slash = native->rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native->substr(0, slash);
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = ::open(FolderOf(*native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
