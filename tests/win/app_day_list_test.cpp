@@ -113,12 +113,18 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
 TEST_F(DayListTest, ReloadingTheSameDayRebuildsTheList) {
   const Date day{2024, 3, 12};
   MakeMonth(day);
-  Write(DayLogPath(base_, day), "[Global]\r\nItems=3\r\n");
+  // Records without a song sidecar; each has its key line, so all of them are read.
+  auto dayLog = [](int plays) {
+    std::string text = "[Global]\r\nItems=" + std::to_string(plays) + "\r\n[Data]\r\n";
+    for (int i = 1; i <= plays; ++i) text += "Song_" + std::to_string(i) + "=s\r\n";
+    return text;
+  };
+  Write(DayLogPath(base_, day), dayLog(3));
   Load(day);
   Load(day);
   EXPECT_EQ(form().report.RowCount(), 3);
   EXPECT_EQ(form().Memo1.Count(), 4u);
-  Write(DayLogPath(base_, day), "[Global]\r\nItems=5\r\n");
+  Write(DayLogPath(base_, day), dayLog(5));
   Load(day);  // a click reloads even without a change of date
   EXPECT_EQ(form().report.RowCount(), 5);
 }
