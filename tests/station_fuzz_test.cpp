@@ -1,0 +1,603 @@
+// Whole stations damaged at random from fixed seeds: garbage bytes, NUL bytes, cut files, folders
+// where files belong, audio paths of thousands of characters and device names. The day load, the
+// check and the report run get through every one without a crash or a hang, read what is intact as
+// an undamaged station reads, give the readers' defaults where a file cannot serve, and raise a
+// FileError only for a write that is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "daily/day_load.h"
+#include "playlog/file_error.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "playlog/regional.h"
+#include "playlog/typy.h"
+#include "rights/check.h"
+#include "rights/report_run.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr Date kFirstDay{2025, 6, 1};
+constexpr int kDays = 3;
+const DateTime kNow{{2025, 6, 9}, 1, 2, 3};  // shown as 1:02:03
+constexpr int kSongs = 8;
+constexpr int kStations = 80;
+constexpr int kKeysPerRecord = 6;  // FileName_, Interpret_, Song_, Album_, Length_, PlayedTime_
+
+enum class Damage { kNone, kGarbage, kNulBytes, kCut, kFolder };
+
+const char* NameOf(Damage d) {
+  switch (d) {
+    case Damage::kNone:
+      return "intact";
+    case Damage::kGarbage:
+      return "garbage";
+    case Damage::kNulBytes:
+      return "NUL bytes";
+    case Damage::kCut:
+      return "cut";
+    case Damage::kFolder:
+      return "a folder";
+  }
+  return "?";
+}
+
+// Where a record's audio path leads.
+enum class Target { kSong, kNoSidecar, kSidecarFolder, kLongName, kDeviceName };
+
+struct Record {
+  Target target = Target::kSong;
+  int song = 0;  // kSong: which song
+  std::string fileName;
+  std::string interpret;  // as written; some hold a NUL byte, which ends the value
+  std::string title, album;
+  int32_t lengthMs = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
+struct DayLogFile {
+  std::vector<Record> records;
+  int64_t items = 0;
+  std::string bytes;
+  size_t itemsValueEnd = 0, itemsLineEnd = 0;  // just after "Items=N", and after its CR LF
+  std::vector<size_t> valueEnd, lineEnd;       // per record: after its last value, after its CR LF
+  Damage damage = Damage::kNone;
+  size_t intactUpTo = 0;  // bytes before the first damaged one
+};
+
+std::string Clock(int h, int m, int s) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", h, m, s);
+  return text;
+}
+
+std::string UpToNul(const std::string& s) {
+  return s.substr(0, s.find('\0'));
+}
+
+std::string Cut2047(const std::string& s) {
+  return s.substr(0, std::min<size_t>(s.size(), 2047));
+}
+
+class FuzzStation {
+ public:
+  explicit FuzzStation(uint32_t seed) : random_(seed) {
+    static std::atomic<int> serial{0};
+    std::random_device rd;
+    root_ = stdfs::temp_directory_path() / ("tq8-fuzz-" + std::to_string(rd()) + "-" +
+                                            std::to_string(serial++) + "-" + std::to_string(seed));
+    stdfs::create_directories(root_ / "Logs");
+    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
+    Build();
+  }
+  ~FuzzStation() {
+    std::error_code ec;
+    stdfs::remove_all(root_, ec);
+  }
+  FuzzStation(const FuzzStation&) = delete;
+  FuzzStation& operator=(const FuzzStation&) = delete;
+
+  const std::string& base() const { return base_; }
+  const FileSystem& fs() const { return fs_; }
+  std::string Output() const { return base_ + "selector.prn"; }
+  std::string Song(int k) const { return base_ + "Music\\Song" + std::to_string(k) + ".mp3"; }
+
+  std::string Describe() const {
+    std::string text;
+    for (int d = 0; d < kDays; ++d) text += " day" + std::to_string(d + 1) + ":" + NameOf(days_[d].damage);
+    for (int k = 0; k < kSongs; ++k) {
+      if (sidecars_[k] != Damage::kNone) text += " sidecar" + std::to_string(k) + ":" + NameOf(sidecars_[k]);
+    }
+    text += " cards:"s + NameOf(cards_) + " store:" + NameOf(store_) +
+            (outputIsFolder_ ? " output:a folder" : "");
+    return text;
+  }
+
+  const DayLogFile& day(int d) const { return days_[d]; }
+  Damage sidecar(int k) const { return sidecars_[k]; }
+  Damage cards() const { return cards_; }
+  Damage store() const { return store_; }
+  bool outputIsFolder() const { return outputIsFolder_; }
+
+  // Every file and folder under the station, with the bytes of each file.
+  std::map<std::string, std::string> Tree() const {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root_)) {
+      const std::string name = stdfs::relative(entry.path(), root_).generic_string();
+      if (entry.is_directory()) {
+        tree[name] = "<folder>";
+      } else {
+        std::ifstream in(entry.path(), std::ios::binary);
+        tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    return tree;
+  }
+
+ private:
+  uint32_t Next(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+
+  stdfs::path Native(const std::string& playoutPath) const {
+    return stdfs::path(*fs_.NativePath(playoutPath));
+  }
+
+  void Write(const std::string& playoutPath, const std::string& bytes) const {
+    const stdfs::path native = Native(playoutPath);
+    stdfs::create_directories(native.parent_path());
+    std::ofstream out(native, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Damages a written file; returns how many of its first bytes are still as written.
+  size_t Apply(Damage damage, const std::string& playoutPath, std::string bytes) {
+    size_t intact = bytes.size();
+    switch (damage) {
+      case Damage::kNone:
+        break;
+      case Damage::kGarbage: {
+        static const std::string kBytes = "[]=\r\n \t\";$x0\xE1\x9A"s + '\0';
+        const size_t at = Next(static_cast<uint32_t>(bytes.size()));
+        const size_t n = std::min<size_t>(bytes.size() - at, 1 + Next(48));
+        for (size_t i = at; i < at + n; ++i) {
+          bytes[i] =
+              Next(3) ? kBytes[Next(static_cast<uint32_t>(kBytes.size()))] : static_cast<char>(Next(256));
+        }
+        intact = at;
+        break;
+      }
+      case Damage::kNulBytes:
+        for (int i = 0, n = 1 + static_cast<int>(Next(4)); i < n; ++i) {
+          const size_t at = Next(static_cast<uint32_t>(bytes.size()));
+          bytes[at] = '\0';
+          intact = std::min(intact, at);
+        }
+        break;
+      case Damage::kCut:
+        intact = Next(static_cast<uint32_t>(bytes.size()));
+        bytes.resize(intact);
+        break;
+      case Damage::kFolder: {
+        const stdfs::path native = Native(playoutPath);
+        stdfs::remove(native);
+        stdfs::create_directories(native / "inside");
+        return 0;
+      }
+    }
+    Write(playoutPath, bytes);
+    return intact;
+  }
+
+  // Mostly intact; now and then one of the damages.
+  Damage Pick(uint32_t oneIn) {
+    if (Next(oneIn)) return Damage::kNone;
+    return static_cast<Damage>(1 + Next(4));
+  }
+
+  Record MakeRecord() {
+    Record r;
+    const uint32_t kind = Next(20);
+    r.target = kind < 12   ? Target::kSong
+               : kind < 14 ? Target::kNoSidecar
+               : kind < 16 ? Target::kSidecarFolder
+               : kind < 18 ? Target::kLongName
+                           : Target::kDeviceName;
+    switch (r.target) {
+      case Target::kSong:
+        r.song = static_cast<int>(Next(kSongs));
+        r.fileName = Song(r.song);
+        break;
+      case Target::kNoSidecar:
+        r.fileName = base_ + "Music\\Loose.mp3";
+        break;
+      case Target::kSidecarFolder:
+        r.fileName = base_ + "Music\\Folder.mp3";
+        break;
+      case Target::kLongName:
+        r.fileName = base_ + "Music\\" + std::string(2000 + Next(6000), 'L') + ".mp3";
+        break;
+      case Target::kDeviceName: {
+        static const char* const kNames[] = {"CON.mp3",  "NUL.mp3",  "AUX.mp3",
+                                             "COM1.mp3", "LPT1.mp3", "prn.wav"};
+        r.fileName = kNames[Next(6)];
+        if (Next(2)) r.fileName = base_ + "Music\\" + r.fileName;
+        break;
+      }
+    }
+    const std::string n = std::to_string(Next(1000));
+    r.interpret = "Log artist " + n;
+    if (!Next(5)) r.interpret += '\0' + "after a NUL"s;
+    r.title = "Log title " + n;
+    r.album = "Log album " + n;
+    r.lengthMs = static_cast<int32_t>(Next(4000000));
+    r.hour = static_cast<int>(Next(24));
+    r.minute = static_cast<int>(Next(60));
+    r.second = static_cast<int>(Next(60));
+    return r;
+  }
+
+  void Build() {
+    for (int k = 0; k < kSongs; ++k) {
+      const std::string ks = std::to_string(k);
+      std::string text = "[Settings]\r\nReport=" + std::string(k % 2 == 0 ? "1" : "0") +
+                         "\r\nArtist=Artist " + ks + "\r\nSong=Title " + ks + "\r\nAlbum=Album " + ks +
+                         "\r\nLength=" + std::to_string(60000 + k * 1001) + "\r\nCardName=Deck" +
+                         std::to_string(k % 3) + "\r\n";
+      text +=
+          k % 4 == 1 ? "Producer=Unknown\r\nOrigin=Label " + ks + "\r\n" : "Producer=Studio " + ks + "\r\n";
+      const std::string path = SidecarPath(Song(k));
+      Write(path, text);
+      sidecars_[k] = Pick(8);
+      Apply(sidecars_[k], path, text);
+    }
+    stdfs::create_directories(Native(SidecarPath(base_ + "Music\\Folder.mp3")) / "inside");
+
+    const std::string cards = "[Cards]\r\nDeck0Name=Card 0\r\nDeck1Name=Card 1\r\nDeck2Name=Card 2\r\n";
+    Write(CardListPath(base_), cards);
+    cards_ = Pick(6);
+    Apply(cards_, CardListPath(base_), cards);
+
+    // The store of an earlier run, which every run deletes first.
+    const std::string store = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=earlier\r\nCounter_1=3\r\n";
+    Write(ReportStorePath(base_), store);
+    store_ = Pick(6);
+    Apply(store_, ReportStorePath(base_), store);
+
+    outputIsFolder_ = Next(10) == 0;
+    if (outputIsFolder_) stdfs::create_directories(Native(Output()) / "inside");
+
+    for (int d = 0; d < kDays; ++d) WriteDay(d);
+  }
+
+  void WriteDay(int d) {
+    DayLogFile& day = days_[d];
+    const int n = 2 + static_cast<int>(Next(9));
+    for (int i = 0; i < n; ++i) day.records.push_back(MakeRecord());
+    // Items: the count of records; now and then beyond them (rows of defaults), or damaged.
+    const uint32_t how = Next(10);
+    day.items = how < 6 ? n : how < 8 ? n + 1 + Next(4) : 2147483647;
+    std::string& text = day.bytes;
+    text = "[Global]\r\nItems=" + std::to_string(day.items);
+    day.itemsValueEnd = text.size();
+    text += "\r\n";
+    day.itemsLineEnd = text.size();
+    text += "[Data]\r\n";
+    const Date date = kFirstDay.AddDays(d);
+    for (int i = 0; i < n; ++i) {
+      const Record& r = day.records[i];
+      const std::string k = std::to_string(i + 1);
+      text += "FileName_" + k + "=" + r.fileName + "\r\nInterpret_" + k + "=" + r.interpret + "\r\nSong_" +
+              k + "=" + r.title + "\r\nAlbum_" + k + "=" + r.album + "\r\nLength_" + k + "=" +
+              std::to_string(r.lengthMs) + "\r\nPlayedTime_" + k + "=" + std::to_string(date.day) + "." +
+              std::to_string(date.month) + "." + std::to_string(date.year) + " " +
+              Clock(r.hour, r.minute, r.second);
+      day.valueEnd.push_back(text.size());
+      text += "\r\n";
+      day.lineEnd.push_back(text.size());
+    }
+    const std::string path = DayLogPath(base_, date);
+    day.damage = Pick(3);
+    day.intactUpTo = Apply(day.damage, path, text);
+  }
+
+  std::mt19937 random_;
+  stdfs::path root_;
+  std::string base_;
+  FileSystem fs_;
+  DayLogFile days_[kDays];
+  Damage sidecars_[kSongs] = {};
+  Damage cards_ = Damage::kNone;
+  Damage store_ = Damage::kNone;
+  bool outputIsFolder_ = false;
+};
+
+// The records of a day log that read exactly as written, and whether its Items does: all of them
+// when it is intact, those before the first damaged byte otherwise.
+struct Readable {
+  size_t records = 0;
+  bool items = false;
+};
+
+Readable ReadableOf(const DayLogFile& day) {
+  switch (day.damage) {
+    case Damage::kNone:
+      return {day.records.size(), true};
+    case Damage::kFolder:
+      return {0, false};
+    case Damage::kCut: {
+      // A cut file ends its last line at the cut: a value that is whole is read whole.
+      Readable r{0, day.itemsValueEnd <= day.intactUpTo};
+      while (r.records < day.records.size() && day.valueEnd[r.records] <= day.intactUpTo) ++r.records;
+      return r;
+    }
+    case Damage::kGarbage:
+    case Damage::kNulBytes: {
+      Readable r{0, day.itemsLineEnd <= day.intactUpTo};
+      while (r.records < day.records.size() && day.lineEnd[r.records] <= day.intactUpTo) ++r.records;
+      return r;
+    }
+  }
+  return {};
+}
+
+using Row = std::vector<std::optional<std::string>>;  // path, time, artist, song, album, length, card
+
+Row ExpectedRow(const FuzzStation& station, const Record& r) {
+  Row row{Cut2047(r.fileName), Clock(r.hour, r.minute, r.second)};
+  const bool sidecar = r.target == Target::kSong && station.sidecar(r.song) != Damage::kFolder;
+  if (!sidecar) {
+    const std::string artist = UpToNul(r.interpret);
+    row.insert(row.end(),
+               {artist.empty() ? "?" : artist, r.title, r.album, SecondsToClock(r.lengthMs / 1000), "(no)"});
+    return row;
+  }
+  if (station.sidecar(r.song) != Damage::kNone) {
+    row.resize(7);  // a damaged sidecar: any values, or the defaults
+    return row;
+  }
+  const std::string k = std::to_string(r.song);
+  row.insert(row.end(),
+             {"Artist " + k, "Title " + k, "Album " + k, SecondsToClock((60000 + r.song * 1001) / 1000)});
+  if (station.cards() == Damage::kNone) {
+    row.push_back("Card " + std::to_string(r.song % 3));
+  } else if (station.cards() == Damage::kFolder) {
+    row.push_back("");
+  } else {
+    row.push_back(std::nullopt);
+  }
+  return row;
+}
+
+// h:mm:ss, hours of any number of digits.
+bool IsClockText(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string::npos || text.size() != colon + 6 || text[colon + 3] != ':')
+    return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
+}
+
+const Row kDefaultRow = {"", "1:02:03", "?", "", "?", "0:00:00", "(no)"};
+
+// The day load of one day, against what the station's files allow to be known.
+void CheckDayLoad(const FuzzStation& station, int d, const DayLoad& load) {
+  SCOPED_TRACE("day " + std::to_string(d + 1));
+  const DayLogFile& day = station.day(d);
+  if (day.damage == Damage::kFolder) {
+    EXPECT_EQ(load.state, CountState::kNoDayLog);
+    EXPECT_TRUE(load.rows.empty());
+    return;
+  }
+  ASSERT_EQ(load.state, CountState::kLoaded);
+  // The CSV holds the header and one line per row: no value brings a line break with it.
+  size_t lines = 0;
+  for (size_t at = 0; (at = load.csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, load.rows.size() + 1);
+  EXPECT_TRUE(load.csv.ends_with("\r\n"));
+  for (const DayRow& row : load.rows) EXPECT_TRUE(IsClockText(row.length)) << row.length;
+
+  const Readable readable = ReadableOf(day);
+  const int64_t keyLines = static_cast<int64_t>(day.records.size()) * kKeysPerRecord;
+  if (readable.items) {
+    EXPECT_EQ(load.items, day.items);
+    EXPECT_LE(static_cast<int64_t>(load.rows.size()), day.items);
+  }
+  if (day.damage == Damage::kNone) {
+    // Every record up to Items, no further than the key lines; beyond the records, defaults.
+    ASSERT_EQ(static_cast<int64_t>(load.rows.size()), std::min(day.items, keyLines));
+    for (size_t i = day.records.size(); i < load.rows.size(); ++i) {
+      const DayRow& r = load.rows[i];
+      EXPECT_EQ(Row({r.path, r.time, r.artist, r.song, r.album, r.length, r.card}), kDefaultRow)
+          << "row " << i + 1;
+    }
+  } else if (day.damage == Damage::kCut && readable.items) {
+    EXPECT_LE(static_cast<int64_t>(load.rows.size()), std::min(day.items, keyLines));
+  }
+  ASSERT_GE(load.rows.size(), readable.records);
+  for (size_t i = 0; i < readable.records; ++i) {
+    const DayRow& r = load.rows[i];
+    const Row actual = {r.path, r.time, r.artist, r.song, r.album, r.length, r.card};
+    const Row expected = ExpectedRow(station, day.records[i]);
+    for (size_t f = 0; f < expected.size(); ++f) {
+      if (expected[f]) {
+        EXPECT_EQ(actual[f], expected[f]) << "row " << i + 1 << " field " << f;
+      }
+    }
+  }
+}
+
+struct Entry {
+  std::string path, performer, title, producer, length;
+  int32_t counter = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+  return out << "{" << e.path << " | " << e.performer << " | " << e.title << " | " << e.producer << " | "
+             << e.length << " | " << e.counter << "}";
+}
+
+std::vector<Entry> StoredEntries(const FuzzStation& station) {
+  IniFile store(station.fs(), ReportStorePath(station.base()));
+  std::vector<Entry> entries;
+  const int32_t items = store.ReadInteger("Global", "Items", 0);
+  for (int32_t k = 1; k <= items; ++k) {
+    auto text = [&](const char* prefix) {
+      return store.ReadString("Data", IndexedKey(prefix, k), "<missing>");
+    };
+    entries.push_back({text("FileName_"), text("Interpret_"), text("Song_"), text("Producer_"),
+                       text("Length_"), store.ReadInteger("Data", IndexedKey("Counter_", k), -1)});
+  }
+  return entries;
+}
+
+// The report as far as the station allows it to be known: the entries in order when every play
+// is known, and whether some play may or may not be reportable.
+struct ExpectedReport {
+  std::vector<Entry> entries;
+  bool exact = true;
+  bool someReportable = false;
+};
+
+ExpectedReport ExpectReport(const FuzzStation& station) {
+  ExpectedReport report;
+  for (int d = 0; d < kDays; ++d) {
+    const DayLogFile& day = station.day(d);
+    const Readable readable = ReadableOf(day);
+    if (day.damage != Damage::kNone && day.damage != Damage::kFolder) report.exact = false;
+    for (size_t i = 0; i < day.records.size(); ++i) {
+      const Record& r = day.records[i];
+      if (r.target != Target::kSong || station.sidecar(r.song) == Damage::kFolder) continue;
+      if (station.sidecar(r.song) != Damage::kNone) {
+        if (day.damage != Damage::kFolder) report.exact = false;
+        continue;
+      }
+      if (r.song % 2 != 0) continue;
+      if (i >= readable.records) {
+        if (day.damage != Damage::kFolder) report.someReportable = true;  // perhaps
+        continue;
+      }
+      report.someReportable = true;
+      const auto found = std::find_if(report.entries.begin(), report.entries.end(),
+                                      [&](const Entry& e) { return e.path == r.fileName; });
+      if (found != report.entries.end()) {
+        ++found->counter;
+        continue;
+      }
+      const std::string k = std::to_string(r.song);
+      report.entries.push_back({r.fileName, "Artist " + k, "Title " + k,
+                                r.song % 4 == 1 ? "Label " + k : "Studio " + k,
+                                SecondsToClock((60000 + r.song * 1001) / 1000), 1});
+    }
+  }
+  return report;
+}
+
+size_t TemporaryFiles(const std::map<std::string, std::string>& tree) {
+  return static_cast<size_t>(std::count_if(tree.begin(), tree.end(), [](const auto& file) {
+    return file.first.find(".tmp") != std::string::npos;
+  }));
+}
+
+TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllowed) {
+  const ReportRequest request{"", kFirstDay, kFirstDay.AddDays(kDays - 1)};
+  for (uint32_t seed = 1; seed <= kStations; ++seed) {
+    FuzzStation station(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ":" + station.Describe());
+
+    int64_t rows = 0;
+    for (int d = 0; d < kDays; ++d) {
+      const DayLoad load =
+          LoadDay(station.base(), kFirstDay.AddDays(d), RegionalSettings{}, station.fs(), kNow);
+      rows += static_cast<int64_t>(load.rows.size());
+      CheckDayLoad(station, d, load);
+    }
+
+    // The check reads what the report run reads, the same records as the day load, and writes nothing.
+    const auto before = station.Tree();
+    const CheckResult check = RunCheck({station.base(), request.from, request.to}, station.fs());
+    EXPECT_EQ(check.days, kDays);
+    int dayLogs = 0;
+    for (int d = 0; d < kDays; ++d) dayLogs += station.day(d).damage != Damage::kFolder;
+    EXPECT_EQ(check.dayLogs, dayLogs);
+    EXPECT_EQ(check.plays, rows);
+    EXPECT_TRUE(station.Tree() == before);
+
+    const ExpectedReport expected = ExpectReport(station);
+    ReportProgress quiet;
+    std::optional<FileError> error;
+    ReportResult result;
+    try {
+      result = RunReport({station.base(), request.from, request.to}, station.fs(), quiet,
+                         [&] { return station.Output(); });
+    } catch (const FileError& e) {
+      error = e;
+    }
+    EXPECT_EQ(TemporaryFiles(station.Tree()), 0u);
+    if (error) {
+      // Only a store or a report file that cannot be written may end the run.
+      if (error->path() == ReportStorePath(station.base())) {
+        EXPECT_EQ(station.store(), Damage::kFolder) << error->what();
+        EXPECT_TRUE(expected.someReportable || !expected.exact) << error->what();
+        continue;
+      }
+      EXPECT_EQ(error->path(), station.Output()) << error->what();
+      EXPECT_TRUE(station.outputIsFolder()) << error->what();
+    } else {
+      EXPECT_FALSE(station.outputIsFolder());
+      if (station.store() == Damage::kFolder) {
+        EXPECT_EQ(result.entries, 0);
+      }
+    }
+    if (station.store() == Damage::kFolder) {
+      EXPECT_FALSE(expected.someReportable && expected.exact);
+      continue;
+    }
+
+    const std::vector<Entry> stored = StoredEntries(station);
+    if (expected.exact) {
+      EXPECT_EQ(stored, expected.entries);
+    } else {
+      for (const Entry& e : expected.entries) {
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [&](const Entry& s) { return s.path == e.path; });
+        ASSERT_NE(found, stored.end()) << e;
+        EXPECT_GE(found->counter, e.counter) << e;
+      }
+    }
+    if (!error) {
+      std::ifstream in(*station.fs().NativePath(station.Output()), std::ios::binary);
+      const std::string report(std::istreambuf_iterator<char>(in), {});
+      EXPECT_TRUE(report.starts_with(ReportHeaderLine(request.from, request.to) + "\r\n"));
+      EXPECT_EQ(static_cast<size_t>(std::count(report.begin(), report.end(), '\n')), stored.size() + 1);
+    }
+    // The producer write-back reached every intact sidecar that asked for it, reported or not.
+    for (int k = 1; k < kSongs; k += 4) {
+      if (station.sidecar(k) != Damage::kNone || !expected.exact) continue;
+      bool played = false;
+      for (int d = 0; d < kDays; ++d) {
+        if (station.day(d).damage == Damage::kFolder) continue;
+        for (const Record& r : station.day(d).records) played |= r.target == Target::kSong && r.song == k;
+      }
+      IniFile sidecar(station.fs(), SidecarPath(station.Song(k)));
+      EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""),
+                played ? "Label " + std::to_string(k) : "Unknown")
+          << "song " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tq8
