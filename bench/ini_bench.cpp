@@ -129,5 +129,37 @@ void BM_ReportStoreDeferredWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportStoreDeferredWrites)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+// The report store's flush at the end of a day: a store of 3,000 entries, 600 plays of the day
+// counted, then the whole file written out (serialised, written, synced, renamed).
+void BM_ReportStoreDailyFlush(benchmark::State& state) {
+  FileSystem fs;
+  constexpr int kEntries = 3000;
+  const std::string path = (DayLog().dir() / "daily.dat").string();
+  fs.Delete(path);
+  IniFile store(fs, path);
+  store.SetDeferredWrites(true);
+  for (int e = 1; e <= kEntries; ++e) {
+    const std::string n = std::to_string(e);
+    store.WriteInteger("Global", "Items", e);
+    store.WriteString("Data", "FileName_" + n, "D:\\Music\\Artist " + n + "\\Song title " + n + ".mp3");
+    store.WriteString("Data", "Interpret_" + n, "Artist " + n);
+    store.WriteString("Data", "Song_" + n, "Song title " + n);
+    store.WriteString("Data", "Producer_" + n, "Arcona Records");
+    store.WriteString("Data", "Length_" + n, "0:04:05");
+    store.WriteInteger("Data", "Counter_" + n, 1);
+  }
+  store.Flush();
+  int counter = 1;
+  for (auto _ : state) {
+    ++counter;
+    for (int play = 0; play < 600; ++play) {
+      store.WriteInteger("Data", "Counter_" + std::to_string(play * 5 % kEntries + 1), counter);
+    }
+    store.Flush();
+  }
+  fs.Delete(path);
+}
+BENCHMARK(BM_ReportStoreDailyFlush)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tq8

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +73,23 @@ std::string_view ReadableValue(std::string_view raw) {
   return v.substr(0, std::min(v.size(), kMaxValueLength));
 }
 
+// How often c occurs in text, eight bytes at a time: every file is counted once as it is parsed.
+size_t CountByte(std::string_view text, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  size_t count = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t x = word ^ pattern;  // a zero byte where c was
+    // The high bit of each byte is set exactly when that byte of x is zero.
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<size_t>(((zero >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < text.size(); ++i) count += text[i] == c;
+  return count;
+}
+
 }  // namespace
 
 // The parsed file: its bytes as read, an index into them, and the edits made since. Reads and
@@ -129,7 +146,7 @@ class IniDocument {
   std::string ending_ = "\r\n";  // the ending of the first line; CR LF for a new file
   std::vector<Section> sections_;
   std::unordered_map<std::string_view, uint32_t, NameHash, NameEqual> sectionIndex_;
-  std::deque<std::string> newSectionNames_;
+  std::list<std::string> newSectionNames_;  // stable addresses; empty costs nothing
   mutable uint32_t lastSection_ = kNoSection;
   std::vector<Slot> slots_;
   size_t usedSlots_ = 0;
@@ -225,10 +242,11 @@ void IniDocument::Parse() {
   // A UTF-8 byte-order mark is not part of the first line.
   bodyStart_ = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   uint32_t pos = bodyStart_;
+  sections_.reserve(4);  // a sidecar or day log has two or three
   uint32_t current = AddSection("", pos, false);
   // Every key line has an "=": room for that many keys spares the index its growth steps. The
   // bound keeps a file of little else but "=" from reserving more than its own size.
-  const size_t equals = static_cast<size_t>(std::count(text.begin(), text.end(), '='));
+  const size_t equals = CountByte(text, '=');
   size_t capacity = 16;
   while (capacity < 2 * std::min<size_t>(equals, n / 32)) capacity *= 2;
   slots_.resize(capacity);
@@ -347,25 +365,34 @@ std::string IniDocument::Serialise() const {
   }
   std::sort(edits.begin(), edits.end());
 
-  std::string out;
-  out.reserve(text_.size() + extra);
+  // Written through a cursor into a buffer of the largest size it can take: a store of thousands of
+  // short lines is serialised at every flush. Each line ending that breakIfNeeded adds (at most one
+  // per section) is two bytes at most.
+  std::string out(text_.size() + extra + 2 * sections_.size(), '\0');
+  char* const begin = out.data();
+  char* p = begin;
+  auto put = [&p](std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  };
   // Only the last line of the file can lack its line ending; what follows it needs one first.
-  auto breakIfNeeded = [&out, this] {
-    if (out.size() > bodyStart_ && !IsBreak(out.back())) out += ending_;
+  auto breakIfNeeded = [&] {
+    if (static_cast<size_t>(p - begin) > bodyStart_ && !IsBreak(p[-1])) put(ending_);
   };
   auto appendLines = [&](const Section& s) {
     for (const uint32_t id : s.appended) {
-      out += owned_[id].key;
-      out += '=';
-      out += owned_[id].value;
-      out += ending_;
+      put(owned_[id].key);
+      *p++ = '=';
+      put(owned_[id].value);
+      put(ending_);
     }
   };
+  const std::string_view text(text_);
   uint32_t pos = 0;
   for (const Edit& e : edits) {
-    out.append(text_, pos, e.at - pos);
+    put(text.substr(pos, e.at - pos));
     if (e.kind == 0) {
-      out += owned_[e.id].value;
+      put(owned_[e.id].value);
       pos = e.until;
     } else {
       breakIfNeeded();
@@ -373,16 +400,17 @@ std::string IniDocument::Serialise() const {
       pos = e.at;
     }
   }
-  out.append(text_, pos, std::string::npos);
+  put(text.substr(pos));
   for (const Section& s : sections_) {
     if (!s.isNew) continue;
     breakIfNeeded();
-    out += '[';
-    out += s.name;
-    out += ']';
-    out += ending_;
+    *p++ = '[';
+    put(s.name);
+    *p++ = ']';
+    put(ending_);
     appendLines(s);
   }
+  out.resize(static_cast<size_t>(p - begin));
   return out;
 }
 
