@@ -227,19 +227,22 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
 #ifdef _WIN32
   return std::string(path);
 #else
-  std::string native(path);
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  if (native.size() >= 2 && IsAsciiLetter(native[0]) && native[1] == ':') {
-    const auto drive = drives_.find(AsciiUpper(native[0]));
+  // Built in one string: every file the readers open passes through here.
+  std::string native;
+  std::string_view rest = path;
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    const auto drive = drives_.find(AsciiUpper(path[0]));
     if (drive == drives_.end()) return std::nullopt;
-    std::string rest = native.substr(2);
-    std::string dir = drive->second;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (!rest.empty() && rest.front() != '/') rest.insert(0, "/");
-    return dir + rest;
+    std::string_view dir = drive->second;
+    while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+    rest = path.substr(2);
+    native.reserve(dir.size() + 1 + rest.size());
+    native = dir;
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '\\') native += '/';
   }
+  const size_t from = native.size();
+  native += rest;
+  std::replace(native.begin() + static_cast<std::ptrdiff_t>(from), native.end(), '\\', '/');
   return native;
 #endif
 }
