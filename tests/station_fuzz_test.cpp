@@ -2,7 +2,8 @@
 // where files belong, audio paths of thousands of characters and device names. The day load, the
 // check and the report run get through every one without a crash or a hang, read what is intact as
 // an undamaged station reads, give the readers' defaults where a file cannot serve, and raise a
-// FileError only for a write that is refused.
+// FileError only for a write that is refused. A damaged Items is read no further than the day
+// log's key lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -597,6 +598,128 @@ TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllo
           << "song " << k;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A damaged Items is read up to, but no further than the key lines of the day log's Data section:
+// every count that real records can reach is kept, rows of defaults included.
+
+TEST(DamagedItems, TheKeyLinesOfEveryOccurrenceOfDataBoundTheRecords) {
+  const struct {
+    const char* name;
+    std::string text;
+    int64_t keyLines;
+    int32_t records;
+  } cases[] = {
+      {"Items within the key lines", "[Global]\r\nItems=2\r\n[Data]\r\na=1\r\nb=2\r\nc=3\r\n", 3, 2},
+      {"Items beyond them", "[Global]\r\nItems=9\r\n[Data]\r\na=1\r\nb=2\r\n", 2, 2},
+      {"repeated keys count", "[Global]\r\nItems=9\r\n[Data]\r\na=1\r\na=2\r\n", 2, 2},
+      {"every occurrence of the section, in any letter case",
+       "[Global]\r\nItems=9\r\n[Data]\r\na=1\r\n[Other]\r\nx=1\r\n[data]\r\nb=2\r\nc=3\r\nnot a key line\r\n",
+       3, 3},
+      {"hexadecimal Items", "[Global]\r\nItems=0x2\r\n[Data]\r\na=1\r\nb=2\r\nc=3\r\n", 3, 2},
+      {"no Data section", "[Global]\r\nItems=5\r\n", 0, 0},
+      {"negative Items", "[Global]\r\nItems=-3\r\n[Data]\r\na=1\r\n", 1, 0},
+      {"Items 2147483647", "[Global]\r\nItems=2147483647\r\n[Data]\r\na=1\r\n", 1, 1},
+  };
+  const stdfs::path folder =
+      stdfs::temp_directory_path() / ("tq8-items-" + std::to_string(std::random_device{}()));
+  stdfs::create_directories(folder);
+  FileSystem fs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / "day.sng").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    IniFile dayLog(fs, path);
+    EXPECT_EQ(dayLog.KeyLineCount("Data"), c.keyLines);
+    EXPECT_EQ(RecordsToRead(dayLog), c.records);
+    dayLog.WriteString("Data", "added", "1");  // a key line the file did not have
+    EXPECT_EQ(dayLog.KeyLineCount("Data"), c.keyLines + 1);
+  }
+  stdfs::remove_all(folder);
+}
+
+// A day log of a hundred records: six key lines each.
+class HundredRecords {
+ public:
+  explicit HundredRecords(const std::string& items) {
+    root_ = stdfs::temp_directory_path() / ("tq8-hundred-" + std::to_string(std::random_device{}()));
+    stdfs::create_directories(root_ / "Logs" / "2025" / "06");
+    stdfs::create_directories(root_ / "Music");
+    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
+    std::ofstream(root_ / "Music" / "Hit.ini", std::ios::binary) << "[Settings]\r\nReport=1\r\n";
+    std::string text = "[Global]\r\nItems=" + items + "\r\n[Data]\r\n";
+    for (int i = 1; i <= 100; ++i) {
+      const std::string n = std::to_string(i);
+      text += "FileName_" + n + "=" + Path(i) + "\r\nInterpret_" + n + "=P" + n + "\r\nSong_" + n + "=T" + n +
+              "\r\nAlbum_" + n + "=A\r\nLength_" + n + "=1000\r\nPlayedTime_" + n + "=1.6.2025 8:00:00\r\n";
+    }
+    std::ofstream(root_ / "Logs" / "2025" / "06" / "01.sng", std::ios::binary) << text;
+  }
+  ~HundredRecords() {
+    std::error_code ec;
+    stdfs::remove_all(root_, ec);
+  }
+  const std::string& base() const { return base_; }
+  // Every third play is of the one reported song.
+  std::string Path(int i) const {
+    return base_ + "Music\\" + (i % 3 == 0 ? "Hit" : "Other" + std::to_string(i)) + ".mp3";
+  }
+
+ private:
+  stdfs::path root_;
+  std::string base_;
+};
+
+class CountingProgress : public ReportProgress {
+ public:
+  void RecordsTotal(int32_t items) override { totals.push_back(items); }
+  void RecordStarted(int32_t) override { ++records; }
+  std::vector<int32_t> totals;
+  int64_t records = 0;
+};
+
+TEST(DamagedItems, HugeItemsInADayLogOfAHundredRecordsReadsItsKeyLinesAndNoFurther) {
+  const HundredRecords station("2147483647");
+  FileSystem fs;
+  const DayLoad load = LoadDay(station.base(), kFirstDay, RegionalSettings{}, fs, kNow);
+  EXPECT_EQ(load.CountText(), "2147483647 záznamů");
+  ASSERT_EQ(load.rows.size(), 600u);
+  EXPECT_EQ(load.rows[99].path, station.Path(100));
+  EXPECT_EQ(load.rows[99].artist, "P100");
+  const DayRow& beyond = load.rows[599];
+  EXPECT_EQ(
+      Row({beyond.path, beyond.time, beyond.artist, beyond.song, beyond.album, beyond.length, beyond.card}),
+      kDefaultRow);
+
+  // The progress bar's maximum is the records walked, so that it fills.
+  CountingProgress progress;
+  const ReportResult result = RunReport({station.base(), kFirstDay, kFirstDay}, fs, progress,
+                                        [&] { return station.base() + "selector.prn"; });
+  EXPECT_EQ(progress.totals, std::vector<int32_t>{600});
+  EXPECT_EQ(progress.records, 600);
+  EXPECT_EQ(result.entries, 1);
+  IniFile store(fs, ReportStorePath(station.base()));
+  EXPECT_EQ(store.ReadInteger("Data", "Counter_1", 0), 33);
+
+  EXPECT_EQ(RunCheck({station.base(), kFirstDay, kFirstDay}, fs).plays, 600);
+}
+
+TEST(DamagedItems, ItemsBeyondTheRecordsButWithinTheKeyLinesGivesRowsOfDefaults) {
+  const HundredRecords station("103");
+  FileSystem fs;
+  const DayLoad load = LoadDay(station.base(), kFirstDay, RegionalSettings{}, fs, kNow);
+  EXPECT_EQ(load.CountText(), "103 záznamů");
+  ASSERT_EQ(load.rows.size(), 103u);
+  for (size_t i = 100; i < 103; ++i) {
+    const DayRow& r = load.rows[i];
+    EXPECT_EQ(Row({r.path, r.time, r.artist, r.song, r.album, r.length, r.card}), kDefaultRow)
+        << "row " << i + 1;
+  }
+  CountingProgress progress;
+  RunReport({station.base(), kFirstDay, kFirstDay}, fs, progress,
+            [&] { return station.base() + "selector.prn"; });
+  EXPECT_EQ(progress.totals, std::vector<int32_t>{103});
 }
 
 }  // namespace

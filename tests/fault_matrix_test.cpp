@@ -1,0 +1,745 @@
+// The fault matrix: folders and files that refuse writes, output names that cannot be files, a full
+// disk, a day log that grows while it is read, and a crash between writing a temporary file and
+// putting it in place. Each case ends in a clear error that names the file, or in a run that goes
+// on, and never in a lost or half-written file. Cases the machine cannot set up are skipped with
+// the reason (mounting needs root on Linux; Windows has neither mounts nor fork).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "daily/day_load.h"
+#include "playlog/file_error.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "playlog/regional.h"
+#include "rights/report_run.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr Date kDay1{2024, 3, 1};
+constexpr Date kDay2{2024, 3, 2};
+const DateTime kNow{{2024, 3, 9}, 12, 0, 0};
+
+bool IsRoot() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
+// A small file system of its own (tmpfs) on a folder, for as long as the object lives. Linux as
+// root only; elsewhere, or when the sandbox refuses, why() says so.
+class Tmpfs {
+ public:
+  Tmpfs(const stdfs::path& folder, const std::string& size) : folder_(folder) {
+#ifdef _WIN32
+    (void)size;
+    why_ = "mounting a file system needs Linux";
+#else
+    if (!IsRoot()) {
+      why_ = "mounting a file system needs root";
+    } else if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+      why_ = std::string("this machine refuses to mount a tmpfs: ") + std::strerror(errno);
+    } else {
+      size_ = size;
+    }
+#endif
+  }
+  ~Tmpfs() {
+#ifndef _WIN32
+    if (mounted()) ::umount2(folder_.c_str(), MNT_DETACH);
+#endif
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+
+  bool mounted() const {
+    return why_.empty();
+  }
+  const std::string& why() const {
+    return why_;
+  }
+
+  bool SetReadOnly(bool readOnly) const {
+#ifdef _WIN32
+    (void)readOnly;
+    return false;
+#else
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    return mounted() && ::mount("tmpfs", folder_.c_str(), "tmpfs", flags, ("size=" + size_).c_str()) == 0;
+#endif
+  }
+
+ private:
+  stdfs::path folder_;
+  std::string size_;
+  std::string why_;
+};
+
+// True when a new file cannot be created in folder.
+bool RefusesNewFiles(const stdfs::path& folder) {
+  const stdfs::path probe = folder / "probe.txt";
+  {
+    std::ofstream out(probe, std::ios::binary);
+    if (out && (out << "x").flush()) {
+      out.close();
+      std::error_code ec;
+      stdfs::remove(probe, ec);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A folder that can be made to refuse new files. Mode bits do that for a user but not for root,
+// so as root a tmpfs is mounted on the folder and remounted read-only. Create it before the
+// folder's files are written (a mount hides what was there); it must die before the folder does.
+class LockableFolder {
+ public:
+  explicit LockableFolder(const stdfs::path& folder) : folder_(folder) {
+    stdfs::create_directories(folder);
+    if (IsRoot()) {
+      tmpfs_.emplace(folder, "1m");
+      if (!tmpfs_->mounted())
+        why_ = "a read-only folder as root needs a read-only mount, and " + tmpfs_->why();
+    }
+#ifdef _WIN32
+    why_ = "a Windows folder has no right that refuses new files to this program under Wine";
+#endif
+  }
+  ~LockableFolder() {
+    Lock(false);
+  }
+
+  // Empty when the folder can be locked.
+  const std::string& why() const {
+    return why_;
+  }
+
+  // True when the folder now refuses (or again accepts) new files.
+  bool Lock(bool locked = true) {
+    if (!why_.empty()) return false;
+    if (tmpfs_) {
+      if (!tmpfs_->SetReadOnly(locked)) return false;
+    } else {
+      stdfs::permissions(folder_,
+                         stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                         locked ? stdfs::perm_options::remove : stdfs::perm_options::add);
+    }
+    return RefusesNewFiles(folder_) == locked;
+  }
+
+ private:
+  stdfs::path folder_;
+  std::optional<Tmpfs> tmpfs_;
+  std::string why_;
+};
+
+struct Play {
+  std::string path, performer, title;
+};
+
+// A playout installation in a fresh temporary folder; paths are playout paths.
+class Station {
+ public:
+  Station() {
+    static std::atomic<int> serial{0};
+    std::random_device rd;
+    root_ = stdfs::temp_directory_path() /
+            ("tq8-faults-" + std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(serial++));
+    stdfs::create_directories(root_ / "Logs");
+    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
+  }
+  ~Station() {
+    std::error_code ec;
+    for (auto it = stdfs::recursive_directory_iterator(root_, ec);
+         it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
+      stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    }
+    stdfs::remove_all(root_, ec);
+  }
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  const std::string& base() const { return base_; }
+  const FileSystem& fs() const { return fs_; }
+  std::string Store() const { return ReportStorePath(base_); }
+  std::string Song(const std::string& name) const { return base_ + "Music\\" + name + ".mp3"; }
+  stdfs::path Native(const std::string& path) const { return stdfs::path(*fs_.NativePath(path)); }
+
+  void Write(const std::string& path, const std::string& bytes) const {
+    const stdfs::path native = Native(path);
+    stdfs::create_directories(native.parent_path());
+    std::ofstream out(native, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.flush().good()) << native;
+  }
+  std::optional<std::string> Read(const std::string& path) const {
+    std::ifstream in(Native(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static std::string DayLogText(const std::vector<Play>& plays) {
+    std::string text = "[Global]\r\nItems=" + std::to_string(plays.size()) + "\r\n[Data]\r\n";
+    for (size_t i = 0; i < plays.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      text += "FileName_" + n + "=" + plays[i].path + "\r\nInterpret_" + n + "=" + plays[i].performer +
+              "\r\nSong_" + n + "=" + plays[i].title + "\r\nPlayedTime_" + n + "=1.3.2024 8:0" +
+              std::to_string(i % 10) + ":00\r\n";
+    }
+    return text;
+  }
+  void DayLog(const Date& d, const std::vector<Play>& plays) const {
+    Write(DayLogPath(base_, d), DayLogText(plays));
+  }
+  void Sidecar(const std::string& song, const std::string& settings) const {
+    Write(SidecarPath(song), "[Settings]\r\n" + settings);
+  }
+
+  // Files under the station whose names mark them as temporary files of a replace.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = stdfs::recursive_directory_iterator(root_, ec);
+         it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().filename().string().find(".tmp") != std::string::npos)
+        found.push_back(it->path().string());
+    }
+    return found;
+  }
+
+  std::vector<std::string> Entries() const {
+    IniFile store(fs_, Store());
+    std::vector<std::string> entries;
+    for (int32_t k = 1, n = store.ReadInteger("Global", "Items", 0); k <= n; ++k) {
+      entries.push_back(store.ReadString("Data", IndexedKey("FileName_", k), "?") + " x" +
+                        std::to_string(store.ReadInteger("Data", IndexedKey("Counter_", k), 0)));
+    }
+    return entries;
+  }
+
+ private:
+  stdfs::path root_;
+  std::string base_;
+  FileSystem fs_;
+};
+
+ReportResult RunTo(const Station& station, const Date& to, const std::string& output,
+                   ReportProgress* progress = nullptr) {
+  ReportProgress quiet;
+  return RunReport({station.base(), kDay1, to}, station.fs(), progress ? *progress : quiet,
+                   [&] { return output; });
+}
+
+// The error a call raises; fails the test when it raises none.
+template <typename Call>
+std::optional<FileError> ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const FileError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no FileError";
+  return std::nullopt;
+}
+
+// A clear error names the file in quotes and gives a reason after it.
+void ExpectNames(const FileError& e, const std::string& path) {
+  EXPECT_EQ(e.path(), path);
+  const std::string text = e.what();
+  const std::string quoted = "\"" + path + "\". ";
+  const size_t at = text.find(quoted);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_GT(text.size(), at + quoted.size()) << "no reason: " << text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A read-only Logs folder: the report store cannot be written. The error names the store, and the
+// store keeps what it held: the earlier run's store, or what the days before the lock wrote.
+
+enum class LockAt { kBeforeTheRunWithAnEarlierStore, kBeforeTheRunWithoutAStore, kAfterTheFirstDay };
+
+class ReadOnlyLogs : public ::testing::TestWithParam<LockAt> {};
+
+TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
+  Station station;
+  std::optional<LockableFolder> logs;
+  logs.emplace(station.Native(station.base() + "Logs"));
+  if (!logs->why().empty()) GTEST_SKIP() << logs->why();
+  station.Sidecar(station.Song("A"), "Report=1\r\n");
+  station.Sidecar(station.Song("B"), "Report=1\r\n");
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  station.DayLog(kDay2, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
+  const std::string earlier =
+      "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\nCounter_1=4\r\n";
+  if (GetParam() == LockAt::kBeforeTheRunWithAnEarlierStore) station.Write(station.Store(), earlier);
+
+  class LockOnDay2 : public ReportProgress {
+   public:
+    LockOnDay2(LockableFolder& folder, const Station& station) : folder_(folder), station_(station) {}
+    void DayStarted(int d, int) override {
+      if (d != 2) return;
+      afterDay1 = station_.Read(station_.Store());
+      locked = folder_.Lock();
+    }
+    std::optional<std::string> afterDay1;
+    bool locked = false;
+
+   private:
+    LockableFolder& folder_;
+    const Station& station_;
+  } progress(*logs, station);
+  const std::optional<std::string> before = station.Read(station.Store());
+  if (GetParam() != LockAt::kAfterTheFirstDay) {
+    ASSERT_TRUE(logs->Lock()) << "the folder still accepts files";
+  }
+
+  const std::optional<FileError> error =
+      ErrorOf([&] { RunTo(station, kDay2, station.base() + "selector.prn", &progress); });
+  if (GetParam() == LockAt::kAfterTheFirstDay) {
+    ASSERT_TRUE(progress.locked) << "the folder still accepts files";
+  }
+  ASSERT_TRUE(error.has_value());
+  ExpectNames(*error, station.Store());
+  EXPECT_EQ(station.Read(station.Store()),
+            GetParam() == LockAt::kAfterTheFirstDay ? progress.afterDay1 : before);
+  if (GetParam() == LockAt::kAfterTheFirstDay) {
+    EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+  }
+  EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+  EXPECT_FALSE(station.Read(station.base() + "selector.prn").has_value());
+
+  // Once the folder takes files again, the next run builds the store afresh.
+  ASSERT_TRUE(logs->Lock(false));
+  RunTo(station, kDay2, station.base() + "selector.prn");
+  EXPECT_EQ(station.Entries(),
+            (std::vector<std::string>{station.Song("A") + " x2", station.Song("B") + " x1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyLogs,
+                         ::testing::Values(LockAt::kBeforeTheRunWithAnEarlierStore,
+                                           LockAt::kBeforeTheRunWithoutAStore, LockAt::kAfterTheFirstDay),
+                         [](const ::testing::TestParamInfo<LockAt>& info) {
+                           switch (info.param) {
+                             case LockAt::kBeforeTheRunWithAnEarlierStore:
+                               return "BeforeTheRunWithAnEarlierStore";
+                             case LockAt::kBeforeTheRunWithoutAStore:
+                               return "BeforeTheRunWithoutAStore";
+                             case LockAt::kAfterTheFirstDay:
+                               return "AfterTheFirstDay";
+                           }
+                           return "";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// A sidecar whose producer cannot be written back: the run goes on with the producer in memory,
+// counts the sidecar once, and writes the report; the sidecar is left as it was.
+
+class ReadOnlySidecar : public ::testing::TestWithParam<bool> {};  // true: the sidecar's folder is read-only
+
+TEST_P(ReadOnlySidecar, TheWriteBackIsRefusedTheRunGoesOnAndCountsIt) {
+  const bool folder = GetParam();
+  {
+    Station station;
+    std::optional<LockableFolder> locked;
+    if (folder) {
+      locked.emplace(station.Native(station.base() + "Locked"));
+      if (!locked->why().empty()) GTEST_SKIP() << locked->why();
+    }
+    const std::string a = station.base() + "Locked\\A.mp3";
+    const std::string b = station.Song("B");
+    station.Sidecar(a, "Report=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n");
+    station.Sidecar(b, "Report=1\r\nOrigin=Studio Jih\r\n");
+    const std::string sidecarBefore = *station.Read(SidecarPath(a));
+    if (folder) {
+      ASSERT_TRUE(locked->Lock());
+    } else {
+      stdfs::permissions(station.Native(SidecarPath(a)),
+                         stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                         stdfs::perm_options::remove);
+    }
+    station.DayLog(kDay1, {{a, "pa", "ta"}, {b, "pb", "tb"}, {a, "pa", "ta"}});
+
+    const ReportResult result = RunTo(station, kDay1, station.base() + "selector.prn");
+
+    EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{SidecarPath(a)});
+    EXPECT_EQ(station.Read(SidecarPath(a)), sidecarBefore);
+    IniFile written(station.fs(), SidecarPath(b));
+    EXPECT_EQ(written.ReadString("Settings", "Producer", ""), "Studio Jih");
+    EXPECT_EQ(result.entries, 2);
+    const std::optional<std::string> report = station.Read(station.base() + "selector.prn");
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE(report->find("Arcona Records"), std::string::npos) << "the producer in memory is reported";
+    EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlySidecar, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InAReadOnlyFolder" : "ReadOnlyItself";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// An output name that cannot be a file: the report (or the CSV) is not written, the error names
+// it, and an earlier report, the store and the folder that was named stay as they were.
+
+struct OutputCase {
+  const char* name;
+  const char* relative;  // under the base; "Folder" exists, holding a file, "Missing" does not
+};
+
+TEST(OutputFile, AMissingFolderOrAFolderNameIsAClearErrorAndEarlierFilesStay) {
+  const OutputCase cases[] = {{"missing folder", "Missing\\selector.prn"}, {"a folder", "Folder"}};
+  for (const bool csv : {false, true}) {
+    for (const OutputCase& c : cases) {
+      SCOPED_TRACE(std::string(csv ? "CSV, " : "report, ") + c.name);
+      Station station;
+      station.Sidecar(station.Song("A"), "Report=1\r\n");
+      station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+      const std::string earlier = " 010124 020124\r\n";
+      station.Write(station.base() + "selector.prn", earlier);
+      station.Write(station.base() + "Folder\\inside.txt", "kept");
+      const std::string output = station.base() + c.relative;
+
+      std::optional<FileError> error;
+      if (csv) {
+        const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+        ASSERT_EQ(load.rows.size(), 1u);
+        error = ErrorOf([&] { station.fs().Replace(output, load.csv); });
+      } else {
+        error = ErrorOf([&] { RunTo(station, kDay1, output); });
+        EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"})
+            << "the store is complete";
+      }
+      ASSERT_TRUE(error.has_value());
+      ExpectNames(*error, output);
+      EXPECT_EQ(station.Read(station.base() + "selector.prn"), earlier);
+      EXPECT_EQ(station.Read(station.base() + "Folder\\inside.txt"), "kept");
+      EXPECT_FALSE(station.fs().DirectoryExists(station.base() + "Missing"));
+      EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A full disk (a 64 KB tmpfs, filled up) while the report, a CSV or the report store is written:
+// the error names the file, the earlier file is whole, and nothing half-written is left behind.
+
+enum class Written { kReport, kCsv, kStore };
+
+class FullDisk : public ::testing::TestWithParam<Written> {};
+
+TEST_P(FullDisk, TheEarlierFileStaysWholeAndNothingHalfWrittenIsLeft) {
+  Station station;
+  // The store lives in Logs, so for it the small disk is Logs itself.
+  const std::string folder = station.base() + (GetParam() == Written::kStore ? "Logs" : "Out");
+  stdfs::create_directories(station.Native(folder));
+  const Tmpfs disk(station.Native(folder), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+
+  for (int k = 0; k < 40; ++k) station.Sidecar(station.Song("S" + std::to_string(k)), "Report=1\r\n");
+  std::vector<Play> plays;
+  for (int k = 0; k < 40; ++k) plays.push_back({station.Song("S" + std::to_string(k)), "Performer", "Title"});
+  station.DayLog(kDay1, plays);
+  const std::string target = GetParam() == Written::kStore ? station.Store()
+                             : GetParam() == Written::kCsv ? folder + "\\2024.03.01.csv"
+                                                           : folder + "\\selector.prn";
+  const std::string earlier = GetParam() == Written::kStore ? "" : "earlier, whole\r\n";
+  if (!earlier.empty()) station.Write(target, earlier);
+
+  // Fill the disk to the last byte.
+  const stdfs::path filler = station.Native(folder + "\\filler");
+  {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+    }
+  }
+  std::error_code ec;
+  ASSERT_GT(stdfs::file_size(filler, ec), 0u);
+
+  auto write = [&] {
+    if (GetParam() == Written::kCsv) {
+      const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+      ASSERT_EQ(load.rows.size(), 40u);
+      station.fs().Replace(target, load.csv);
+    } else {
+      RunTo(station, kDay1, GetParam() == Written::kReport ? target : station.base() + "selector.prn");
+    }
+  };
+  const std::optional<FileError> error = ErrorOf(write);
+  ASSERT_TRUE(error.has_value());
+  ExpectNames(*error, target);
+  EXPECT_NE(std::string(error->what()).find("Not enough space on the disk"), std::string::npos)
+      << error->what();
+  if (earlier.empty()) {
+    EXPECT_FALSE(station.Read(target).has_value()) << "the store a run deletes first is not half-written";
+  } else {
+    EXPECT_EQ(station.Read(target), earlier);
+  }
+  EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+
+  // With room again the same write goes through.
+  stdfs::remove(filler);
+  write();
+  const std::optional<std::string> now = station.Read(target);
+  ASSERT_TRUE(now.has_value());
+  EXPECT_NE(*now, earlier);
+  EXPECT_TRUE(now->ends_with("\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FullDisk,
+                         ::testing::Values(Written::kReport, Written::kCsv, Written::kStore),
+                         [](const ::testing::TestParamInfo<Written>& info) {
+                           return info.param == Written::kReport ? "Report"
+                                  : info.param == Written::kCsv  ? "Csv"
+                                                                 : "Store";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// A day log that grows while it is read. The INI engine reads each file once per opening, so a
+// reader gets the records of the moment it opened the day log, never a mixture: growth shows in
+// the next day load or report run.
+
+TEST(GrowingDayLog, TheReportRunReadsTheRecordsOfTheMomentOfOpening) {
+  Station station;
+  for (const char* song : {"A", "B", "C", "D"}) station.Sidecar(station.Song(song), "Report=1\r\n");
+  const std::vector<Play> first = {
+      {station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}, {station.Song("A"), "pa", "ta"}};
+  std::vector<Play> grown = first;
+  grown.insert(grown.end(), {{station.Song("C"), "pc", "tc"}, {station.Song("D"), "pd", "td"}});
+  station.DayLog(kDay1, first);
+
+  // The playout system rewrites the day log in place between two records of the run: first an
+  // empty file, as a rewrite passes through one, then the grown log.
+  class Grow : public ReportProgress {
+   public:
+    Grow(const Station& station, std::string grown) : station_(station), grown_(std::move(grown)) {}
+    void RecordsTotal(int32_t items) override { totals.push_back(items); }
+    void RecordStarted(int32_t i) override {
+      if (i == 1) station_.Write(DayLogPath(station_.base(), kDay1), "");
+      if (i == 2) station_.Write(DayLogPath(station_.base(), kDay1), grown_);
+    }
+    std::vector<int32_t> totals;
+
+   private:
+    const Station& station_;
+    std::string grown_;
+  } progress(station, Station::DayLogText(grown));
+
+  RunTo(station, kDay1, station.base() + "selector.prn", &progress);
+  EXPECT_EQ(progress.totals, std::vector<int32_t>{3});
+  EXPECT_EQ(station.Entries(),
+            (std::vector<std::string>{station.Song("A") + " x2", station.Song("B") + " x1"}));
+
+  RunTo(station, kDay1, station.base() + "selector.prn");
+  EXPECT_EQ(station.Entries(),
+            (std::vector<std::string>{station.Song("A") + " x2", station.Song("B") + " x1",
+                                      station.Song("C") + " x1", station.Song("D") + " x1"}));
+}
+
+// A second thread rewrites the day log in place, one record more each time, while day loads run.
+// A load may meet the file half rewritten; it then holds the records of that moment: whole ones
+// first, then at most the cut one and rows of defaults, never a record out of place.
+TEST(GrowingDayLog, DayLoadsDuringRewritesHoldTheRecordsOfOneMoment) {
+  Station station;
+  constexpr int kRecords = 60;
+  constexpr int kLoads = 40;
+  std::vector<Play> plays;
+  for (int i = 0; i < kRecords; ++i) {
+    plays.push_back({station.Song("Song " + std::to_string(i)), "Performer " + std::to_string(i), "Title"});
+  }
+  // Items padded to a fixed width, so every version holds each record at the same offset: a read
+  // that meets two versions still sees one day log.
+  auto text = [&](int n) {
+    std::string log = Station::DayLogText(std::vector<Play>(plays.begin(), plays.begin() + n));
+    const std::string items = std::to_string(n);
+    log.replace(log.find("Items=") + 6, items.size(), std::string(4 - items.size(), ' ') + items);
+    return log;
+  };
+  station.Write(DayLogPath(station.base(), kDay1), text(1));
+  const stdfs::path native = station.Native(DayLogPath(station.base(), kDay1));
+
+  // It grows to kRecords records and goes on rewriting the last version until enough loads have run.
+  std::atomic<int> loads{0};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int n = 2; n <= kRecords || loads < kLoads; ++n) {
+      const std::string bytes = text(std::min(n, kRecords));
+      std::ofstream out(native, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    done = true;
+  });
+  // What is wrong with a load; empty when it holds the records of one moment.
+  auto fault = [&](const DayLoad& load) -> std::string {
+    if (load.state != CountState::kLoaded) return "the day log was not there";
+    if (load.items > kRecords) return "Items " + std::to_string(load.items);
+    if (static_cast<int64_t>(load.rows.size()) > std::max(load.items, 0)) return "more rows than Items";
+    bool whole = true;
+    for (size_t i = 0; i < load.rows.size(); ++i) {
+      const DayRow& row = load.rows[i];
+      const bool same = row.path == plays[i].path && row.artist == plays[i].performer && row.card == "(no)";
+      if (same && !whole) return "record " + std::to_string(i + 1) + " after a record that was not whole";
+      if (!plays[i].path.starts_with(row.path))
+        return "record " + std::to_string(i + 1) + " reads " + row.path;
+      whole = whole && same;
+    }
+    return "";
+  };
+  int grownLoads = 0;
+  int32_t lastItems = 1;
+  std::string failure;
+  while (!done && failure.empty()) {
+    const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+    failure = fault(load);
+    if (load.items > lastItems) ++grownLoads;
+    lastItems = std::max(lastItems, load.items);
+    ++loads;
+  }
+  loads = kLoads;  // lets the writer stop
+  writer.join();
+  EXPECT_EQ(failure, "");
+  const DayLoad last = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+  ASSERT_EQ(last.rows.size(), static_cast<size_t>(kRecords));
+  EXPECT_EQ(last.rows.back().path, plays.back().path);
+  std::cout << "[          ] " << loads << " loads, " << grownLoads << " of them saw the log grown\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A crash between writing the temporary file and putting it in place leaves the old file whole
+// and the temporary file beside it; the next replace of that file removes it.
+
+std::string TempName(const std::string& target, const std::string& digits = "0123456789ab") {
+  return target + ".tmp" + digits;
+}
+
+TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
+  Station station;
+#ifdef _WIN32
+  GTEST_SKIP() << "no fork() to crash a writer with on Windows; the leftover test below covers the next run";
+#else
+  const std::string target = station.base() + "selector.prn";
+  const std::string old = " 010124 010124\r\n";
+  station.Write(target, old);
+  const stdfs::path folder = station.Native(station.base());
+
+  // A writer killed while its temporary file is being written: a real crash, at a real moment.
+  std::optional<stdfs::path> leftover;
+  for (int attempt = 0; attempt < 5 && !leftover; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileSystem fs;
+      fs.Replace(target, std::string(size_t{96} << 20, 'x'));
+      ::_exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!leftover && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
+      for (const auto& entry : stdfs::directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.path().filename().string().starts_with("selector.prn.tmp") && entry.file_size(ec) > 0) {
+          ::kill(child, SIGKILL);
+          ::waitpid(child, &status, 0);
+          leftover = entry.path();
+          break;
+        }
+      }
+    }
+  }
+  if (!leftover) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
+  EXPECT_EQ(station.Read(target), old);
+  EXPECT_EQ(station.Temporaries().size(), 1u);
+
+  station.Sidecar(station.Song("A"), "Report=1\r\n");
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  RunTo(station, kDay1, target);
+  EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+  EXPECT_NE(station.Read(target), old);
+#endif
+}
+
+// What a crash leaves beside each file the program writes is gone after the next run, while
+// names that only look alike stay.
+TEST(CrashBeforeRename, TheNextReplaceRemovesOnlyLeftoversOfItsOwnFile) {
+  Station station;
+  const std::string song = station.Song("A");
+  station.Sidecar(song, "Report=1\r\nOrigin=Arcona Records\r\n");
+  station.DayLog(kDay1, {{song, "pa", "ta"}});
+  const std::string report = station.base() + "selector.prn";
+  const std::string csv = station.base() + "2024.03.01.csv";
+  for (const std::string& target : {station.Store(), report, csv, SidecarPath(song)}) {
+    station.Write(TempName(target), "half writ");
+    station.Write(TempName(target, "fedcba987654"), "");
+  }
+  station.Write(report, "earlier\r\n");
+  struct Kept {
+    std::string name;
+    bool removedOnWindows;  // Windows names ignore letter case: there it is the leftover itself
+  };
+  const std::vector<Kept> kept = {
+      {TempName(report, "0123456789a"), false},
+      {TempName(report, "0123456789abc"), false},
+      {TempName(report, "0123456789AB"), true},
+      {TempName(report, "0123456789ag"), false},
+      {TempName(station.base() + "SELECTOR.PRN"), true},
+      {TempName(station.base() + "other.prn"), false},
+      {station.base() + "xselector.prn.tmp0123456789ab", false},
+      {report + ".tmp", false},
+      {report + ".bak", false},
+  };
+  for (const Kept& k : kept) station.Write(k.name, "not ours");
+  stdfs::create_directories(station.Native(TempName(report, "aaaaaaaaaaaa")));
+
+  RunTo(station, kDay1, report);
+  const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+  station.fs().Replace(csv, load.csv);
+
+  for (const std::string& target : {station.Store(), report, csv, SidecarPath(song)}) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(station.Read(TempName(target)).has_value());
+    EXPECT_FALSE(station.Read(TempName(target, "fedcba987654")).has_value());
+  }
+  for (const Kept& k : kept) {
+#ifdef _WIN32
+    const bool removed = k.removedOnWindows;
+#else
+    const bool removed = false;
+#endif
+    EXPECT_EQ(station.Read(k.name).has_value(), !removed) << k.name;
+  }
+  EXPECT_TRUE(station.fs().DirectoryExists(TempName(report, "aaaaaaaaaaaa")));
+  IniFile sidecar(station.fs(), SidecarPath(song));
+  EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""), "Arcona Records");
+  EXPECT_EQ(station.Entries(), std::vector<std::string>{song + " x1"});
+}
+
+}  // namespace
+}  // namespace tq8
