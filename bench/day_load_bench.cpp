@@ -107,8 +107,8 @@ void BM_DayLoad2000DayLogOnly(benchmark::State& state) {
   LoadBusyDay(state, false);
 }
 
-// What the file system alone costs the load with sidecars: the existence test and the read of each
-// play's sidecar, without any parsing.
+// What the file system alone costs the load with sidecars: the read of each play's sidecar (which
+// also tells whether it exists), without any parsing.
 void BM_SidecarFilesOnly2000(benchmark::State& state) {
   static BenchStation station(true);
   const tq8::FileSystem fileSystem;
@@ -117,9 +117,7 @@ void BM_SidecarFilesOnly2000(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (const std::string& path : paths) {
-      if (fileSystem.FileExists(path)) bytes += fileSystem.Read(path).bytes.size();
-    }
+    for (const std::string& path : paths) bytes += fileSystem.Read(path).bytes.size();
     benchmark::DoNotOptimize(bytes);
   }
   if (bytes == 0) state.SkipWithError("the fixture has no sidecars");

@@ -147,16 +147,14 @@ void BM_ReadEveryInputFileOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEveryInputFileOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What a run cannot avoid: each play's sidecar is looked for and read afresh, as the record reader
-// does, nothing parsed.
+// What a run cannot avoid: each play's sidecar read afresh, as the record reader reads it (one
+// read, which also tells whether it exists), nothing parsed.
 void BM_ReadTheSidecarOfEveryPlay(benchmark::State& state) {
   const YearStation& station = Station();
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (const std::string& path : station.playedSidecars()) {
-      if (station.fs().FileExists(path)) bytes += station.fs().Read(path).bytes.size();
-    }
+    for (const std::string& path : station.playedSidecars()) bytes += station.fs().Read(path).bytes.size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
