@@ -1,5 +1,5 @@
 // The floor of the side-by-side comparison: reads every file named in LIST (one path a line) once,
-// from start to end, and does nothing with the bytes.
+// from start to end, and does nothing with the bytes. A missing file costs its failed open.
 //
 //   read_inputs LIST
 #include <chrono>
@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu files, %zu bytes, %zu unreadable, %.1f ms\n", paths.size(), bytes, missing, ms);
-  return missing == 0 ? 0 : 1;
+  std::printf("%zu files, %zu bytes, %zu missing or unreadable, %.1f ms\n", paths.size(), bytes, missing, ms);
+  return 0;
 }

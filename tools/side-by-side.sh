@@ -101,9 +101,25 @@ input_list() {  # copy, first day, last day, list file (Windows paths), list fil
   while IFS= read -r p; do winpath "$p"; printf '\r\n'; done <"$5" >"$4"
 }
 
+# What a run cannot avoid beyond that: the sidecar of every play, read afresh for each play, in
+# play order (D: paths for Wine; the copy's D folder natively).
+play_list() {  # copy, first day, last day, list file (Windows paths), list file (native paths)
+  local copy=$1 from=$2 to=$3
+  : >"$4"
+  local d=$from
+  while [ "$(date -d "$d" +%s)" -le "$(date -d "$to" +%s)" ]; do
+    local log=$copy/TQ8/Logs/$(date -d "$d" +%Y/%m/%d).sng
+    if [ -f "$log" ]; then
+      sed -n 's/^FileName_[0-9]*=\(.*\)....\r$/\1.ini\r/p' "$log" >>"$4"
+    fi
+    d=$(date -d "$d + 1 day" +%Y-%m-%d)
+  done
+  tr -d '\r' <"$4" | sed "s|^[Dd]:|$copy/D|; s|\\\\|/|g" >"$5"
+}
+
 floor() {  # copy, windows list, native list -> "wine_ms native_ms files"
-  wine_run "$win/bench/read_inputs.exe" "$(winpath "$2")" >"$1/floor-wine.txt" || true
-  "$native/bench/read_inputs" "$3" >"$1/floor-native.txt" || true
+  wine_run "$win/bench/read_inputs.exe" "$(winpath "$2")" >"$1/floor-wine.txt"
+  "$native/bench/read_inputs" "$3" >"$1/floor-native.txt"
   local w n f
   w=$(sed -n 's/.*, \([0-9.]*\) ms.*/\1/p' "$1/floor-wine.txt")
   n=$(sed -n 's/.*, \([0-9.]*\) ms.*/\1/p' "$1/floor-native.txt")
@@ -144,6 +160,10 @@ fi
 input_list "$work/ours" "$from" "$end" "$work/inputs-win.txt" "$work/inputs.txt"
 read -r f_wine f_native f_files < <(floor "$work/ours" "$work/inputs-win.txt" "$work/inputs.txt")
 echo "  floor, every input file read once ($f_files files): ${f_wine} ms under Wine, ${f_native} ms natively"
+play_list "$work/ours" "$from" "$end" "$work/plays-win.txt" "$work/plays.txt"
+ln -sfn "$work/ours/D" "$drive_d"
+read -r f_wine f_native f_files < <(floor "$work/ours" "$work/plays-win.txt" "$work/plays.txt")
+echo "  every play's sidecar read afresh, nothing parsed ($f_files reads): ${f_wine} ms under Wine, ${f_native} ms natively"
 t0=$(now)
 "$native/cli/tq8report" osa --base "$work/ours/TQ8" --drive "D=$work/ours/D" --from "$from" --to "$end" \
   --output "$work/ours/native.prn" 2>/dev/null
@@ -168,6 +188,10 @@ same "CSV" "$work/day-reference/TQ8/day.csv" "$work/day-ours/TQ8/day.csv"
 input_list "$work/day-ours" "$day" "$day" "$work/day-inputs-win.txt" "$work/day-inputs.txt"
 read -r f_wine f_native f_files < <(floor "$work/day-ours" "$work/day-inputs-win.txt" "$work/day-inputs.txt")
 echo "  floor, every input file read once ($f_files files): ${f_wine} ms under Wine, ${f_native} ms natively"
+play_list "$work/day-ours" "$day" "$day" "$work/day-plays-win.txt" "$work/day-plays.txt"
+ln -sfn "$work/day-ours/D" "$drive_d"
+read -r f_wine f_native f_files < <(floor "$work/day-ours" "$work/day-plays-win.txt" "$work/day-plays.txt")
+echo "  every play's sidecar read afresh, nothing parsed ($f_files reads): ${f_wine} ms under Wine, ${f_native} ms natively"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures comparison(s) failed"
