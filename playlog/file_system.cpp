@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -38,18 +40,14 @@ std::string TempSuffix() {
   return suffix;
 }
 
-// True when candidate is a temporary file of Replace for the file called name: name, ".tmp" and
-// twelve lower-case hexadecimal digits.
-bool IsTempOf(std::string_view candidate, std::string_view name, bool ignoreCase) {
-  if (name.empty() || candidate.size() != name.size() + kTempMark.size() + kTempDigits) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (ignoreCase ? AsciiUpper(candidate[i]) != AsciiUpper(name[i]) : candidate[i] != name[i]) return false;
-  }
-  if (candidate.substr(name.size(), kTempMark.size()) != kTempMark) return false;
-  for (const char c : candidate.substr(name.size() + kTempMark.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+// True when name is a file name, ".tmp" and twelve lower-case hexadecimal digits, as Replace names
+// its temporary files.
+bool IsTempName(std::string_view name) {
+  if (name.size() <= kTempMark.size() + kTempDigits) return false;
+  const std::string_view tail = name.substr(name.size() - kTempMark.size() - kTempDigits);
+  return tail.starts_with(kTempMark) && std::all_of(tail.begin() + kTempMark.size(), tail.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 // Most files the readers open (sidecars, day logs) are small: the first read goes into a buffer on
@@ -132,24 +130,36 @@ bool IsDeviceName(std::string_view path) {
          upper[3] <= '9';
 }
 
-// A crash between writing a temporary file and renaming it leaves the temporary file behind; the
-// next replace of the same file removes it. Two programs replacing one file at the same moment are
-// not provided for: each could remove the other's temporary file.
-void RemoveStaleTemps(const std::string& native) {
+constexpr bool kNamesIgnoreCase = true;
+
+// Where the name begins in a native path: after its last separator or its drive.
+size_t NameStart(const std::string& native) {
   const size_t cut = native.find_last_of("\\/:");
-  const std::string folder = cut == std::string::npos ? "" : native.substr(0, cut + 1);
-  const std::string_view name = std::string_view(native).substr(cut == std::string::npos ? 0 : cut + 1);
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+bool IsAbsoluteFolder(const std::string& folder) {
+  return folder.starts_with("\\\\") ||
+         (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'));
+}
+
+// The files of a folder (a native path up to a name) that are named as temporary files.
+std::vector<std::string> TempNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((native + std::string(kTempMark) + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> stale;
+  const HANDLE search = FindFirstFileA((folder + "*" + std::string(kTempMark) + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempOf(found.cFileName, name, true)) {
-      stale.push_back(folder + found.cFileName);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(found.cFileName)) {
+      names.emplace_back(found.cFileName);
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
-  for (const std::string& file : stale) DeleteFileA(file.c_str());
+  return names;
+}
+
+bool RemoveFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) != 0;
 }
 
 #else
@@ -199,23 +209,65 @@ std::string FolderOf(const std::string& native) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
 }
 
-// A crash between writing a temporary file and renaming it leaves the temporary file behind; the
-// next replace of the same file removes it. Two programs replacing one file at the same moment are
-// not provided for: each could remove the other's temporary file.
-void RemoveStaleTemps(const std::string& native) {
+constexpr bool kNamesIgnoreCase = false;
+
+size_t NameStart(const std::string& native) {
   const size_t slash = native.rfind('/');
-  const std::string_view name = std::string_view(native).substr(slash == std::string::npos ? 0 : slash + 1);
-  DIR* dir = ::opendir(FolderOf(native).c_str());
-  if (!dir) return;
-  std::vector<std::string> stale;
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool IsAbsoluteFolder(const std::string& folder) {
+  return folder.starts_with("/");
+}
+
+// The files of a folder (a native path up to a name) that are named as temporary files.
+std::vector<std::string> TempNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    if (IsTempOf(entry->d_name, name, false)) stale.emplace_back(entry->d_name);
+    if (IsTempName(entry->d_name)) names.emplace_back(entry->d_name);
   }
-  for (const std::string& file : stale) ::unlinkat(::dirfd(dir), file.c_str(), 0);
   ::closedir(dir);
+  return names;
+}
+
+bool RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
 }
 
 #endif
+
+// A crash between writing a temporary file and renaming it leaves the temporary file behind; the
+// next replace of the same file removes it. A folder is listed once per process: leftovers come
+// from programs that ended before it looked (this one removes its own on every failure), and a
+// music folder of thousands of files is then not listed again for every producer written back.
+// A relative folder depends on the current directory, so it is listed every time. Two programs
+// replacing one file at the same moment are not provided for.
+void RemoveStaleTemps(const std::string& native) {
+  static std::mutex mutex;
+  static std::map<std::string, std::vector<std::string>> listed;  // folder: its temporary files
+  const size_t start = NameStart(native);
+  const std::string folder = native.substr(0, start);
+  const std::string_view name = std::string_view(native).substr(start);
+  if (name.empty()) return;
+  auto removeIfLeftover = [&](const std::string& candidate) {
+    if (candidate.size() != name.size() + kTempMark.size() + kTempDigits) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (kNamesIgnoreCase ? AsciiUpper(candidate[i]) != AsciiUpper(name[i]) : candidate[i] != name[i])
+        return false;
+    }
+    return RemoveFile(folder + candidate);
+  };
+  if (!IsAbsoluteFolder(folder)) {
+    for (const std::string& candidate : TempNamesIn(folder)) removeIfLeftover(candidate);
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto found = listed.find(folder);
+  if (found == listed.end()) found = listed.emplace(folder, TempNamesIn(folder)).first;
+  std::erase_if(found->second, removeIfLeftover);
+}
 
 }  // namespace
 
