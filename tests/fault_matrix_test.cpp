@@ -288,9 +288,8 @@ class ReadOnlyLogs : public ::testing::TestWithParam<LockAt> {};
 
 TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   Station station;
-  std::optional<LockableFolder> logs;
-  logs.emplace(station.Native(station.base() + "Logs"));
-  if (!logs->why().empty()) GTEST_SKIP() << logs->why();
+  LockableFolder logs(station.Native(station.base() + "Logs"));
+  if (!logs.why().empty()) GTEST_SKIP() << logs.why();
   station.Sidecar(station.Song("A"), "Report=1\r\n");
   station.Sidecar(station.Song("B"), "Report=1\r\n");
   station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
@@ -313,10 +312,10 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
    private:
     LockableFolder& folder_;
     const Station& station_;
-  } progress(*logs, station);
+  } progress(logs, station);
   const std::optional<std::string> before = station.Read(station.Store());
   if (GetParam() != LockAt::kAfterTheFirstDay) {
-    ASSERT_TRUE(logs->Lock()) << "the folder still accepts files";
+    ASSERT_TRUE(logs.Lock()) << "the folder still accepts files";
   }
 
   const std::optional<FileError> error =
@@ -335,7 +334,7 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   EXPECT_FALSE(station.Read(station.base() + "selector.prn").has_value());
 
   // Once the folder takes files again, the next run builds the store afresh.
-  ASSERT_TRUE(logs->Lock(false));
+  ASSERT_TRUE(logs.Lock(false));
   RunTo(station, kDay2, station.base() + "selector.prn");
   EXPECT_EQ(station.Entries(),
             (std::vector<std::string>{station.Song("A") + " x2", station.Song("B") + " x1"}));
