@@ -23,7 +23,9 @@ class FileSystem {
   // The native path of a playout path; nullopt when it names an unmapped drive.
   std::optional<std::string> NativePath(std::string_view path) const;
 
-  bool FileExists(std::string_view path) const;       // false for a directory
+  // False for a directory, and on Windows for a device name (CON, NUL, AUX, COM1, ... with any
+  // extension), which would otherwise be opened as the device.
+  bool FileExists(std::string_view path) const;
   bool DirectoryExists(std::string_view path) const;  // true only for a directory
 
   // Deletes a file; true when no file of that name is left afterwards.
@@ -40,7 +42,8 @@ class FileSystem {
 
   // Replaces the file's content atomically: a temporary file in the same folder, flushed, then
   // renamed over the old one. On any failure the old file is untouched, no temporary file is
-  // left, and FileError names the path as given.
+  // left, and FileError names the path as given. Temporary files of this target that an earlier
+  // crash left beside it are removed first.
   void Replace(std::string_view path, std::string_view bytes) const;
 
  private:
