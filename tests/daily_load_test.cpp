@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,54 +10,15 @@
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A playout installation in its own temporary folder, removed afterwards.
-class TempStation {
- public:
-  TempStation() {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("tq8-daily-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(root_);
-    base_ = root_.string();
-    base_ += static_cast<char>(fs::path::preferred_separator);
-  }
-  ~TempStation() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  TempStation(const TempStation&) = delete;
-  TempStation& operator=(const TempStation&) = delete;
-
-  // BaseDir, ending with its separator.
-  const std::string& base() const { return base_; }
-  // A playout path (backslashes) of a file under the station.
-  std::string Playout(std::string_view relative) const { return base_ + std::string(relative); }
-
-  // relative uses "/"; folders are created as needed.
-  void Write(std::string_view relative, std::string_view bytes) const {
-    const fs::path file = root_ / fs::path(std::string(relative));
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  void MakeFolder(std::string_view relative) const { fs::create_directories(root_ / std::string(relative)); }
-
- private:
-  fs::path root_;
-  std::string base_;
-};
-
-// INI text from lines, CR LF after each as the playout system writes it.
-std::string Ini(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test::IniText;
+using test::TempStation;
 
 const Date kDay{2026, 12, 24};
 const DateTime kNow{{2026, 12, 24}, 9, 8, 7};  // shown as 9:08:07
@@ -150,9 +109,10 @@ TEST(DayLoadRows, ValuesComeFromTheirSourcesWithTheReadersDefaults) {
     TempStation station;
     std::vector<std::string> log = {"[Global]", "Items=1", "[Data]"};
     for (const std::string& line : c.dataLines) log.push_back(Expand(line, station.base()));
-    station.Write(kDayLog, Ini(log));
-    if (c.sidecar) station.Write("Music/song.ini", Ini(c.sidecarLines));
-    if (c.cardList) station.Write("Cards.ini", Ini({"[Cards]", "Deck2Name=Studio B", "Name=Default card"}));
+    station.dir().Write(kDayLog, IniText(log));
+    if (c.sidecar) station.dir().Write("Music/song.ini", IniText(c.sidecarLines));
+    if (c.cardList)
+      station.dir().Write("Cards.ini", IniText({"[Cards]", "Deck2Name=Studio B", "Name=Default card"}));
 
     const DayLoad load = Load(station);
     ASSERT_EQ(load.rows.size(), 1u);
@@ -164,8 +124,8 @@ TEST(DayLoadRows, ValuesComeFromTheirSourcesWithTheReadersDefaults) {
 
 TEST(DayLoadRows, PlayTimeIsReadAndShownInTheRegionalFormat) {
   TempStation station;
-  station.Write(kDayLog, Ini({"[Global]", "Items=2", "[Data]", "PlayedTime_1=2026-12-24 14:05:09",
-                              "PlayedTime_2=24.12.2026 14:05:09"}));
+  station.dir().Write(kDayLog, IniText({"[Global]", "Items=2", "[Data]", "PlayedTime_1=2026-12-24 14:05:09",
+                                        "PlayedTime_2=24.12.2026 14:05:09"}));
   RegionalSettings rs;
   rs.shortDate = "yyyy-MM-dd";
   rs.longTime = "hh:mm:ss tt";
@@ -202,16 +162,16 @@ TEST(DayLoadCount, StatesTextsAndColours) {
     TempStation station;
     const std::string items = c.items ? c.items : "";
     if (items == "--") {
-      station.MakeFolder("Logs/2026/11");
+      fs::create_directories(station.root() / "Logs/2026/11");
     } else if (items == "-") {
-      station.MakeFolder("Logs/2026/12");
-      station.Write("Logs/2026/12/23.sng", Ini({"[Global]", "Items=5"}));
+      fs::create_directories(station.root() / "Logs/2026/12");
+      station.dir().Write("Logs/2026/12/23.sng", IniText({"[Global]", "Items=5"}));
     } else {
       std::vector<std::string> log = {"[Global]"};
       if (c.items) log.push_back("Items=" + items);
       // One record of three key lines: an Items of up to 3 is read in full.
       log.insert(log.end(), {"[Data]", "Song_1=Only one", "Album_1=Only one", "Length_1=1000"});
-      station.Write(kDayLog, Ini(log));
+      station.dir().Write(kDayLog, IniText(log));
     }
     const DayLoad load = Load(station);
     EXPECT_EQ(load.caption, station.base() + "Logs\\2026\\12\\24.sng");
@@ -228,17 +188,17 @@ TEST(DayLoadCount, StatesTextsAndColours) {
 
 TEST(DayLoadCount, DirectoryInPlaceOfAFileCountsAsMissing) {
   TempStation station;
-  station.MakeFolder("Logs/2026/12/24.sng");
+  fs::create_directories(station.root() / "Logs/2026/12/24.sng");
   EXPECT_EQ(Load(station).state, CountState::kNoDayLog);
 
   TempStation other;
-  other.Write("Logs/2026/12", "not a folder");
+  other.dir().Write("Logs/2026/12", "not a folder");
   EXPECT_EQ(Load(other).state, CountState::kNoMonthDirectory);
 }
 
 TEST(DayLoadCount, DamagedHugeItemsStopsAtTheKeyLinesOfData) {
   TempStation station;
-  station.Write(kDayLog, Ini({"[Global]", "Items=2147483647", "[Data]", "Song_1=a", "Song_2=b"}));
+  station.dir().Write(kDayLog, IniText({"[Global]", "Items=2147483647", "[Data]", "Song_1=a", "Song_2=b"}));
   const DayLoad load = Load(station);
   EXPECT_EQ(load.items, 2147483647);
   EXPECT_EQ(load.CountText(), "2147483647 záznamů");
@@ -247,16 +207,16 @@ TEST(DayLoadCount, DamagedHugeItemsStopsAtTheKeyLinesOfData) {
 
 // A day with a sidecar, a record without one, and values that hold ";" and quotes.
 void WriteMixedDay(const TempStation& station) {
-  station.Write(kDayLog,
-                Ini({"[Global]", "Items=3", "[Data]", "FileName_1=" + station.Playout("Music\\Deck\\one.mp3"),
-                     "Interpret_1=ignored", "PlayedTime_1=24.12.2026 6:00:01",
-                     "FileName_2=" + station.Playout("Music\\two.wav"), "Interpret_2=Jana Nová",
-                     "Song_2=Píseň; druhá", "Album_2=Best \"Of\"", "Length_2=185500",
-                     "PlayedTime_2=24.12.2026 6:03:02", "FileName_3=" + station.Playout("Music\\three.mp3"),
-                     "Song_3=\"Quoted\" title", "PlayedTime_3=23.12.2026 23:59:59"}));
-  station.Write("Music/Deck/one.ini", Ini({"[Settings]", "Artist=The Band", "Song=First", "Album=Debut",
-                                           "Length=240000", "CardName=Deck1"}));
-  station.Write("Cards.ini", Ini({"[Cards]", "Deck1Name=Ranní"}));
+  station.dir().Write(
+      kDayLog, IniText({"[Global]", "Items=3", "[Data]", "FileName_1=" + station.Music("Deck\\one.mp3"),
+                        "Interpret_1=ignored", "PlayedTime_1=24.12.2026 6:00:01",
+                        "FileName_2=" + station.Music("two.wav"), "Interpret_2=Jana Nová",
+                        "Song_2=Píseň; druhá", "Album_2=Best \"Of\"", "Length_2=185500",
+                        "PlayedTime_2=24.12.2026 6:03:02", "FileName_3=" + station.Music("three.mp3"),
+                        "Song_3=\"Quoted\" title", "PlayedTime_3=23.12.2026 23:59:59"}));
+  station.dir().Write("Music/Deck/one.ini", IniText({"[Settings]", "Artist=The Band", "Song=First",
+                                                     "Album=Debut", "Length=240000", "CardName=Deck1"}));
+  station.dir().Write("Cards.ini", IniText({"[Cards]", "Deck1Name=Ranní"}));
 }
 
 TEST(DayLoadCsv, GoldenBytes) {
@@ -285,7 +245,7 @@ TEST(DayLoadCsv, SameDateTwiceGivesTheSameLoadAndLaterPlaysAppear) {
   ASSERT_EQ(second.rows.size(), first.rows.size());
   for (size_t i = 0; i < first.rows.size(); ++i) EXPECT_EQ(Texts(second.rows[i]), Texts(first.rows[i]));
 
-  station.Write(kDayLog, Ini({"[Global]", "Items=1", "[Data]", "Song_1=Later"}));
+  station.dir().Write(kDayLog, IniText({"[Global]", "Items=1", "[Data]", "Song_1=Later"}));
   const DayLoad third = Load(station);
   ASSERT_EQ(third.rows.size(), 1u);
   EXPECT_EQ(third.rows[0].song, "Later");

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
+#include "tests/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -21,48 +18,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = stdfs::temp_directory_path() / ("tq8-fs-" + std::to_string(rd()) + std::to_string(rd()));
-    stdfs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (const auto& e : stdfs::recursive_directory_iterator(path_, ec)) {
-      stdfs::permissions(e.path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    }
-    stdfs::remove_all(path_, ec);
-  }
-  const stdfs::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return File(name);
-  }
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Names(const std::string& sub = "") const {
-    std::vector<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(path_ / sub))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  stdfs::path path_;
-};
-
-void MakeReadOnly(const std::string& path) {
-  stdfs::permissions(path, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                     stdfs::perm_options::remove);
-}
+using test::TempDir;
 
 TEST(FileSystem, ExistenceDeleteAndRead) {
   TempDir dir;
@@ -134,7 +90,7 @@ TEST(FileSystem, MappedDriveReachesNativeFiles) {
   EXPECT_TRUE(fs.DirectoryExists("C:\\TQ8\\Logs"));
   EXPECT_EQ(fs.Read("C:\\TQ8\\Logs\\report.dat").bytes, "[Global]\r\n");
   fs.Replace("C:\\TQ8\\Logs\\report.dat", "new");
-  EXPECT_EQ(dir.Bytes("TQ8/Logs/report.dat"), "new");
+  EXPECT_EQ(dir.Read("TQ8/Logs/report.dat"), "new");
 
   // A drive without a mapping holds no files, and nothing can be written there.
   EXPECT_FALSE(fs.FileExists("E:\\TQ8\\Logs\\report.dat"));
@@ -157,7 +113,7 @@ TEST(FileSystem, ReplaceKeepsPermissions) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(dir.Bytes("song.ini"), "new");
+  EXPECT_EQ(dir.Read("song.ini"), "new");
 }
 #endif
 
@@ -166,12 +122,12 @@ TEST(FileSystem, ReplaceCreatesAndReplaces) {
   FileSystem fs;
   const std::string path = dir.File("out.csv");
   fs.Replace(path, "first");
-  EXPECT_EQ(dir.Bytes("out.csv"), "first");
+  EXPECT_EQ(dir.Read("out.csv"), "first");
   const std::string big(3 << 20, 'x');
   fs.Replace(path, big);
-  EXPECT_EQ(dir.Bytes("out.csv"), big);
+  EXPECT_EQ(dir.Read("out.csv"), big);
   fs.Replace(path, "");
-  EXPECT_EQ(dir.Bytes("out.csv"), "");
+  EXPECT_EQ(dir.Read("out.csv"), "");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.csv"});
 }
 
@@ -181,7 +137,7 @@ TEST(FileSystem, RefusedReplaceLeavesEverythingAsItWas) {
   TempDir dir;
   FileSystem fs;
   const std::string readOnly = dir.Write("read-only.ini", "[Settings]\r\nProducer=Unknown\r\n");
-  MakeReadOnly(readOnly);
+  test::RemoveWriteRights(readOnly);
   stdfs::create_directories(dir.path() / "folder.ini");
   const struct {
     const char* what;
@@ -201,7 +157,7 @@ TEST(FileSystem, RefusedReplaceLeavesEverythingAsItWas) {
       EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + c.path + "\". " + c.reason) << c.what;
     }
   }
-  EXPECT_EQ(dir.Bytes("read-only.ini"), "[Settings]\r\nProducer=Unknown\r\n");
+  EXPECT_EQ(dir.Read("read-only.ini"), "[Settings]\r\nProducer=Unknown\r\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.ini", "read-only.ini"}));
   EXPECT_TRUE(dir.Names("folder.ini").empty());
 }

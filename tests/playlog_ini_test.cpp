@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
@@ -19,41 +16,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace std::string_literals;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = stdfs::temp_directory_path() / ("tq8-ini-" + std::to_string(rd()) + std::to_string(rd()));
-    stdfs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (const auto& e : stdfs::recursive_directory_iterator(path_, ec)) {
-      stdfs::permissions(e.path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    }
-    stdfs::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return File(name);
-  }
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(path_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  stdfs::path path_;
-};
+using test::TempDir;
 
 TEST(ProfileInteger, Conversion) {
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -410,7 +373,7 @@ TEST(IniWrite, GoldenFiles) {
       }
       ini.Flush();
       EXPECT_FALSE(ini.HasUnflushedWrites());
-      EXPECT_EQ(dir.Bytes("g.ini"), c.after) << c.name << (deferred ? " (deferred)" : "");
+      EXPECT_EQ(dir.Read("g.ini"), c.after) << c.name << (deferred ? " (deferred)" : "");
       EXPECT_EQ(dir.Names(), std::vector<std::string>{"g.ini"}) << c.name;
       // What this opening reads after its writes is what a fresh opening reads from the file.
       IniFile fresh(fs, path);
@@ -432,7 +395,7 @@ TEST(IniWrite, IntegersAndRereads) {
     ini.WriteInteger("Data", "Counter_1", 2147483647);
     EXPECT_EQ(ini.ReadInteger("Global", "Items", 0), -5);
   }
-  EXPECT_EQ(dir.Bytes("i.ini"), "[Global]\r\nItems=-5\r\n[Data]\r\nCounter_1=2147483647\r\n");
+  EXPECT_EQ(dir.Read("i.ini"), "[Global]\r\nItems=-5\r\n[Data]\r\nCounter_1=2147483647\r\n");
   IniFile again(fs, path);
   EXPECT_EQ(again.ReadInteger("Data", "Counter_1", 0), 2147483647);
 }
@@ -450,12 +413,12 @@ TEST(IniWrite, DeferredWritesReachTheFileOnlyOnFlush) {
     ini.WriteInteger("Global", "Items", e);
     ini.WriteString("Data", "FileName_" + std::to_string(e), "f" + std::to_string(e));
   }
-  EXPECT_EQ(dir.Bytes("store.dat"), original);
+  EXPECT_EQ(dir.Read("store.dat"), original);
   EXPECT_EQ(ini.ReadInteger("Global", "Items", 0), 3);
   ini.Flush();
   const std::string flushed =
       "[Global]\r\nItems=3\r\n[Data]\r\nFileName_1=f1\r\nFileName_2=f2\r\nFileName_3=f3\r\n";
-  EXPECT_EQ(dir.Bytes("store.dat"), flushed);
+  EXPECT_EQ(dir.Read("store.dat"), flushed);
   // A second Flush without changes leaves the file alone, even one deleted meanwhile.
   ASSERT_TRUE(fs.Delete(path));
   ini.Flush();
@@ -464,7 +427,7 @@ TEST(IniWrite, DeferredWritesReachTheFileOnlyOnFlush) {
   ini.WriteString("Data", "FileName_1", "g1");
   ini.SetDeferredWrites(false);
   EXPECT_FALSE(ini.HasUnflushedWrites());
-  EXPECT_EQ(dir.Bytes("store.dat"),
+  EXPECT_EQ(dir.Read("store.dat"),
             "[Global]\r\nItems=3\r\n[Data]\r\nFileName_1=g1\r\nFileName_2=f2\r\nFileName_3=f3\r\n");
   // Reload drops what was not flushed.
   ini.SetDeferredWrites(true);
@@ -521,8 +484,7 @@ class IniWriteFailure : public ::testing::Test {
 TEST_F(IniWriteFailure, ReadOnlyFileIsLeftAsItWas) {
   const std::string before = "[Settings]\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
   const std::string path = dir_.Write("song.ini", before);
-  stdfs::permissions(path, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                     stdfs::perm_options::remove);
+  test::RemoveWriteRights(path);
   for (const bool deferred : {false, true}) {
     IniFile ini(fs_, path);
     ini.SetDeferredWrites(deferred);
@@ -535,7 +497,7 @@ TEST_F(IniWriteFailure, ReadOnlyFileIsLeftAsItWas) {
       // What the next read sees is the file as it stayed.
       EXPECT_EQ(ini.ReadString("Settings", "Producer", ""), "Unknown");
     }
-    EXPECT_EQ(dir_.Bytes("song.ini"), before);
+    EXPECT_EQ(dir_.Read("song.ini"), before);
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"song.ini"});
   }
 }

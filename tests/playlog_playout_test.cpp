@@ -1,51 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "playlog/playout.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = stdfs::temp_directory_path() / ("tq8-playout-" + std::to_string(rd()) + std::to_string(rd()));
-    stdfs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (const auto& e : stdfs::recursive_directory_iterator(path_, ec)) {
-      stdfs::permissions(e.path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    }
-    stdfs::remove_all(path_, ec);
-  }
-  const stdfs::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return File(name);
-  }
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  stdfs::path path_;
-};
+using test::TempDir;
 
 TEST(PlayoutPaths, Concatenations) {
   const Date d{2010, 3, 5};
@@ -218,7 +186,7 @@ class ReportReader : public ::testing::Test {
     return IniFile(fs_, dir_.Write("day.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + song + "\r\n" +
                                                   dataKeys));
   }
-  std::string Sidecar() const { return dir_.Bytes("music/Song.ini"); }
+  std::optional<std::string> Sidecar() const { return dir_.Read("music/Song.ini"); }
 
   TempDir dir_;
   FileSystem fs_;
@@ -325,9 +293,7 @@ TEST_F(ReportReader, DryRunWritesNothing) {
 TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
   IniFile dayLog = DayLog("", sidecar);
-  stdfs::permissions(dir_.File("music/Song.ini"),
-                     stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                     stdfs::perm_options::remove);
+  test::RemoveWriteRights(dir_.File("music/Song.ini"));
   const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
   EXPECT_TRUE(r.reportable);
   EXPECT_EQ(r.producer, "Arcona Records");

@@ -2,18 +2,17 @@
 // other value, and memory stays proportional to the file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
@@ -21,32 +20,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace std::string_literals;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = stdfs::temp_directory_path() / ("tq8-robust-" + std::to_string(rd()) + std::to_string(rd()));
-    stdfs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    stdfs::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return File(name);
-  }
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  stdfs::path path_;
-};
+using test::TempDir;
 
 const std::vector<std::string> kSections = {"S", "T", "Data", "", "s ", "New"};
 const std::vector<std::string> kKeys = {"a", "B", "k", "Items", "FileName_1", "", "n1"};
@@ -145,7 +119,7 @@ TEST(IniRobustness, NulBytes) {
   EXPECT_EQ(ini.ReadString("Data", "B", "d"), "2");
   EXPECT_EQ(ini.ReadString("", "C", "d"), "d");  // "[\0]" repeats the top section
   ini.WriteString("Data", "B", "3");
-  EXPECT_EQ(dir.Bytes("n.ini"), "[Data]\r\nA=x\0y\r\n\0\0\0\r\nB=3\r\n[\0]\r\nC=3\r\n"s);
+  EXPECT_EQ(dir.Read("n.ini"), "[Data]\r\nA=x\0y\r\n\0\0\0\r\nB=3\r\n[\0]\r\nC=3\r\n"s);
 }
 
 TEST(IniRobustness, MegabyteLines) {
@@ -161,14 +135,14 @@ TEST(IniRobustness, MegabyteLines) {
   EXPECT_EQ(ini.ReadString("S", mb, "d"), "key");
   EXPECT_EQ(ini.ReadString("S", "after", "d"), "ok");
   ini.WriteString("S", "big", "small");
-  EXPECT_EQ(dir.Bytes("mb.ini"),
+  EXPECT_EQ(dir.Read("mb.ini"),
             "[" + mb + "]\r\nx=1\r\n[S]\r\nbig=small\r\n" + mb + "=key\r\n" + mb + "\r\nafter=ok\r\n");
 
   // One line without any break, and a megabyte of CR-only empty lines.
   IniFile oneLine(fs, dir.Write("one.ini", mb));
   EXPECT_EQ(oneLine.ReadString("S", "k", "d"), "d");
   oneLine.WriteString("S", "k", "v");
-  EXPECT_EQ(dir.Bytes("one.ini"), mb + "\r\n[S]\r\nk=v\r\n");
+  EXPECT_EQ(dir.Read("one.ini"), mb + "\r\n[S]\r\nk=v\r\n");
   IniFile crs(fs, dir.Write("cr.ini", "[S]\r" + std::string(1 << 20, '\r') + "k=v\r"));
   EXPECT_EQ(crs.ReadString("S", "k", "d"), "v");
 }

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,138 +13,17 @@
 #include "playlog/playout.h"
 #include "rights/report_output.h"
 #include "rights/report_run.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Play {
-  Play(std::string p, std::string performer_, std::string title_, std::optional<std::string> producer_ = {})
-      : path(std::move(p)),
-        performer(std::move(performer_)),
-        title(std::move(title_)),
-        producer(std::move(producer_)) {}
-  std::string path;
-  std::string performer;
-  std::string title;
-  std::optional<std::string> producer;  // Producer_i, left out when empty
-};
-
-// A playout installation in a fresh temporary folder. Paths are playout paths: the base folder
-// followed by backslash-separated names.
-class Station {
- public:
-  Station() {
-    static std::atomic<int> serial{0};
-    const auto stamp = stdfs::file_time_type::clock::now().time_since_epoch().count();
-    root_ = stdfs::temp_directory_path() /
-            ("tq8-rights-" + std::to_string(static_cast<long long>(stamp)) + "-" + std::to_string(serial++));
-    stdfs::create_directories(root_ / "Logs");
-    stdfs::create_directories(root_ / "Music");
-    base_ = root_.string();
-#ifdef _WIN32
-    base_ += '\\';
-#else
-    base_ += '/';
-#endif
-  }
-  ~Station() {
-    std::error_code ec;
-    for (auto it = stdfs::recursive_directory_iterator(root_, ec);
-         it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
-      stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    }
-    stdfs::permissions(root_, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    stdfs::remove_all(root_, ec);
-  }
-
-  const std::string& base() const {
-    return base_;
-  }
-  const FileSystem& fs() const {
-    return fs_;
-  }
-  std::string Song(const std::string& name) const {
-    return base_ + "Music\\" + name + ".mp3";
-  }
-  std::string Store() const {
-    return ReportStorePath(base_);
-  }
-  std::string Output() const {
-    return base_ + "selector.prn";
-  }
-
-  stdfs::path Native(const std::string& path) const {
-    return stdfs::path(*fs_.NativePath(path));
-  }
-
-  void Write(const std::string& path, const std::string& bytes) const {
-    const stdfs::path native = Native(path);
-    stdfs::create_directories(native.parent_path());
-    std::ofstream out(native, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << native;
-  }
-
-  std::optional<std::string> Read(const std::string& path) const {
-    std::ifstream in(Native(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  void DayLog(const Date& d, const std::vector<Play>& plays) const {
-    std::string text = "[Global]\r\nItems=" + std::to_string(plays.size()) + "\r\n[Data]\r\n";
-    for (size_t i = 0; i < plays.size(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      text += "FileName_" + n + "=" + plays[i].path + "\r\n";
-      text += "Interpret_" + n + "=" + plays[i].performer + "\r\n";
-      text += "Song_" + n + "=" + plays[i].title + "\r\n";
-      if (plays[i].producer) text += "Producer_" + n + "=" + *plays[i].producer + "\r\n";
-    }
-    Write(DayLogPath(base_, d), text);
-  }
-
-  // settingsLines: the lines of the sidecar's [Settings] section, each without its CR LF.
-  void Sidecar(const std::string& songPath, const std::vector<std::string>& settingsLines) const {
-    std::string text = "[Settings]\r\n";
-    for (const std::string& line : settingsLines) text += line + "\r\n";
-    Write(SidecarPath(songPath), text);
-  }
-
-  // Makes a file unwritable: read-only itself and, on POSIX, in a read-only folder, so that deleting
-  // it is refused too where the system enforces folder rights. False when it can still be replaced.
-  bool MakeUnwritable(const std::string& path) const {
-    const stdfs::path native = Native(path);
-    stdfs::permissions(native,
-                       stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                       stdfs::perm_options::remove);
-#ifndef _WIN32
-    stdfs::permissions(native.parent_path(),
-                       stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                       stdfs::perm_options::remove);
-#endif
-    const std::optional<std::string> bytes = Read(path);
-    try {
-      fs_.Replace(path, bytes.value_or(""));
-    } catch (const FileError&) {
-      return true;
-    }
-    return false;
-  }
-
-  void MakeWritable(const std::string& path) const {
-    const stdfs::path native = Native(path);
-    stdfs::permissions(native.parent_path(), stdfs::perms::owner_all, stdfs::perm_options::add);
-    stdfs::permissions(native, stdfs::perms::owner_read | stdfs::perms::owner_write,
-                       stdfs::perm_options::add);
-  }
-
- private:
-  stdfs::path root_;
-  std::string base_;
-  FileSystem fs_;
-};
+using test::Play;
+using test::StoredEntries;
+using test::StoredEntry;
+using Station = test::TempStation;
 
 constexpr Date kDay1{2024, 3, 1};
 constexpr Date kDay2{2024, 3, 2};
@@ -160,32 +36,6 @@ ReportResult RunRange(const Station& station, const Date& from, const Date& to, 
 ReportResult RunRange(const Station& station, const Date& from, const Date& to) {
   ReportProgress quiet;
   return RunRange(station, from, to, quiet);
-}
-
-struct StoredEntry {
-  std::string fileName, performer, title, producer, length;
-  int32_t counter = 0;
-  bool operator==(const StoredEntry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const StoredEntry& e) {
-  return out << "{" << e.fileName << " | " << e.performer << " | " << e.title << " | " << e.producer << " | "
-             << e.length << " | " << e.counter << "}";
-}
-
-// What the store file holds after the run, read afresh.
-std::vector<StoredEntry> StoredEntries(const Station& station) {
-  IniFile store(station.fs(), station.Store());
-  std::vector<StoredEntry> entries;
-  const int32_t items = store.ReadInteger("Global", "Items", 0);
-  for (int32_t k = 1; k <= items; ++k) {
-    auto text = [&](const char* prefix) {
-      return store.ReadString("Data", IndexedKey(prefix, k), "<missing>");
-    };
-    entries.push_back({text("FileName_"), text("Interpret_"), text("Song_"), text("Producer_"),
-                       text("Length_"), store.ReadInteger("Data", IndexedKey("Counter_", k), -1)});
-  }
-  return entries;
 }
 
 std::string Settings(const Station& station, const std::string& songPath, const std::string& key) {
@@ -323,6 +173,11 @@ struct WriteBackCase {
   std::optional<std::string> sidecarProducer;  // Producer afterwards; nullopt: the sidecar is untouched
   std::optional<std::string> entryProducer;    // nullopt: no entry
 };
+
+// Test listings and failures name the case rather than dump its bytes.
+void PrintTo(const WriteBackCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReportRunWriteBack : public ::testing::TestWithParam<WriteBackCase> {};
 
@@ -534,6 +389,10 @@ struct LineCase {
   ReportEntry entry;
   std::string line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReportEntryLineTest : public ::testing::TestWithParam<LineCase> {};
 
