@@ -13,9 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +31,7 @@
 #include "playlog/playout.h"
 #include "playlog/regional.h"
 #include "rights/report_run.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
@@ -159,73 +158,28 @@ class LockableFolder {
   std::string why_;
 };
 
-struct Play {
-  std::string path, performer, title;
-};
+using test::Play;
 
-// A playout installation in a fresh temporary folder; paths are playout paths.
-class Station {
+// A day log whose plays are each given a time on the morning of kDay1.
+std::string TimedDayLogText(std::vector<Play> plays) {
+  for (size_t i = 0; i < plays.size(); ++i)
+    plays[i].playedTime = "1.3.2024 8:0" + std::to_string(i % 10) + ":00";
+  return test::DayLogText(plays);
+}
+
+class Station : public test::TempStation {
  public:
-  Station() {
-    static std::atomic<int> serial{0};
-    std::random_device rd;
-    root_ = stdfs::temp_directory_path() /
-            ("tq8-faults-" + std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(serial++));
-    stdfs::create_directories(root_ / "Logs");
-    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
-  }
-  ~Station() {
-    std::error_code ec;
-    for (auto it = stdfs::recursive_directory_iterator(root_, ec);
-         it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
-      stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    }
-    stdfs::remove_all(root_, ec);
-  }
-  Station(const Station&) = delete;
-  Station& operator=(const Station&) = delete;
+  Station() : TempStation("faults") {}
 
-  const std::string& base() const { return base_; }
-  const FileSystem& fs() const { return fs_; }
-  std::string Store() const { return ReportStorePath(base_); }
-  std::string Song(const std::string& name) const { return base_ + "Music\\" + name + ".mp3"; }
-  stdfs::path Native(const std::string& path) const { return stdfs::path(*fs_.NativePath(path)); }
-
-  void Write(const std::string& path, const std::string& bytes) const {
-    const stdfs::path native = Native(path);
-    stdfs::create_directories(native.parent_path());
-    std::ofstream out(native, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.flush().good()) << native;
-  }
-  std::optional<std::string> Read(const std::string& path) const {
-    std::ifstream in(Native(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  static std::string DayLogText(const std::vector<Play>& plays) {
-    std::string text = "[Global]\r\nItems=" + std::to_string(plays.size()) + "\r\n[Data]\r\n";
-    for (size_t i = 0; i < plays.size(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      text += "FileName_" + n + "=" + plays[i].path + "\r\nInterpret_" + n + "=" + plays[i].performer +
-              "\r\nSong_" + n + "=" + plays[i].title + "\r\nPlayedTime_" + n + "=1.3.2024 8:0" +
-              std::to_string(i % 10) + ":00\r\n";
-    }
-    return text;
-  }
   void DayLog(const Date& d, const std::vector<Play>& plays) const {
-    Write(DayLogPath(base_, d), DayLogText(plays));
-  }
-  void Sidecar(const std::string& song, const std::string& settings) const {
-    Write(SidecarPath(song), "[Settings]\r\n" + settings);
+    Write(DayLogPath(base(), d), TimedDayLogText(plays));
   }
 
   // Files under the station whose names mark them as temporary files of a replace.
   std::vector<std::string> Temporaries() const {
     std::vector<std::string> found;
     std::error_code ec;
-    for (auto it = stdfs::recursive_directory_iterator(root_, ec);
+    for (auto it = stdfs::recursive_directory_iterator(root(), ec);
          it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
       if (it->path().filename().string().find(".tmp") != std::string::npos)
         found.push_back(it->path().string());
@@ -233,20 +187,14 @@ class Station {
     return found;
   }
 
+  // The store's entries as "path xCounter".
   std::vector<std::string> Entries() const {
-    IniFile store(fs_, Store());
     std::vector<std::string> entries;
-    for (int32_t k = 1, n = store.ReadInteger("Global", "Items", 0); k <= n; ++k) {
-      entries.push_back(store.ReadString("Data", IndexedKey("FileName_", k), "?") + " x" +
-                        std::to_string(store.ReadInteger("Data", IndexedKey("Counter_", k), 0)));
+    for (const test::StoredEntry& e : test::StoredEntries(*this)) {
+      entries.push_back(e.fileName + " x" + std::to_string(e.counter));
     }
     return entries;
   }
-
- private:
-  stdfs::path root_;
-  std::string base_;
-  FileSystem fs_;
 };
 
 ReportResult RunTo(const Station& station, const Date& to, const std::string& output,
@@ -284,14 +232,31 @@ void ExpectNames(const FileError& e, const std::string& path) {
 
 enum class LockAt { kBeforeTheRunWithAnEarlierStore, kBeforeTheRunWithoutAStore, kAfterTheFirstDay };
 
+const char* NameOf(LockAt at) {
+  switch (at) {
+    case LockAt::kBeforeTheRunWithAnEarlierStore:
+      return "BeforeTheRunWithAnEarlierStore";
+    case LockAt::kBeforeTheRunWithoutAStore:
+      return "BeforeTheRunWithoutAStore";
+    case LockAt::kAfterTheFirstDay:
+      return "AfterTheFirstDay";
+  }
+  return "?";
+}
+
+// Test listings and failures name the parameter rather than dump its bytes.
+void PrintTo(LockAt at, std::ostream* out) {
+  *out << NameOf(at);
+}
+
 class ReadOnlyLogs : public ::testing::TestWithParam<LockAt> {};
 
 TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   Station station;
   LockableFolder logs(station.Native(station.base() + "Logs"));
   if (!logs.why().empty()) GTEST_SKIP() << logs.why();
-  station.Sidecar(station.Song("A"), "Report=1\r\n");
-  station.Sidecar(station.Song("B"), "Report=1\r\n");
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.Sidecar(station.Song("B"), {"Report=1"});
   station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
   station.DayLog(kDay2, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
   const std::string earlier =
@@ -343,17 +308,7 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyLogs,
                          ::testing::Values(LockAt::kBeforeTheRunWithAnEarlierStore,
                                            LockAt::kBeforeTheRunWithoutAStore, LockAt::kAfterTheFirstDay),
-                         [](const ::testing::TestParamInfo<LockAt>& info) {
-                           switch (info.param) {
-                             case LockAt::kBeforeTheRunWithAnEarlierStore:
-                               return "BeforeTheRunWithAnEarlierStore";
-                             case LockAt::kBeforeTheRunWithoutAStore:
-                               return "BeforeTheRunWithoutAStore";
-                             case LockAt::kAfterTheFirstDay:
-                               return "AfterTheFirstDay";
-                           }
-                           return "";
-                         });
+                         [](const ::testing::TestParamInfo<LockAt>& info) { return NameOf(info.param); });
 
 // ---------------------------------------------------------------------------------------------
 // A sidecar whose producer cannot be written back: the run goes on with the producer in memory,
@@ -372,15 +327,13 @@ TEST_P(ReadOnlySidecar, TheWriteBackIsRefusedTheRunGoesOnAndCountsIt) {
     }
     const std::string a = station.base() + "Locked\\A.mp3";
     const std::string b = station.Song("B");
-    station.Sidecar(a, "Report=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n");
-    station.Sidecar(b, "Report=1\r\nOrigin=Studio Jih\r\n");
+    station.Sidecar(a, {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
+    station.Sidecar(b, {"Report=1", "Origin=Studio Jih"});
     const std::string sidecarBefore = *station.Read(SidecarPath(a));
     if (folder) {
       ASSERT_TRUE(locked->Lock());
     } else {
-      stdfs::permissions(station.Native(SidecarPath(a)),
-                         stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                         stdfs::perm_options::remove);
+      test::RemoveWriteRights(station.Native(SidecarPath(a)));
     }
     station.DayLog(kDay1, {{a, "pa", "ta"}, {b, "pb", "tb"}, {a, "pa", "ta"}});
 
@@ -418,7 +371,7 @@ TEST(OutputFile, AMissingFolderOrAFolderNameIsAClearErrorAndEarlierFilesStay) {
     for (const OutputCase& c : cases) {
       SCOPED_TRACE(std::string(csv ? "CSV, " : "report, ") + c.name);
       Station station;
-      station.Sidecar(station.Song("A"), "Report=1\r\n");
+      station.Sidecar(station.Song("A"), {"Report=1"});
       station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
       const std::string earlier = " 010124 020124\r\n";
       station.Write(station.base() + "selector.prn", earlier);
@@ -451,6 +404,22 @@ TEST(OutputFile, AMissingFolderOrAFolderNameIsAClearErrorAndEarlierFilesStay) {
 
 enum class Written { kReport, kCsv, kStore };
 
+const char* NameOf(Written written) {
+  switch (written) {
+    case Written::kReport:
+      return "Report";
+    case Written::kCsv:
+      return "Csv";
+    case Written::kStore:
+      return "Store";
+  }
+  return "?";
+}
+
+void PrintTo(Written written, std::ostream* out) {
+  *out << NameOf(written);
+}
+
 class FullDisk : public ::testing::TestWithParam<Written> {};
 
 TEST_P(FullDisk, TheEarlierFileStaysWholeAndNothingHalfWrittenIsLeft) {
@@ -461,7 +430,7 @@ TEST_P(FullDisk, TheEarlierFileStaysWholeAndNothingHalfWrittenIsLeft) {
   const Tmpfs disk(station.Native(folder), "64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
 
-  for (int k = 0; k < 40; ++k) station.Sidecar(station.Song("S" + std::to_string(k)), "Report=1\r\n");
+  for (int k = 0; k < 40; ++k) station.Sidecar(station.Song("S" + std::to_string(k)), {"Report=1"});
   std::vector<Play> plays;
   for (int k = 0; k < 40; ++k) plays.push_back({station.Song("S" + std::to_string(k)), "Performer", "Title"});
   station.DayLog(kDay1, plays);
@@ -514,11 +483,7 @@ TEST_P(FullDisk, TheEarlierFileStaysWholeAndNothingHalfWrittenIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FullDisk,
                          ::testing::Values(Written::kReport, Written::kCsv, Written::kStore),
-                         [](const ::testing::TestParamInfo<Written>& info) {
-                           return info.param == Written::kReport ? "Report"
-                                  : info.param == Written::kCsv  ? "Csv"
-                                                                 : "Store";
-                         });
+                         [](const ::testing::TestParamInfo<Written>& info) { return NameOf(info.param); });
 
 // ---------------------------------------------------------------------------------------------
 // A day log that grows while it is read. The INI engine reads each file once per opening, so a
@@ -527,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FullDisk,
 
 TEST(GrowingDayLog, TheReportRunReadsTheRecordsOfTheMomentOfOpening) {
   Station station;
-  for (const char* song : {"A", "B", "C", "D"}) station.Sidecar(station.Song(song), "Report=1\r\n");
+  for (const char* song : {"A", "B", "C", "D"}) station.Sidecar(station.Song(song), {"Report=1"});
   const std::vector<Play> first = {
       {station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}, {station.Song("A"), "pa", "ta"}};
   std::vector<Play> grown = first;
@@ -549,7 +514,7 @@ TEST(GrowingDayLog, TheReportRunReadsTheRecordsOfTheMomentOfOpening) {
    private:
     const Station& station_;
     std::string grown_;
-  } progress(station, Station::DayLogText(grown));
+  } progress(station, TimedDayLogText(grown));
 
   RunTo(station, kDay1, station.base() + "selector.prn", &progress);
   EXPECT_EQ(progress.totals, std::vector<int32_t>{3});
@@ -576,7 +541,7 @@ TEST(GrowingDayLog, DayLoadsDuringRewritesHoldTheRecordsOfOneMoment) {
   // Items padded to a fixed width, so every version holds each record at the same offset: a read
   // that meets two versions still sees one day log.
   auto text = [&](int n) {
-    std::string log = Station::DayLogText(std::vector<Play>(plays.begin(), plays.begin() + n));
+    std::string log = TimedDayLogText(std::vector<Play>(plays.begin(), plays.begin() + n));
     const std::string items = std::to_string(n);
     log.replace(log.find("Items=") + 6, items.size(), std::string(4 - items.size(), ' ') + items);
     return log;
@@ -677,7 +642,7 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   EXPECT_EQ(station.Read(target), old);
   EXPECT_EQ(station.Temporaries().size(), 1u);
 
-  station.Sidecar(station.Song("A"), "Report=1\r\n");
+  station.Sidecar(station.Song("A"), {"Report=1"});
   station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
   RunTo(station, kDay1, target);
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
@@ -690,7 +655,7 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
 TEST(CrashBeforeRename, TheNextReplaceRemovesOnlyLeftoversOfItsOwnFile) {
   Station station;
   const std::string song = station.Song("A");
-  station.Sidecar(song, "Report=1\r\nOrigin=Arcona Records\r\n");
+  station.Sidecar(song, {"Report=1", "Origin=Arcona Records"});
   station.DayLog(kDay1, {{song, "pa", "ta"}});
   const std::string report = station.base() + "selector.prn";
   const std::string csv = station.base() + "2024.03.01.csv";

@@ -7,11 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +21,7 @@
 #include "playlog/typy.h"
 #include "rights/check.h"
 #include "rights/report_run.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
@@ -96,26 +93,12 @@ std::string Cut2047(const std::string& s) {
 
 class FuzzStation {
  public:
-  explicit FuzzStation(uint32_t seed) : random_(seed) {
-    static std::atomic<int> serial{0};
-    std::random_device rd;
-    root_ = stdfs::temp_directory_path() / ("tq8-fuzz-" + std::to_string(rd()) + "-" +
-                                            std::to_string(serial++) + "-" + std::to_string(seed));
-    stdfs::create_directories(root_ / "Logs");
-    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
-    Build();
-  }
-  ~FuzzStation() {
-    std::error_code ec;
-    stdfs::remove_all(root_, ec);
-  }
-  FuzzStation(const FuzzStation&) = delete;
-  FuzzStation& operator=(const FuzzStation&) = delete;
+  explicit FuzzStation(uint32_t seed) : files_("fuzz-" + std::to_string(seed)), random_(seed) { Build(); }
 
-  const std::string& base() const { return base_; }
-  const FileSystem& fs() const { return fs_; }
-  std::string Output() const { return base_ + "selector.prn"; }
-  std::string Song(int k) const { return base_ + "Music\\Song" + std::to_string(k) + ".mp3"; }
+  const std::string& base() const { return files_.base(); }
+  const FileSystem& fs() const { return files_.fs(); }
+  std::string Output() const { return files_.Output(); }
+  std::string Song(int k) const { return files_.Song("Song" + std::to_string(k)); }
 
   std::string Describe() const {
     std::string text;
@@ -134,33 +117,14 @@ class FuzzStation {
   Damage store() const { return store_; }
   bool outputIsFolder() const { return outputIsFolder_; }
 
-  // Every file and folder under the station, with the bytes of each file.
-  std::map<std::string, std::string> Tree() const {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : stdfs::recursive_directory_iterator(root_)) {
-      const std::string name = stdfs::relative(entry.path(), root_).generic_string();
-      if (entry.is_directory()) {
-        tree[name] = "<folder>";
-      } else {
-        std::ifstream in(entry.path(), std::ios::binary);
-        tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
-      }
-    }
-    return tree;
-  }
+  test::FolderSnapshot Snapshot() const { return files_.Snapshot(); }
 
  private:
   uint32_t Next(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
 
-  stdfs::path Native(const std::string& playoutPath) const {
-    return stdfs::path(*fs_.NativePath(playoutPath));
-  }
-
+  stdfs::path Native(const std::string& playoutPath) const { return files_.Native(playoutPath); }
   void Write(const std::string& playoutPath, const std::string& bytes) const {
-    const stdfs::path native = Native(playoutPath);
-    stdfs::create_directories(native.parent_path());
-    std::ofstream out(native, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    files_.Write(playoutPath, bytes);
   }
 
   // Damages a written file; returns how many of its first bytes are still as written.
@@ -222,19 +186,19 @@ class FuzzStation {
         r.fileName = Song(r.song);
         break;
       case Target::kNoSidecar:
-        r.fileName = base_ + "Music\\Loose.mp3";
+        r.fileName = files_.Music("Loose.mp3");
         break;
       case Target::kSidecarFolder:
-        r.fileName = base_ + "Music\\Folder.mp3";
+        r.fileName = files_.Music("Folder.mp3");
         break;
       case Target::kLongName:
-        r.fileName = base_ + "Music\\" + std::string(2000 + Next(6000), 'L') + ".mp3";
+        r.fileName = files_.Music(std::string(2000 + Next(6000), 'L') + ".mp3");
         break;
       case Target::kDeviceName: {
         static const char* const kNames[] = {"CON.mp3",  "NUL.mp3",  "AUX.mp3",
                                              "COM1.mp3", "LPT1.mp3", "prn.wav"};
         r.fileName = kNames[Next(6)];
-        if (Next(2)) r.fileName = base_ + "Music\\" + r.fileName;
+        if (Next(2)) r.fileName = files_.Music(r.fileName);
         break;
       }
     }
@@ -264,18 +228,18 @@ class FuzzStation {
       sidecars_[k] = Pick(8);
       Apply(sidecars_[k], path, text);
     }
-    stdfs::create_directories(Native(SidecarPath(base_ + "Music\\Folder.mp3")) / "inside");
+    stdfs::create_directories(Native(SidecarPath(files_.Music("Folder.mp3"))) / "inside");
 
     const std::string cards = "[Cards]\r\nDeck0Name=Card 0\r\nDeck1Name=Card 1\r\nDeck2Name=Card 2\r\n";
-    Write(CardListPath(base_), cards);
+    Write(CardListPath(base()), cards);
     cards_ = Pick(6);
-    Apply(cards_, CardListPath(base_), cards);
+    Apply(cards_, CardListPath(base()), cards);
 
     // The store of an earlier run, which every run deletes first.
     const std::string store = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=earlier\r\nCounter_1=3\r\n";
-    Write(ReportStorePath(base_), store);
+    Write(files_.Store(), store);
     store_ = Pick(6);
-    Apply(store_, ReportStorePath(base_), store);
+    Apply(store_, files_.Store(), store);
 
     outputIsFolder_ = Next(10) == 0;
     if (outputIsFolder_) stdfs::create_directories(Native(Output()) / "inside");
@@ -309,15 +273,13 @@ class FuzzStation {
       text += "\r\n";
       day.lineEnd.push_back(text.size());
     }
-    const std::string path = DayLogPath(base_, date);
+    const std::string path = DayLogPath(base(), date);
     day.damage = Pick(3);
     day.intactUpTo = Apply(day.damage, path, text);
   }
 
+  test::TempStation files_;
   std::mt19937 random_;
-  stdfs::path root_;
-  std::string base_;
-  FileSystem fs_;
   DayLogFile days_[kDays];
   Damage sidecars_[kSongs] = {};
   Damage cards_ = Damage::kNone;
@@ -439,30 +401,7 @@ void CheckDayLoad(const FuzzStation& station, int d, const DayLoad& load) {
   }
 }
 
-struct Entry {
-  std::string path, performer, title, producer, length;
-  int32_t counter = 0;
-  bool operator==(const Entry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Entry& e) {
-  return out << "{" << e.path << " | " << e.performer << " | " << e.title << " | " << e.producer << " | "
-             << e.length << " | " << e.counter << "}";
-}
-
-std::vector<Entry> StoredEntries(const FuzzStation& station) {
-  IniFile store(station.fs(), ReportStorePath(station.base()));
-  std::vector<Entry> entries;
-  const int32_t items = store.ReadInteger("Global", "Items", 0);
-  for (int32_t k = 1; k <= items; ++k) {
-    auto text = [&](const char* prefix) {
-      return store.ReadString("Data", IndexedKey(prefix, k), "<missing>");
-    };
-    entries.push_back({text("FileName_"), text("Interpret_"), text("Song_"), text("Producer_"),
-                       text("Length_"), store.ReadInteger("Data", IndexedKey("Counter_", k), -1)});
-  }
-  return entries;
-}
+using Entry = test::StoredEntry;
 
 // The report as far as the station allows it to be known: the entries in order when every play
 // is known, and whether some play may or may not be reportable.
@@ -492,7 +431,7 @@ ExpectedReport ExpectReport(const FuzzStation& station) {
       }
       report.someReportable = true;
       const auto found = std::find_if(report.entries.begin(), report.entries.end(),
-                                      [&](const Entry& e) { return e.path == r.fileName; });
+                                      [&](const Entry& e) { return e.fileName == r.fileName; });
       if (found != report.entries.end()) {
         ++found->counter;
         continue;
@@ -506,10 +445,12 @@ ExpectedReport ExpectReport(const FuzzStation& station) {
   return report;
 }
 
-size_t TemporaryFiles(const std::map<std::string, std::string>& tree) {
-  return static_cast<size_t>(std::count_if(tree.begin(), tree.end(), [](const auto& file) {
-    return file.first.find(".tmp") != std::string::npos;
-  }));
+// Files and folders whose names mark them as temporary files of a replace.
+size_t TemporaryFiles(const test::FolderSnapshot& tree) {
+  auto temporary = [](const std::string& name) { return name.find(".tmp") != std::string::npos; };
+  return static_cast<size_t>(std::count_if(tree.files.begin(), tree.files.end(),
+                                           [&](const auto& file) { return temporary(file.first); }) +
+                             std::count_if(tree.folders.begin(), tree.folders.end(), temporary));
 }
 
 TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllowed) {
@@ -527,14 +468,14 @@ TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllo
     }
 
     // The check reads what the report run reads, the same records as the day load, and writes nothing.
-    const auto before = station.Tree();
+    const test::FolderSnapshot before = station.Snapshot();
     const CheckResult check = RunCheck({station.base(), request.from, request.to}, station.fs());
     EXPECT_EQ(check.days, kDays);
     int dayLogs = 0;
     for (int d = 0; d < kDays; ++d) dayLogs += station.day(d).damage != Damage::kFolder;
     EXPECT_EQ(check.dayLogs, dayLogs);
     EXPECT_EQ(check.plays, rows);
-    EXPECT_TRUE(station.Tree() == before);
+    EXPECT_TRUE(station.Snapshot() == before);
 
     const ExpectedReport expected = ExpectReport(station);
     ReportProgress quiet;
@@ -546,7 +487,7 @@ TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllo
     } catch (const FileError& e) {
       error = e;
     }
-    EXPECT_EQ(TemporaryFiles(station.Tree()), 0u);
+    EXPECT_EQ(TemporaryFiles(station.Snapshot()), 0u);
     if (error) {
       // Only a store or a report file that cannot be written may end the run.
       if (error->path() == ReportStorePath(station.base())) {
@@ -567,20 +508,19 @@ TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllo
       continue;
     }
 
-    const std::vector<Entry> stored = StoredEntries(station);
+    const std::vector<Entry> stored = test::StoredEntries(station.fs(), ReportStorePath(station.base()));
     if (expected.exact) {
       EXPECT_EQ(stored, expected.entries);
     } else {
       for (const Entry& e : expected.entries) {
-        const auto found =
-            std::find_if(stored.begin(), stored.end(), [&](const Entry& s) { return s.path == e.path; });
+        const auto found = std::find_if(stored.begin(), stored.end(),
+                                        [&](const Entry& s) { return s.fileName == e.fileName; });
         ASSERT_NE(found, stored.end()) << e;
         EXPECT_GE(found->counter, e.counter) << e;
       }
     }
     if (!error) {
-      std::ifstream in(*station.fs().NativePath(station.Output()), std::ios::binary);
-      const std::string report(std::istreambuf_iterator<char>(in), {});
+      const std::string report = test::ReadFile(*station.fs().NativePath(station.Output())).value_or("");
       EXPECT_TRUE(report.starts_with(ReportHeaderLine(request.from, request.to) + "\r\n"));
       EXPECT_EQ(static_cast<size_t>(std::count(report.begin(), report.end(), '\n')), stored.size() + 1);
     }
@@ -622,53 +562,38 @@ TEST(DamagedItems, TheKeyLinesOfEveryOccurrenceOfDataBoundTheRecords) {
       {"negative Items", "[Global]\r\nItems=-3\r\n[Data]\r\na=1\r\n", 1, 0},
       {"Items 2147483647", "[Global]\r\nItems=2147483647\r\n[Data]\r\na=1\r\n", 1, 1},
   };
-  const stdfs::path folder =
-      stdfs::temp_directory_path() / ("tq8-items-" + std::to_string(std::random_device{}()));
-  stdfs::create_directories(folder);
+  const test::TempDir folder("items");
   FileSystem fs;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = (folder / "day.sng").string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    const std::string path = folder.Write("day.sng", c.text);
     IniFile dayLog(fs, path);
     EXPECT_EQ(dayLog.KeyLineCount("Data"), c.keyLines);
     EXPECT_EQ(RecordsToRead(dayLog), c.records);
     dayLog.WriteString("Data", "added", "1");  // a key line the file did not have
     EXPECT_EQ(dayLog.KeyLineCount("Data"), c.keyLines + 1);
   }
-  stdfs::remove_all(folder);
 }
 
 // A day log of a hundred records: six key lines each.
 class HundredRecords {
  public:
-  explicit HundredRecords(const std::string& items) {
-    root_ = stdfs::temp_directory_path() / ("tq8-hundred-" + std::to_string(std::random_device{}()));
-    stdfs::create_directories(root_ / "Logs" / "2025" / "06");
-    stdfs::create_directories(root_ / "Music");
-    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
-    std::ofstream(root_ / "Music" / "Hit.ini", std::ios::binary) << "[Settings]\r\nReport=1\r\n";
+  explicit HundredRecords(const std::string& items) : files_("hundred") {
+    files_.Sidecar(files_.Song("Hit"), {"Report=1"});
     std::string text = "[Global]\r\nItems=" + items + "\r\n[Data]\r\n";
     for (int i = 1; i <= 100; ++i) {
       const std::string n = std::to_string(i);
       text += "FileName_" + n + "=" + Path(i) + "\r\nInterpret_" + n + "=P" + n + "\r\nSong_" + n + "=T" + n +
               "\r\nAlbum_" + n + "=A\r\nLength_" + n + "=1000\r\nPlayedTime_" + n + "=1.6.2025 8:00:00\r\n";
     }
-    std::ofstream(root_ / "Logs" / "2025" / "06" / "01.sng", std::ios::binary) << text;
+    files_.Write(DayLogPath(base(), kFirstDay), text);
   }
-  ~HundredRecords() {
-    std::error_code ec;
-    stdfs::remove_all(root_, ec);
-  }
-  const std::string& base() const { return base_; }
+  const std::string& base() const { return files_.base(); }
   // Every third play is of the one reported song.
-  std::string Path(int i) const {
-    return base_ + "Music\\" + (i % 3 == 0 ? "Hit" : "Other" + std::to_string(i)) + ".mp3";
-  }
+  std::string Path(int i) const { return files_.Song(i % 3 == 0 ? "Hit" : "Other" + std::to_string(i)); }
 
  private:
-  stdfs::path root_;
-  std::string base_;
+  test::TempStation files_;
 };
 
 class CountingProgress : public ReportProgress {
