@@ -2,17 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "tests/test_support.h"
 
 namespace {
 
@@ -20,41 +14,13 @@ namespace fs = std::filesystem;
 
 #ifdef TQ8REPORT_EXE
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
+using tq8::test::Quoted;
+using tq8::test::ToolRun;
 
 class CliDay : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ =
-        fs::temp_directory_path() / ("tq8-cli-day-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(root_);
-    // Without a trailing separator: the tool adds it.
-    base_ = root_.string();
-    sep_ = static_cast<char>(fs::path::preferred_separator);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  void Write(const std::string& relative, const std::string& lines) {
-    const fs::path file = root_ / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << lines;
+  void Write(const std::string& relative, const std::string& bytes) const {
+    station_.dir().Write(relative, bytes);
   }
 
   // A day log of two plays, one with a sidecar and a card, and a title holding ";".
@@ -81,50 +47,23 @@ class CliDay : public ::testing::Test {
            musicPrefix + "Music\\two.mp3\r\n";
   }
   // The station's playout path prefix in this build (files under BaseDir).
-  std::string Prefix() const { return base_ + sep_; }
+  std::string Prefix() const { return station_.base(); }
 
-  Outcome Run(const std::string& args) {
-    std::string exe = TQ8REPORT_EXE;
-#ifdef _WIN32
-    // Under Wine the build's Unix path is reached through drive Z:.
-    if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;
-    for (char& c : exe) c = c == '/' ? '\\' : c;
-#endif
-    const fs::path errFile = root_ / "stderr.txt";
-    std::string command = Quoted(exe) + " " + args + " 2>" + Quoted(errFile.string());
-#ifdef _WIN32
-    command = "\"" + command + "\"";  // cmd /c drops one outer pair of quotes
-    FILE* pipe = _popen(command.c_str(), "rb");
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    Outcome outcome;
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.out.append(buffer, n);
-#ifdef _WIN32
-    outcome.exitCode = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    outcome.err = ReadWhole(errFile);
-    return outcome;
-  }
+  static ToolRun Run(const std::string& args) { return tq8::test::RunTq8report(args); }
 
   // --base and fixed regional pictures, so the output does not depend on the machine's locale.
   std::string Day(const std::string& more) const {
     return "day --base " + Quoted(base_) + " --short-date yyyy-MM-dd --long-time HH:mm:ss " + more;
   }
 
-  fs::path root_;
-  std::string base_;
-  char sep_ = '/';
+  const tq8::test::TempStation station_{"cli-day"};
+  // Without a trailing separator: the tool adds it.
+  const std::string base_ = station_.root().string();
 };
 
 TEST_F(CliDay, WritesTheDaysCsvToStandardOutput) {
   WriteDay(Prefix());
-  const Outcome r = Run(Day("--date 2026-12-24"));
+  const ToolRun r = Run(Day("--date 2026-12-24"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedCsv(Prefix()));
   EXPECT_NE(r.err.find("2026-12-24: 2 z"), std::string::npos) << r.err;
@@ -134,15 +73,13 @@ TEST_F(CliDay, WritesTheDaysCsvToStandardOutput) {
 
 TEST_F(CliDay, CsvFileHoldsTheSameBytesAsStandardOutput) {
   WriteDay(Prefix());
-  const Outcome toStdout = Run(Day("--date 2026-12-24"));
-  const fs::path file = root_ / "out" / "day.csv";
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary)
-      << "old content that is longer than the new one ..........................";
-  const Outcome toFile = Run(Day("--date 2026-12-24 --csv " + Quoted(file.string())));
+  const ToolRun toStdout = Run(Day("--date 2026-12-24"));
+  const fs::path file = station_.root() / "out" / "day.csv";
+  tq8::test::WriteFile(file, "old content that is longer than the new one ..........................");
+  const ToolRun toFile = Run(Day("--date 2026-12-24 --csv " + Quoted(file.string())));
   EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
-  EXPECT_EQ(ReadWhole(file), toStdout.out);
+  EXPECT_EQ(tq8::test::ReadFile(file), toStdout.out);
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
       << "no temporary file is left";
 }
@@ -152,7 +89,7 @@ TEST_F(CliDay, MissingMonthDirectoryOrDayLogGivesTheHeaderAlone) {
   const std::string header = "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:\r\n";
   for (const char* date : {"2026-11-24", "2026-12-24"}) {
     SCOPED_TRACE(date);
-    const Outcome r = Run(Day(std::string("--date ") + date));
+    const ToolRun r = Run(Day(std::string("--date ") + date));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, header);
     EXPECT_NE(r.err.find(date), std::string::npos) << r.err;
@@ -161,8 +98,8 @@ TEST_F(CliDay, MissingMonthDirectoryOrDayLogGivesTheHeaderAlone) {
 
 TEST_F(CliDay, UnwritableCsvFileIsNamedWithExitCodeOne) {
   WriteDay(Prefix());
-  const std::string file = (root_ / "no such folder" / "day.csv").string();
-  const Outcome r = Run(Day("--date 2026-12-24 --csv " + Quoted(file)));
+  const std::string file = (station_.root() / "no such folder" / "day.csv").string();
+  const ToolRun r = Run(Day("--date 2026-12-24 --csv " + Quoted(file)));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("day.csv"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(file));
@@ -184,7 +121,7 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Outcome r = Run(Day(c.args));
+    const ToolRun r = Run(Day(c.args));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
@@ -192,7 +129,7 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
 }
 
 TEST_F(CliDay, HelpDescribesEveryOption) {
-  const Outcome r = Run("day --help");
+  const ToolRun r = Run("day --help");
   EXPECT_EQ(r.exitCode, 0);
   std::vector<std::string> options = {"--base", "--date", "--csv", "--short-date", "--long-time"};
 #ifndef _WIN32
@@ -203,7 +140,7 @@ TEST_F(CliDay, HelpDescribesEveryOption) {
 
 TEST_F(CliDay, RegionalPicturesShapeTheDateAndTimeFields) {
   Write("Logs/2026/12/24.sng", "[Global]\r\nItems=1\r\n[Data]\r\nPlayedTime_1=24/12/2026 7:05\r\n");
-  const Outcome r =
+  const ToolRun r =
       Run("day --base " + Quoted(base_) + " --date 2026-12-24 --short-date dd/MM/yyyy --long-time HH:mm");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -214,7 +151,7 @@ TEST_F(CliDay, RegionalPicturesShapeTheDateAndTimeFields) {
 #ifndef _WIN32
 TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnADriveLetter) {
   WriteDay("m:\\");
-  const Outcome r = Run(Day("--date 2026-12-24 --drive M=" + Quoted(base_)));
+  const ToolRun r = Run(Day("--date 2026-12-24 --drive M=" + Quoted(base_)));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedCsv("m:\\"));
 }

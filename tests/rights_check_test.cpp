@@ -4,12 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,10 +15,7 @@
 #include "playlog/playout.h"
 #include "rights/check.h"
 #include "rights/report_run.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
@@ -42,67 +34,31 @@ struct Record {
   std::optional<std::string> producer;  // Producer_i, left out when not given
 };
 
-// Every file under a folder with its bytes; folders as "<dir>".
-using Snapshot = std::map<std::string, std::string>;
+using Snapshot = test::FolderSnapshot;
 
 // A playout installation in a fresh temporary folder. Audio paths are playout paths: the base
 // folder followed by backslash-separated names.
 class CheckStation : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> serial{0};
-    const auto stamp = stdfs::file_time_type::clock::now().time_since_epoch().count();
-    root_ = stdfs::temp_directory_path() /
-            ("tq8-check-" + std::to_string(static_cast<long long>(stamp)) + "-" + std::to_string(serial++));
-    stdfs::create_directories(root_ / "Music");
-    base_ = root_.string() + static_cast<char>(stdfs::path::preferred_separator);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    stdfs::remove_all(root_, ec);
-  }
-
   void Write(const std::string& relative, const std::string& bytes) const {
-    const stdfs::path file = root_ / relative;
-    stdfs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    station_.dir().Write(relative, bytes);
   }
-  std::optional<std::string> Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  Snapshot TakeSnapshot() const {
-    Snapshot files;
-    for (const auto& entry : stdfs::recursive_directory_iterator(root_)) {
-      const std::string name = stdfs::relative(entry.path(), root_).generic_string();
-      files[name] = entry.is_directory() ? "<dir>" : *Read(name);
-    }
-    return files;
-  }
+  std::optional<std::string> Read(const std::string& relative) const { return station_.dir().Read(relative); }
+  Snapshot TakeSnapshot() const { return station_.Snapshot(); }
 
-  std::string Audio(const std::string& file) const { return base_ + "Music\\" + file; }
+  std::string Audio(const std::string& file) const { return station_.Music(file); }
   std::string Sidecar(const std::string& file) const { return SidecarPath(Audio(file)); }
   std::string DayLog(const Date& d) const { return DayLogPath(base_, d); }
-  std::string Native(const std::string& path) const { return *fs_.NativePath(path); }
+  std::string Native(const std::string& path) const { return station_.Native(path).string(); }
 
   void WriteDayLog(const Date& d, const std::vector<Record>& records) const {
-    std::string text = "[Global]\r\nItems=" + std::to_string(records.size()) + "\r\n[Data]\r\n";
-    for (size_t i = 0; i < records.size(); ++i) {
-      const Record& r = records[i];
-      const std::string n = std::to_string(i + 1);
-      text += "FileName_" + n + "=" + Audio(r.file) + "\r\n";
-      if (!r.performer.empty()) text += "Interpret_" + n + "=" + r.performer + "\r\n";
-      if (!r.title.empty()) text += "Song_" + n + "=" + r.title + "\r\n";
-      if (r.producer) text += "Producer_" + n + "=" + *r.producer + "\r\n";
-    }
-    Write(stdfs::relative(Native(DayLog(d)), root_).string(), text);
+    std::vector<test::Play> plays;
+    for (const Record& r : records) plays.emplace_back(Audio(r.file), r.performer, r.title, r.producer);
+    station_.DayLog(d, plays);
   }
   // A sidecar with the given Settings lines.
   void WriteSidecar(const std::string& file, const std::vector<std::string>& settings) const {
-    std::string text = "[Settings]\r\n";
-    for (const std::string& line : settings) text += line + "\r\n";
-    Write(stdfs::relative(Native(Sidecar(file)), root_).string(), text);
+    station_.Sidecar(Audio(file), settings);
   }
 
   // The range 2024-02-28..2024-03-05 with a case for every section but the long counters.
@@ -150,9 +106,10 @@ class CheckStation : public ::testing::Test {
     Write("Logs/report.dat", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n");
   }
 
-  stdfs::path root_;
-  std::string base_;
-  FileSystem fs_;
+  const test::TempStation station_{"check"};
+  const stdfs::path& root_ = station_.root();
+  const std::string& base_ = station_.base();
+  const FileSystem& fs_ = station_.fs();
 };
 
 struct Expected {
@@ -264,9 +221,9 @@ TEST_F(CheckStation, AgreesWithTheReportRunThatFollows) {
 
   // The sidecars the run changed are the ones the check named, and they now hold what it said.
   std::vector<std::string> changedSidecars;
-  for (const auto& [name, bytes] : after) {
-    const auto old = before.find(name);
-    if (old != before.end() && old->second != bytes && name.ends_with(".ini"))
+  for (const auto& [name, bytes] : after.files) {
+    const auto old = before.files.find(name);
+    if (old != before.files.end() && old->second != bytes && name.ends_with(".ini"))
       changedSidecars.push_back(name);
   }
   std::vector<std::string> named;
@@ -275,7 +232,7 @@ TEST_F(CheckStation, AgreesWithTheReportRunThatFollows) {
   }
   std::sort(named.begin(), named.end());
   EXPECT_EQ(changedSidecars, named);
-  EXPECT_NE(after.at("Music/shared.ini").find("Producer=Long Origin Records International"),
+  EXPECT_NE(after.files.at("Music/shared.ini").find("Producer=Long Origin Records International"),
             std::string::npos);
 
   // Entry numbers name the report's lines (line k + 1 holds entry k); producers and cuts as predicted.
@@ -360,15 +317,8 @@ TEST(Cp1250ToUtf8, ConvertsTheUpperHalf) {
 
 #ifdef TQ8REPORT_EXE
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
+using test::Quoted;
+using test::ToolRun;
 
 std::string WithoutCr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -377,37 +327,8 @@ std::string WithoutCr(std::string text) {
 
 class CliCheck : public CheckStation {
  protected:
-  Outcome Check(const std::string& args) const {
-    std::string exe = TQ8REPORT_EXE;
-#ifdef _WIN32
-    if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;  // the build's Unix path, seen from Wine
-    for (char& c : exe) c = c == '/' ? '\\' : c;
-#endif
-    const stdfs::path errFile = root_.parent_path() / (root_.filename().string() + "-stderr.txt");
-    std::string command = Quoted(exe) + " check --base " + Quoted(root_.string()) + " " + args + " 2>" +
-                          Quoted(errFile.string());
-#ifdef _WIN32
-    command = "\"" + command + "\"";  // cmd /c drops one outer pair of quotes
-    FILE* pipe = _popen(command.c_str(), "rb");
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    Outcome outcome;
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.out.append(buffer, n);
-#ifdef _WIN32
-    outcome.exitCode = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    std::ifstream in(errFile, std::ios::binary);
-    outcome.err.assign(std::istreambuf_iterator<char>(in), {});
-    in.close();
-    std::error_code ec;
-    stdfs::remove(errFile, ec);
-    return outcome;
+  ToolRun Check(const std::string& args) const {
+    return test::RunTq8report("check --base " + Quoted(root_.string()) + " " + args);
   }
 
   // One day of plays, the next without a day log.
@@ -422,7 +343,7 @@ TEST_F(CliCheck, ExitCodeOneWithFindingsAsTextAndNothingWritten) {
   WriteStation();
   const Snapshot before = TakeSnapshot();
 
-  const Outcome r = Check("--from 2024-02-28 --to 2024-03-05");
+  const ToolRun r = Check("--from 2024-02-28 --to 2024-03-05");
 
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.err, "");
@@ -448,7 +369,7 @@ TEST_F(CliCheck, ExitCodeOneWithFindingsAsTextAndNothingWritten) {
 
 TEST_F(CliCheck, TextsOfThePlayoutFilesAreConvertedForTheTerminal) {
   WriteSmallStation();
-  const Outcome r = Check("--from 2024-03-01 --to 2024-03-01");
+  const ToolRun r = Check("--from 2024-03-01 --to 2024-03-01");
   EXPECT_EQ(r.exitCode, 1) << r.err;
 #ifdef _WIN32
   const std::string performer = "K\xf9\xf2";  // not a console: the files' own bytes
@@ -462,7 +383,7 @@ TEST_F(CliCheck, TextsOfThePlayoutFilesAreConvertedForTheTerminal) {
 
 TEST_F(CliCheck, CsvHoldsEveryFindingInTheFilesBytes) {
   WriteSmallStation();
-  const Outcome r = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
+  const ToolRun r = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   const std::string expected =
       "section;day;record;path;detail\r\n"
@@ -480,7 +401,7 @@ TEST_F(CliCheck, ExitCodeZeroWhenThereIsNothingToFix) {
   WriteDayLog({2024, 3, 1}, {{"good.mp3"}});
   for (const char* format : {"", " --format text", " --format csv"}) {
     SCOPED_TRACE(format);
-    const Outcome r = Check(std::string("--from 2024-03-01 --to 2024-03-01") + format);
+    const ToolRun r = Check(std::string("--from 2024-03-01 --to 2024-03-01") + format);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     if (std::string(format).ends_with("csv")) {
       EXPECT_EQ(r.out, "section;day;record;path;detail\r\n");
@@ -497,7 +418,7 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
   WriteStation();
   const Snapshot before = TakeSnapshot();
 
-  const Outcome reversed = Check("--from 2024-03-03 --to 2024-03-02");
+  const ToolRun reversed = Check("--from 2024-03-03 --to 2024-03-02");
   EXPECT_EQ(reversed.exitCode, 2);
 #ifdef _WIN32
   const std::string message = "Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";  // ANSI code page 1250
@@ -510,7 +431,7 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
   for (const char* args : {"--from 2024-03-01", "--to 2024-03-01", "--from 2024-02-30 --to 2024-03-01",
                            "--from 2024-03-01 --to 2024-03-02 --format xml"}) {
     SCOPED_TRACE(args);
-    const Outcome r = Check(args);
+    const ToolRun r = Check(args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_FALSE(r.err.empty());
   }
