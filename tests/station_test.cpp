@@ -6,14 +6,10 @@
 #ifdef TQ8_MAKE_STATION_EXE
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <set>
 #include <string>
 
@@ -22,6 +18,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/regional.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -31,9 +28,8 @@ const tq8::Date kEnd{2026, 3, 5};
 constexpr int kDays = 40;
 const std::string kArgs = " --seed 7 --end 2026-03-05 --days 40 --songs 600";
 
-fs::path TempRoot(const std::string& name) {
-  return fs::temp_directory_path() / ("tq8-station-" + name + "-" + std::to_string(getpid()));
-}
+using tq8::test::SnapshotOf;
+using tq8::test::TempDir;
 
 int MakeStation(const fs::path& out, const std::string& args) {
   const std::string command = std::string("\"") + TQ8_MAKE_STATION_EXE + "\" --out \"" + out.string() + "\"" +
@@ -42,63 +38,45 @@ int MakeStation(const fs::path& out, const std::string& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
-
 // One station for the whole suite; generating it takes a fraction of a second.
 class Station : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new fs::path(TempRoot("suite"));
-    fs::remove_all(*root_);
-    ASSERT_EQ(MakeStation(*root_, kArgs), 0);
+    dir_ = new TempDir("station-suite");
+    ASSERT_EQ(MakeStation(dir_->path(), kArgs), 0);
   }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(*root_, ec);
-    delete root_;
-    root_ = nullptr;
+    delete dir_;
+    dir_ = nullptr;
   }
 
-  static std::string Base() { return (*root_ / "TQ8").string() + "/"; }
+  static std::string Base() { return (dir_->path() / "TQ8").string() + "/"; }
   static tq8::FileSystem Drives() {
     tq8::FileSystem fs;
-    fs.MapDrive('D', (*root_ / "D").string());
+    fs.MapDrive('D', (dir_->path() / "D").string());
     return fs;
   }
 
-  static fs::path* root_;
+  static TempDir* dir_;
 };
-fs::path* Station::root_ = nullptr;
+TempDir* Station::dir_ = nullptr;
 
 TEST_F(Station, SameArgumentsGiveTheSameBytesAndAnotherSeedAnotherStation) {
-  const fs::path again = TempRoot("again");
-  const fs::path other = TempRoot("other");
-  fs::remove_all(again);
-  fs::remove_all(other);
-  ASSERT_EQ(MakeStation(again, kArgs), 0);
-  ASSERT_EQ(MakeStation(other, " --seed 8 --end 2026-03-05 --days 40 --songs 600"), 0);
+  const TempDir again("station-again");
+  const TempDir other("station-other");
+  ASSERT_EQ(MakeStation(again.path(), kArgs), 0);
+  ASSERT_EQ(MakeStation(other.path(), " --seed 8 --end 2026-03-05 --days 40 --songs 600"), 0);
 
-  const auto first = Tree(*root_);
-  EXPECT_GT(first.size(), 500u);
-  EXPECT_TRUE(first == Tree(again));
-  const auto third = Tree(other);
-  EXPECT_NE(first.at("TQ8/Logs/2026/03/05.sng"), third.at("TQ8/Logs/2026/03/05.sng"));
-
-  fs::remove_all(again);
-  fs::remove_all(other);
+  const auto first = SnapshotOf(dir_->path());
+  EXPECT_GT(first.files.size(), 500u);
+  EXPECT_TRUE(first == SnapshotOf(again.path()));
+  const auto third = SnapshotOf(other.path());
+  EXPECT_NE(first.files.at("TQ8/Logs/2026/03/05.sng"), third.files.at("TQ8/Logs/2026/03/05.sng"));
 }
 
 TEST_F(Station, FilesAreWindows1250WithCrLfLines) {
   size_t diacritics = 0;
-  for (const auto& [name, bytes] : Tree(*root_)) {
+  for (const auto& [name, bytes] : SnapshotOf(dir_->path()).files) {
     if (name.starts_with(".")) continue;  // the tool's own marker
     SCOPED_TRACE(name);
     ASSERT_FALSE(bytes.empty());
@@ -214,8 +192,8 @@ TEST_F(Station, ReportReadingFindsTheCasesTheStationIsFor) {
 }
 
 TEST(StationOutput, AnEarlierStationIsReplacedOnlyOnRequestAndOtherFoldersNever) {
-  const fs::path out = TempRoot("replace");
-  fs::remove_all(out);
+  const TempDir outDir("station-replace");
+  const fs::path& out = outDir.path();
   const std::string small = " --end 2026-03-05 --days 3 --songs 20 --plays-per-day 5";
   ASSERT_EQ(MakeStation(out, small), 0);
   const fs::path day = out / "TQ8/Logs/2026/03/05.sng";
@@ -230,21 +208,17 @@ TEST(StationOutput, AnEarlierStationIsReplacedOnlyOnRequestAndOtherFoldersNever)
   EXPECT_TRUE(fs::exists(out / "TQ8/Logs/2026/03/04.sng"));
 
   // A TQ8 folder that this tool did not write is left alone, even with --replace.
-  const fs::path foreign = TempRoot("foreign");
-  fs::remove_all(foreign);
-  fs::create_directories(foreign / "TQ8");
-  std::ofstream(foreign / "TQ8/Cards.ini") << "[Cards]\r\n";
+  const TempDir foreignDir("station-foreign");
+  const fs::path& foreign = foreignDir.path();
+  tq8::test::WriteFile(foreign / "TQ8/Cards.ini", "[Cards]\r\n");
   EXPECT_NE(MakeStation(foreign, small + " --replace"), 0);
   EXPECT_TRUE(fs::exists(foreign / "TQ8/Cards.ini"));
   EXPECT_FALSE(fs::exists(foreign / "TQ8/Logs"));
-
-  fs::remove_all(out);
-  fs::remove_all(foreign);
 }
 
 TEST(StationOutput, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
-  const fs::path out = TempRoot("bad");
-  fs::remove_all(out);
+  const TempDir outDir("station-bad");
+  const fs::path& out = outDir.path();
   for (const std::string args :
        {" --end 2026-02-30", " --end 5.3.2026", " --plays-per-day 600-300", " --plays-per-day 0",
         " --plays-per-day 3x", " --report-share 1.5", " --songs 3"}) {
@@ -252,7 +226,6 @@ TEST(StationOutput, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(MakeStation(out, args), 0);
     EXPECT_FALSE(fs::exists(out / "TQ8"));
   }
-  fs::remove_all(out);
 }
 
 }  // namespace
