@@ -91,12 +91,7 @@ TEST_F(CliOsa, AReversedRangeIsRefusedAndNothingOnDiskChanges) {
   const ToolRun r = Run(Osa("--from 2024-03-03 --to 2024-03-02"));
 
   EXPECT_EQ(r.exitCode, 2);
-#ifdef _WIN32
-  const std::string message = "Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";  // ANSI code page 1250
-#else
-  const std::string message = "Zadané datum DO je menší, než datum OD.";
-#endif
-  EXPECT_EQ(r.err, message + "\n");
+  EXPECT_EQ(r.err, tq8::test::ReversedRangeMessage() + "\n");
   EXPECT_EQ(Read("Logs/report.dat"), oldStore);
   EXPECT_EQ(Read("work/selector.prn"), "old report");
   EXPECT_EQ(Read("Music/one.ini"), sidecar);

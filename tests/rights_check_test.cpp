@@ -420,12 +420,7 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
 
   const ToolRun reversed = Check("--from 2024-03-03 --to 2024-03-02");
   EXPECT_EQ(reversed.exitCode, 2);
-#ifdef _WIN32
-  const std::string message = "Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";  // ANSI code page 1250
-#else
-  const std::string message = "Zadané datum DO je menší, než datum OD.";
-#endif
-  EXPECT_EQ(WithoutCr(reversed.err), message + "\n");
+  EXPECT_EQ(reversed.err, test::ReversedRangeMessage() + "\n");
   EXPECT_EQ(reversed.out, "");
 
   for (const char* args : {"--from 2024-03-01", "--to 2024-03-01", "--from 2024-02-30 --to 2024-03-01",

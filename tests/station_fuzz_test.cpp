@@ -318,6 +318,10 @@ Readable ReadableOf(const DayLogFile& day) {
 
 using Row = std::vector<std::optional<std::string>>;  // path, time, artist, song, album, length, card
 
+Row RowOf(const DayRow& r) {
+  return {r.path, r.time, r.artist, r.song, r.album, r.length, r.card};
+}
+
 Row ExpectedRow(const FuzzStation& station, const Record& r) {
   Row row{Cut2047(r.fileName), Clock(r.hour, r.minute, r.second)};
   const bool sidecar = r.target == Target::kSong && station.sidecar(r.song) != Damage::kFolder;
@@ -382,8 +386,7 @@ void CheckDayLoad(const FuzzStation& station, int d, const DayLoad& load) {
     ASSERT_EQ(static_cast<int64_t>(load.rows.size()), std::min(day.items, keyLines));
     for (size_t i = day.records.size(); i < load.rows.size(); ++i) {
       const DayRow& r = load.rows[i];
-      EXPECT_EQ(Row({r.path, r.time, r.artist, r.song, r.album, r.length, r.card}), kDefaultRow)
-          << "row " << i + 1;
+      EXPECT_EQ(RowOf(r), kDefaultRow) << "row " << i + 1;
     }
   } else if (day.damage == Damage::kCut && readable.items) {
     EXPECT_LE(static_cast<int64_t>(load.rows.size()), std::min(day.items, keyLines));
@@ -391,7 +394,7 @@ void CheckDayLoad(const FuzzStation& station, int d, const DayLoad& load) {
   ASSERT_GE(load.rows.size(), readable.records);
   for (size_t i = 0; i < readable.records; ++i) {
     const DayRow& r = load.rows[i];
-    const Row actual = {r.path, r.time, r.artist, r.song, r.album, r.length, r.card};
+    const Row actual = RowOf(r);
     const Row expected = ExpectedRow(station, day.records[i]);
     for (size_t f = 0; f < expected.size(); ++f) {
       if (expected[f]) {
@@ -613,9 +616,7 @@ TEST(DamagedItems, HugeItemsInADayLogOfAHundredRecordsReadsItsKeyLinesAndNoFurth
   EXPECT_EQ(load.rows[99].path, station.Path(100));
   EXPECT_EQ(load.rows[99].artist, "P100");
   const DayRow& beyond = load.rows[599];
-  EXPECT_EQ(
-      Row({beyond.path, beyond.time, beyond.artist, beyond.song, beyond.album, beyond.length, beyond.card}),
-      kDefaultRow);
+  EXPECT_EQ(RowOf(beyond), kDefaultRow);
 
   // The progress bar's maximum is the records walked, so that it fills.
   CountingProgress progress;
@@ -638,8 +639,7 @@ TEST(DamagedItems, ItemsBeyondTheRecordsButWithinTheKeyLinesGivesRowsOfDefaults)
   ASSERT_EQ(load.rows.size(), 103u);
   for (size_t i = 100; i < 103; ++i) {
     const DayRow& r = load.rows[i];
-    EXPECT_EQ(Row({r.path, r.time, r.artist, r.song, r.album, r.length, r.card}), kDefaultRow)
-        << "row " << i + 1;
+    EXPECT_EQ(RowOf(r), kDefaultRow) << "row " << i + 1;
   }
   CountingProgress progress;
   RunReport({station.base(), kFirstDay, kFirstDay}, fs, progress,

@@ -306,6 +306,16 @@ inline std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// The tool's refusal of a range that ends before it starts, in the bytes it prints: UTF-8 natively,
+// the ANSI code page 1250 under Wine.
+inline std::string ReversedRangeMessage() {
+#ifdef _WIN32
+  return "Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";
+#else
+  return "Zadané datum DO je menší, než datum OD.";
+#endif
+}
+
 // Runs the built tq8report with args (quoted by the caller where needed), in workingDir when one is
 // given. Standard output comes through a pipe; standard error through a file of its own, outside
 // every folder a test looks at. On Windows standard error is in text mode, so its CR LF become LF.
