@@ -54,9 +54,10 @@ FontSpec Arial(int height, COLORREF colour, bool bold) {
 }
 
 Font::Font(const FontSpec& spec) : spec_(spec) {
-  font_ = CreateFontW(-Scale(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic,
-                      spec.underline, FALSE, spec.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());
+  font_ = CreateFontW(-Scale(spec.height), spec.width ? Scale(spec.width) : 0, 0, 0,
+                      spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline, FALSE, spec.charset,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                      spec.face.c_str());
   TQ8_CHECK_WIN32(font_, "CreateFontW");
 }
 

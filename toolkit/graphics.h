@@ -29,10 +29,12 @@ COLORREF ButtonFaceColour();  // GetSysColor(COLOR_BTNFACE)
 COLORREF Shade(COLORREF c, double amount);
 
 // A font as the layouts give it. height is the character height in pixels at 96 dpi (the font is
-// created with the negative height, so cell padding is not counted).
+// created with the negative height, so cell padding is not counted); width, when not 0, the average
+// character width in pixels at 96 dpi, which narrows or widens the face's own.
 struct FontSpec {
   std::wstring face = L"MS Sans Serif";
   int height = 11;
+  int width = 0;
   bool bold = false;
   bool italic = false;
   bool underline = false;

@@ -14,7 +14,8 @@ struct MonthCalendarArgs {
   Rect bounds{};
   std::optional<FontSpec> font{};  // default: the parent's font
   // When a whole month does not fit the box in that font (Wine lays out wider cells than Windows),
-  // the font is made smaller until it does.
+  // the font is made narrower, then lower, until it does; one month then stands at the top of the
+  // box, the rest of the box below it in the calendar's background.
   bool shrinkFontToFit = true;
 };
 
@@ -37,14 +38,21 @@ class MonthCalendar : public Control {
   LRESULT OnNotify(NMHDR* header) override;
 
  private:
+  // Whether the next-month button, the whole last day column and the month's height lie inside the
+  // client area.
+  bool WholeMonthInside() const;
   void ShrinkFontToFit();
-  bool NextButtonVisible() const;
+  bool FitsWith(const FontSpec& spec);
+  int AverageCharWidth() const;
+  void MoveMonthToTop();
+  void PaintBottomStrip() const;
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                             DWORD_PTR data);
   void ShowValue();
 
   tq8::DateTime value_;
   Font font_;
+  int bottomStrip_ = 0;     // device pixels below the client area: the part of the box the month leaves
   bool mouseDown_ = false;  // a button press inside the calendar that has not led to a selection yet
 };
 

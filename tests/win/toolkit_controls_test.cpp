@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,74 @@ TEST_F(ToolkitTest, MonthCalendarKeepsTheTimeAndClicksOnlyForTheMouse) {
   EXPECT_EQ(calendar.DateTimeValue().hour, 14) << "a click keeps the time of day";
 }
 
+// In every box, in the font its neighbours share, one whole month: the next-month button and the whole
+// last day column inside, at the top of the box, filling most of it; the box keeps its place and
+// size, and what the month leaves below it is in the calendar's background.
+TEST_F(ToolkitTest, MonthCalendarShowsOneWholeMonthAtTheTopOfItsBox) {
+  form.Show();
+  struct Case {
+    const char* name;
+    Rect bounds;
+  };
+  const Case cases[] = {
+      {"the main window's", {2, 39, 191, 203}},
+      {"the export window's", {16, 64, 185, 203}},
+      {"roomy", {10, 10, 300, 240}},
+      {"small", {10, 10, 150, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonthCalendar calendar;
+    calendar.Create(form, MonthCalendarArgs{.bounds = c.bounds, .font = Arial(15, 0)});
+    const RECT want = ScaleRect(c.bounds);
+    const RECT got = calendar.BoundsPx();
+    EXPECT_TRUE(EqualRect(&want, &got));
+    EXPECT_EQ(SendMessageW(calendar.hwnd(), MCM_GETCALENDARCOUNT, 0, 0), 1);
+
+    RECT client{};
+    GetClientRect(calendar.hwnd(), &client);
+    std::optional<RECT> nextButton;
+    std::vector<int> columns;
+    LONG cellsRight = 0;
+    int top = client.bottom;
+    for (int y = 0; y < client.bottom; y += 3) {
+      for (int x = 0; x < client.right; x += 3) {
+        MCHITTESTINFO hit{};
+        hit.cbSize = sizeof hit;
+        hit.pt = POINT{x, y};
+        SendMessageW(calendar.hwnd(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.uHit == MCHT_NOWHERE || hit.uHit == MCHT_CALENDARBK) continue;
+        top = std::min(top, y);
+        if (hit.uHit == MCHT_TITLEBTNNEXT) nextButton = hit.rc;
+        if ((hit.uHit & ~(MCHT_NEXT | MCHT_PREV)) != MCHT_CALENDARDATE) continue;
+        columns.push_back(hit.iCol);
+        cellsRight = std::max(cellsRight, hit.rc.right);
+      }
+    }
+    ASSERT_TRUE(nextButton) << "no next-month button";
+    EXPECT_GE(nextButton->left, 0);
+    EXPECT_LE(nextButton->right, client.right) << "the next-month button is cut";
+    EXPECT_NE(std::find(columns.begin(), columns.end(), 6), columns.end()) << "no last day column";
+    EXPECT_LE(cellsRight, client.right) << "the last day column is cut";
+    EXPECT_LT(top, 3) << "the month starts at the top of the box";
+    EXPECT_GE(3 * client.bottom, 2 * (want.bottom - want.top)) << "the month fills most of the box";
+
+    if (client.bottom < want.bottom - want.top) {
+      // Blacken the strip, then let the calendar paint its frame again.
+      const POINT below{(want.right - want.left) / 2, want.bottom - want.top - 2};
+      HDC dc = GetWindowDC(calendar.hwnd());
+      SetPixel(dc, below.x, below.y, RGB(0, 0, 0));
+      ReleaseDC(calendar.hwnd(), dc);
+      RedrawWindow(calendar.hwnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+      dc = GetWindowDC(calendar.hwnd());
+      const COLORREF shown = GetPixel(dc, below.x, below.y);
+      ReleaseDC(calendar.hwnd(), dc);
+      EXPECT_EQ(shown,
+                static_cast<COLORREF>(SendMessageW(calendar.hwnd(), MCM_GETCOLOR, MCSC_BACKGROUND, 0)));
+    }
+  }
+}
+
 TEST_F(ToolkitTest, TimerTicksThroughTheLoopAndTakesANewInterval) {
   Timer timer;
   int ticks = 0;
@@ -493,6 +562,16 @@ TEST(FontTest, FacesAndCharacterHeightsResolveAsOnWindows) {
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, Scale(c.spec.height)) << face;
     EXPECT_EQ(tm.tmWeight >= FW_BOLD, c.spec.bold) << face;
   }
+  // A width narrows the glyphs and keeps the height.
+  FontSpec narrow = Arial(15, 0);
+  narrow.width = 5;
+  Font font(narrow);
+  const HGDIOBJ old = SelectObject(dc, font.get());
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  EXPECT_EQ(tm.tmAveCharWidth, Scale(5));
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, Scale(15));
   ReleaseDC(nullptr, dc);
 }
 
