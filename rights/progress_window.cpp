@@ -1,6 +1,8 @@
 // The progress window: the day, the file last found reportable, the entry count and two bars.
 #include "rights/progress_window.h"
 
+#include <utility>
+
 #include "app/reporter.h"
 #include "rights/export_window.h"
 
@@ -77,21 +79,29 @@ void TForm3::ZavriButClick(ui::Component&) {
   reporter_.Form2().Show();
 }
 
+ProgressPosts::ProgressPosts(TForm3& form) : form_(form), celek_(form.celek), aktualni_(form.aktualni) {}
+
+// A run that ended on an error leaves the bars where its last posts put them.
+ProgressPosts::~ProgressPosts() {
+  celek_.SetWaiting();
+  aktualni_.SetWaiting();
+}
+
 void ProgressPosts::DaysTotal(int n) {
-  form_.celek.SetMax(n);
+  celek_.SetMax(n);
 }
 
 void ProgressPosts::DayStarted(int d, int n) {
-  form_.celek.SetPosition(d - 1);
+  celek_.Post(d - 1, d == n, form_);
   form_.dny.SetText(std::to_string(d) + " from " + std::to_string(n));
 }
 
 void ProgressPosts::RecordsTotal(int32_t items) {
-  form_.aktualni.SetMax(items);
+  aktualni_.SetMax(items);
 }
 
 void ProgressPosts::RecordStarted(int32_t i) {
-  form_.aktualni.SetPosition(i);
+  aktualni_.Post(i, i >= form_.aktualni.Max(), form_);
 }
 
 void ProgressPosts::FileReportable(const std::string& path) {
@@ -103,15 +113,46 @@ void ProgressPosts::EntryCreated(int32_t e) {
 }
 
 void ProgressPosts::OutputStarted(int32_t entries) {
-  form_.aktualni.SetMax(entries);
+  aktualni_.SetMax(entries);
 }
 
 void ProgressPosts::OutputLine(int32_t k) {
-  form_.aktualni.SetPosition(k);
+  aktualni_.Post(k, k >= form_.aktualni.Max(), form_);
 }
 
 void ProgressPosts::ProcessMessages() {
+  celek_.SetIfDue(form_);
+  aktualni_.SetIfDue(form_);
   form_.application().ProcessMessages();
+}
+
+// A waiting position belongs to the old range: it is set first, so the new maximum clamps what the
+// bar shows as it would have without the wait.
+void ProgressPosts::Bar::SetMax(int max) {
+  SetWaiting();
+  control_.SetMax(max);
+}
+
+void ProgressPosts::Bar::Post(int position, bool last, TForm3& form) {
+  waiting_ = position;
+  if (last)
+    Set(position, form);
+  else
+    SetIfDue(form);
+}
+
+void ProgressPosts::Bar::SetIfDue(TForm3& form) {
+  if (waiting_ && form.barClock() >= set_ + form.barInterval) Set(*waiting_, form);
+}
+
+void ProgressPosts::Bar::SetWaiting() {
+  if (waiting_) control_.SetPosition(*std::exchange(waiting_, std::nullopt));
+}
+
+void ProgressPosts::Bar::Set(int position, TForm3& form) {
+  waiting_.reset();
+  control_.SetPosition(position);
+  set_ = form.barClock();
 }
 
 }  // namespace tq8

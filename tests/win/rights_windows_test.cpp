@@ -11,6 +11,7 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -170,6 +171,8 @@ class RightsWindowsTest : public ::testing::Test {
     o.regional = RegionalSettings{};
     reporter = std::make_unique<Reporter>(app, std::move(o));
     reporter->Create();
+    // Every bar position reaches the bar, so that a test sees each post; the throttle has its own.
+    form3().barInterval = std::chrono::steady_clock::duration::zero();
     form1().Show();
     form1().SRColorButton2Click(form1().SRColorButton2);
   }
@@ -455,6 +458,83 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
   EXPECT_EQ(form2().pomocny, (std::vector<std::string>{a, c}));
+}
+
+// A bar position reaches its bar only once the interval since the bar's last one is over (at the
+// post or at a pump); the last of a phase at once; a waiting one with a new maximum or when the posts
+// end. Labels are set as they are posted.
+TEST_F(RightsWindowsTest, BarPositionsWaitForTheIntervalButEachPhaseEndsOnItsLast) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  form3().barClock = [&now] { return now; };
+  form3().barInterval = 30ms;
+  const auto shown = [](const ui::ProgressBar& bar) {
+    return static_cast<int>(SendMessageW(bar.hwnd(), PBM_GETPOS, 0, 0));
+  };
+  struct Step {
+    int ms;  // the clock at the post
+    const char* what;
+    std::function<void(ProgressPosts&)> post;
+    int celek;  // what the bars show after it
+    int aktualni;
+  };
+  const Step steps[] = {
+      {0, "days total", [](ProgressPosts& p) { p.DaysTotal(4); }, 0, 0},
+      {0, "day 1: celek's first position", [](ProgressPosts& p) { p.DayStarted(1, 4); }, 0, 0},
+      {0, "records total", [](ProgressPosts& p) { p.RecordsTotal(4); }, 0, 0},
+      {0, "record 1: aktualni's first position", [](ProgressPosts& p) { p.RecordStarted(1); }, 0, 1},
+      {5, "record 2 within the interval waits", [](ProgressPosts& p) { p.RecordStarted(2); }, 0, 1},
+      {29, "a pump within the interval", [](ProgressPosts& p) { p.ProcessMessages(); }, 0, 1},
+      {30, "the first pump after it", [](ProgressPosts& p) { p.ProcessMessages(); }, 0, 2},
+      {31, "record 3 waits", [](ProgressPosts& p) { p.RecordStarted(3); }, 0, 2},
+      {32, "record 4, the day's last", [](ProgressPosts& p) { p.RecordStarted(4); }, 0, 4},
+      {33, "day 2 after celek's interval", [](ProgressPosts& p) { p.DayStarted(2, 4); }, 1, 4},
+      {40, "day 3 within it waits", [](ProgressPosts& p) { p.DayStarted(3, 4); }, 1, 4},
+      {41, "day 4, the last day", [](ProgressPosts& p) { p.DayStarted(4, 4); }, 3, 4},
+      {41, "records total of day 4", [](ProgressPosts& p) { p.RecordsTotal(3); }, 3, 3},
+      {50, "record 1 of day 4 waits", [](ProgressPosts& p) { p.RecordStarted(1); }, 3, 3},
+      {51, "record 2 waits", [](ProgressPosts& p) { p.RecordStarted(2); }, 3, 3},
+      {52, "a new maximum sets the waiting position first", [](ProgressPosts& p) { p.OutputStarted(5); }, 3,
+       2},
+      {53, "entry line 1 waits", [](ProgressPosts& p) { p.OutputLine(1); }, 3, 2},
+  };
+  {
+    ProgressPosts posts(form3());
+    for (const Step& step : steps) {
+      now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(step.ms));
+      step.post(posts);
+      EXPECT_EQ(shown(form3().celek), step.celek) << step.what;
+      EXPECT_EQ(shown(form3().aktualni), step.aktualni) << step.what;
+    }
+    posts.FileReportable(a);
+    posts.EntryCreated(7);
+    EXPECT_EQ(WindowText(form3().soubor.hwnd()), ui::FromAnsi(a)) << "labels do not wait";
+    EXPECT_EQ(WindowText(form3().pocet.hwnd()), L"7");
+  }
+  EXPECT_EQ(shown(form3().aktualni), 1) << "the posts ended with entry line 1 waiting";
+}
+
+// With a clock that never moves, only each bar's first position and the last of every phase reach
+// the bars: what the operator sees when a day, the range or the output ends is unchanged.
+TEST_F(RightsWindowsTest, AFrozenClockStillEndsEveryPhaseOnItsLastPosition) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  form3().barClock = [] { return std::chrono::steady_clock::time_point{}; };
+  form3().barInterval = std::chrono::milliseconds(30);
+  std::vector<std::wstring> seen;
+  const auto hook = AtEachPosition([&](int) { seen.push_back(Posts()); });
+
+  Press(form2().RepBut);
+
+  const std::wstring A = L"soubor=" + ui::FromAnsi(a);
+  const std::wstring C = L"soubor=" + ui::FromAnsi(c);
+  EXPECT_EQ(seen, (std::vector<std::wstring>{
+                      L"celek 0/3 [1 from 3] aktualni 1/3 soubor=? pocet=?",
+                      L"celek 0/3 [1 from 3] aktualni 3/3 " + A + L" pocet=1",
+                      L"celek 2/3 [3 from 3] aktualni 2/2 " + C + L" pocet=2",
+                      L"celek 2/3 [3 from 3] aktualni 2/2 " + A + L" pocet=2",
+                  }));
+  EXPECT_EQ(Windows(), kIdle);
 }
 
 TEST_F(RightsWindowsTest, HideAndStatusSwitchWindowsWhileTheRunGoesOn) {
