@@ -3,6 +3,7 @@
 #include "rights/export_window.h"
 
 #include <string>
+#include <utility>
 
 #include "app/form1.h"
 #include "app/reporter.h"
@@ -183,8 +184,7 @@ void TForm2::RepButClick(ui::Component&) {
     throw;
   }
   // The buffer holds what the file received, header line included.
-  const FileSystem::ReadResult written = reporter_.fileSystem().Read(result.outputFile);
-  if (written.status == FileSystem::ReadStatus::kOk) vystup.SetText(written.bytes);
+  vystup.SetLines(std::move(result.lines));
   EndRun();
 
   if (!result.refusedWriteBacks.empty())

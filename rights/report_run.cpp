@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
@@ -75,6 +76,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   result.outputFile = outputFileName();
   if (result.outputFile.empty()) throw FileError(result.outputFile, "No file name was given");
   fs.Replace(result.outputFile, ReportFileBytes(lines));
+  result.lines = std::move(lines);
   return result;
 }
 

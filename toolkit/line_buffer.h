@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "playlog/file_system.h"
@@ -18,6 +19,8 @@ class LineBuffer {
   void Clear() { lines_.clear(); }
   // Replaces the lines with those of text (CR LF or LF separated; a last line break ends the last line).
   void SetText(std::string_view text);
+  // Replaces the lines; each is one line, without its line break.
+  void SetLines(std::vector<std::string> lines) { lines_ = std::move(lines); }
   // Every line followed by CR LF.
   std::string Text() const;
 
