@@ -89,7 +89,7 @@ void TForm1::CreateHeader() {
                                              .font = ui::Arial(16, ui::WindowTextColour())});
   KonecBut.OnClick = [this](ui::Component& s) { KonecButClick(s); };
 
-  ui::FontSpec link = ui::Arial(15, kBlue);
+  ui::FontDesc link = ui::Arial(15, kBlue);
   link.underline = true;
   Label2.Create(*this, ui::LabelArgs{.bounds = kNotice,
                                      .text = kNoticeText,

@@ -96,7 +96,7 @@ void ColorButton::PaintContent(HDC dc, const RECT& client, bool pressed, bool fo
     DrawTextW(dc, caption.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     OffsetRect(&text, -1, -1);
   }
-  SetTextColor(dc, enabled ? font_.spec().colour : GetSysColor(COLOR_GRAYTEXT));
+  SetTextColor(dc, enabled ? font_.desc().colour : GetSysColor(COLOR_GRAYTEXT));
   DrawTextW(dc, caption.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);

@@ -17,7 +17,7 @@ struct ColorButtonArgs {
   COLORREF colour = RGB(212, 208, 200);
   COLORREF borderColour = RGB(0, 0, 0);
   int bevelWidth = 2;
-  std::optional<FontSpec> font{};  // default: the parent's font
+  std::optional<FontDesc> font{};  // default: the parent's font
   bool enabled = true;
 };
 
@@ -28,7 +28,7 @@ class ColorButton : public Control {
   void SetCaption(std::string_view utf8);
   std::wstring Caption() const;
   COLORREF Colour() const { return colour_; }
-  const FontSpec& FontSpecOf() const { return font_.spec(); }
+  const FontDesc& FontDescOf() const { return font_.desc(); }
 
   // What a click does: the same as the user pressing the button (runs OnClick when enabled).
   void Click();

@@ -15,7 +15,7 @@ namespace tq8::ui {
 struct EditArgs {
   Rect bounds{};
   std::string text{};  // UTF-8
-  std::optional<FontSpec> font{};
+  std::optional<FontDesc> font{};
 };
 
 class Edit : public Control {
@@ -41,7 +41,7 @@ class PushButton : public Control {
 struct FileNameBoxArgs {
   Rect bounds{};       // edit box and browse button together; the button is square at the right
   std::string text{};  // UTF-8
-  std::optional<FontSpec> font{};
+  std::optional<FontDesc> font{};
 };
 
 class FileNameBox {

@@ -32,7 +32,7 @@ struct FormArgs {
   int height = 300;
   bool clientSize = true;  // width and height are the client area's; otherwise the outer size
   COLORREF background = RGB(212, 208, 200);
-  FontSpec font{L"MS Sans Serif", 11, false, false, false, DEFAULT_CHARSET, RGB(0, 0, 0)};
+  FontDesc font{L"MS Sans Serif", 11, false, false, false, DEFAULT_CHARSET, RGB(0, 0, 0)};
   HICON icon = nullptr;  // not owned
 };
 

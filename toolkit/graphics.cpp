@@ -44,8 +44,8 @@ COLORREF Shade(COLORREF c, double amount) {
   return RGB(mix(GetRValue(c)), mix(GetGValue(c)), mix(GetBValue(c)));
 }
 
-FontSpec Arial(int height, COLORREF colour, bool bold) {
-  FontSpec f;
+FontDesc Arial(int height, COLORREF colour, bool bold) {
+  FontDesc f;
   f.face = L"Arial";
   f.height = height;
   f.bold = bold;
@@ -53,11 +53,11 @@ FontSpec Arial(int height, COLORREF colour, bool bold) {
   return f;
 }
 
-Font::Font(const FontSpec& spec) : spec_(spec) {
-  font_ = CreateFontW(-Scale(spec.height), spec.width ? Scale(spec.width) : 0, 0, 0,
-                      spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline, FALSE, spec.charset,
+Font::Font(const FontDesc& desc) : desc_(desc) {
+  font_ = CreateFontW(-Scale(desc.height), desc.width ? Scale(desc.width) : 0, 0, 0,
+                      desc.bold ? FW_BOLD : FW_NORMAL, desc.italic, desc.underline, FALSE, desc.charset,
                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                      spec.face.c_str());
+                      desc.face.c_str());
   TQ8_CHECK_WIN32(font_, "CreateFontW");
 }
 
@@ -66,12 +66,12 @@ Font::~Font() {
 }
 
 Font::Font(Font&& other) noexcept
-    : spec_(std::move(other.spec_)), font_(std::exchange(other.font_, nullptr)) {}
+    : desc_(std::move(other.desc_)), font_(std::exchange(other.font_, nullptr)) {}
 
 Font& Font::operator=(Font&& other) noexcept {
   if (this != &other) {
     if (font_) DeleteObject(font_);
-    spec_ = std::move(other.spec_);
+    desc_ = std::move(other.desc_);
     font_ = std::exchange(other.font_, nullptr);
   }
   return *this;

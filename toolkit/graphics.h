@@ -31,7 +31,7 @@ COLORREF Shade(COLORREF c, double amount);
 // A font as the layouts give it. height is the character height in pixels at 96 dpi (the font is
 // created with the negative height, so cell padding is not counted); width, when not 0, the average
 // character width in pixels at 96 dpi, which narrows or widens the face's own.
-struct FontSpec {
+struct FontDesc {
   std::wstring face = L"MS Sans Serif";
   int height = 11;
   int width = 0;
@@ -43,13 +43,13 @@ struct FontSpec {
 };
 
 // Arial in the given pixel height, Central European, bold unless told otherwise.
-FontSpec Arial(int height, COLORREF colour, bool bold = true);
+FontDesc Arial(int height, COLORREF colour, bool bold = true);
 
-// Owns one HFONT made from a FontSpec at the system dpi.
+// Owns one HFONT made from a FontDesc at the system dpi.
 class Font {
  public:
   Font() = default;
-  explicit Font(const FontSpec& spec);
+  explicit Font(const FontDesc& desc);
   ~Font();
   Font(Font&& other) noexcept;
   Font& operator=(Font&& other) noexcept;
@@ -57,10 +57,10 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   HFONT get() const { return font_; }
-  const FontSpec& spec() const { return spec_; }
+  const FontDesc& desc() const { return desc_; }
 
  private:
-  FontSpec spec_;
+  FontDesc desc_;
   HFONT font_ = nullptr;
 };
 

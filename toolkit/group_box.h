@@ -15,7 +15,7 @@ struct GroupBoxArgs {
   Rect bounds{};
   std::string caption{};  // UTF-8
   COLORREF background = RGB(212, 208, 200);
-  std::optional<FontSpec> font{};  // caption font and colour; default the parent's font
+  std::optional<FontDesc> font{};  // caption font and colour; default the parent's font
 };
 
 class GroupBox : public Control, public Container {

@@ -29,7 +29,7 @@ UINT DrawFlags(Align align, bool wordWrap) {
 void Label::Create(Container& parent, const LabelArgs& args) {
   RegisterClassOnce(kLabelClass);
   font_ = Font(args.font ? *args.font : parent.ChildFont());
-  colour_ = font_.spec().colour;
+  colour_ = font_.desc().colour;
   text_ = FromUtf8(args.text);
   background_ = args.transparent ? std::nullopt
                                  : std::optional<COLORREF>(args.background.value_or(parent.Background()));

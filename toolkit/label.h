@@ -21,7 +21,7 @@ struct LabelArgs {
   std::optional<COLORREF> background{};  // used when not transparent; default the parent's colour
   bool autoSize = false;                 // the box follows the text (one line)
   bool wordWrap = false;                 // long text wraps inside the box; what does not fit is cut
-  std::optional<FontSpec> font{};        // default: the parent's font
+  std::optional<FontDesc> font{};        // default: the parent's font
   bool handCursor = false;
 };
 
@@ -36,7 +36,7 @@ class Label : public Control {
 
   void SetTextColour(COLORREF colour);
   COLORREF TextColour() const { return colour_; }
-  const FontSpec& FontSpecOf() const { return font_.spec(); }
+  const FontDesc& FontDescOf() const { return font_.desc(); }
 
   Handler OnClick;
 

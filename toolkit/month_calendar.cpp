@@ -106,17 +106,17 @@ bool MonthCalendar::WholeMonthInside() const {
 // wider than a box laid out for Windows. Narrower glyphs, down to half the face's own width, are
 // tried before a lower font: the month keeps the height of its neighbours' text where it can.
 void MonthCalendar::ShrinkFontToFit() {
-  for (FontSpec spec = font_.spec(); spec.height >= kSmallestFont; --spec.height) {
-    spec.width = 0;
-    if (FitsWith(spec)) return;
+  for (FontDesc desc = font_.desc(); desc.height >= kSmallestFont; --desc.height) {
+    desc.width = 0;
+    if (FitsWith(desc)) return;
     const int own = AverageCharWidth();
-    for (spec.width = own - 1; spec.width > 0 && 2 * spec.width >= own; --spec.width)
-      if (FitsWith(spec)) return;
+    for (desc.width = own - 1; desc.width > 0 && 2 * desc.width >= own; --desc.width)
+      if (FitsWith(desc)) return;
   }
 }
 
-bool MonthCalendar::FitsWith(const FontSpec& spec) {
-  Font next(spec);
+bool MonthCalendar::FitsWith(const FontDesc& desc) {
+  Font next(desc);
   SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(next.get()), TRUE);
   font_ = std::move(next);
   return WholeMonthInside();

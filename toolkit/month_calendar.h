@@ -12,7 +12,7 @@ namespace tq8::ui {
 
 struct MonthCalendarArgs {
   Rect bounds{};
-  std::optional<FontSpec> font{};  // default: the parent's font
+  std::optional<FontDesc> font{};  // default: the parent's font
   // When a whole month does not fit the box in that font (Wine lays out wider cells than Windows),
   // the font is made narrower, then lower, until it does; one month then stands at the top of the
   // box, the rest of the box below it in the calendar's background.
@@ -33,7 +33,7 @@ class MonthCalendar : public Control {
 
   Handler OnClick;
 
-  const FontSpec& FontSpecOf() const { return font_.spec(); }
+  const FontDesc& FontDescOf() const { return font_.desc(); }
 
   LRESULT OnNotify(NMHDR* header) override;
 
@@ -42,7 +42,7 @@ class MonthCalendar : public Control {
   // client area.
   bool WholeMonthInside() const;
   void ShrinkFontToFit();
-  bool FitsWith(const FontSpec& spec);
+  bool FitsWith(const FontDesc& desc);
   int AverageCharWidth() const;
   void MoveMonthToTop();
   void PaintBottomStrip() const;

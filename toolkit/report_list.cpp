@@ -36,7 +36,7 @@ void ReportList::Create(Container& parent, const ReportListArgs& args) {
   SendMessageW(hwnd(), LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
   SendMessageW(hwnd(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(args.background));
   SendMessageW(hwnd(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(args.background));
-  SendMessageW(hwnd(), LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(font_.spec().colour));
+  SendMessageW(hwnd(), LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(font_.desc().colour));
   int index = 0;
   for (const ReportColumn& column : args.columns) {
     std::wstring header = FromUtf8(column.header);

@@ -25,7 +25,7 @@ struct ReportListArgs {
   bool gridLines = true;
   bool fullRowSelect = true;
   COLORREF background = RGB(255, 255, 255);
-  std::optional<FontSpec> font{};  // font and text colour; default the parent's font
+  std::optional<FontDesc> font{};  // font and text colour; default the parent's font
 };
 
 class ReportList : public Control {

@@ -149,8 +149,8 @@ void Container::SetBackground(COLORREF colour) {
   background_ = Brush(colour);
 }
 
-void Container::SetChildFont(const FontSpec& spec) {
-  font_ = Font(spec);
+void Container::SetChildFont(const FontDesc& desc) {
+  font_ = Font(desc);
 }
 
 void Container::PaintBackground(HDC dc) {

@@ -109,12 +109,12 @@ class Container {
 
   COLORREF Background() const { return background_.colour(); }
   HBRUSH BackgroundBrush() const { return background_.get(); }
-  const FontSpec& ChildFont() const { return font_.spec(); }
+  const FontDesc& ChildFont() const { return font_.desc(); }
   HFONT ChildFontHandle() const { return font_.get(); }
 
  protected:
   void SetBackground(COLORREF colour);
-  void SetChildFont(const FontSpec& spec);
+  void SetChildFont(const FontDesc& desc);
   // Routes WM_COMMAND, WM_NOTIFY, WM_DRAWITEM and WM_CTLCOLOR* to the child's control object.
   // Returns true with *result set when the message was a child's.
   bool RouteChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
@@ -122,7 +122,7 @@ class Container {
 
  private:
   Brush background_{GetSysColor(COLOR_BTNFACE)};
-  Font font_{FontSpec{}};
+  Font font_{FontDesc{}};
 };
 
 }  // namespace tq8::ui

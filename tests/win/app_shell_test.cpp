@@ -260,7 +260,7 @@ TEST_F(AppTest, StartCreatesThreeFormsWithTheirFrames) {
   EXPECT_EQ(f.SRColorButton2.Colour(), RGB(255, 128, 0));
   EXPECT_EQ(f.KonecBut.Caption(), L"Konec!");
   EXPECT_EQ(f.KonecBut.Colour(), RGB(255, 0, 0));
-  EXPECT_TRUE(f.Label2.FontSpecOf().underline);
+  EXPECT_TRUE(f.Label2.FontDescOf().underline);
   EXPECT_EQ(f.Label2.TextColour(), RGB(0, 0, 255));
   EXPECT_EQ(r.Form2().ZavriBut.Caption(), L"Zavřít");
   EXPECT_EQ(r.Form2().ZavriBut.BoundsPx().left, ui::Scale(200));

@@ -309,9 +309,9 @@ TEST_F(RightsWindowsTest, ControlsOfBothWindowsAsLaidOut) {
   for (const Button& bt : buttons) {
     EXPECT_EQ(bt.button->Caption(), bt.caption);
     EXPECT_EQ(bt.button->Colour(), bt.colour) << bt.caption;
-    EXPECT_EQ(bt.button->FontSpecOf().face, L"Arial") << bt.caption;
-    EXPECT_EQ(bt.button->FontSpecOf().height, bt.fontHeight) << bt.caption;
-    EXPECT_TRUE(bt.button->FontSpecOf().bold) << bt.caption;
+    EXPECT_EQ(bt.button->FontDescOf().face, L"Arial") << bt.caption;
+    EXPECT_EQ(bt.button->FontDescOf().height, bt.fontHeight) << bt.caption;
+    EXPECT_TRUE(bt.button->FontDescOf().bold) << bt.caption;
     EXPECT_EQ(bt.button->Enabled(), bt.enabled) << bt.caption;
   }
   // Skrýt's 3-pixel bevel sets its caption further in than the default bevel does.
@@ -337,9 +337,9 @@ TEST_F(RightsWindowsTest, ControlsOfBothWindowsAsLaidOut) {
                         {&f3.dny, L"?", 16}};
   for (const Text& t : texts) {
     EXPECT_EQ(WindowText(t.label->hwnd()), t.text);
-    EXPECT_EQ(t.label->FontSpecOf().height, t.fontHeight) << t.text;
-    EXPECT_TRUE(t.label->FontSpecOf().bold) << t.text;
-    EXPECT_EQ(t.label->FontSpecOf().charset, EASTEUROPE_CHARSET) << t.text;
+    EXPECT_EQ(t.label->FontDescOf().height, t.fontHeight) << t.text;
+    EXPECT_TRUE(t.label->FontDescOf().bold) << t.text;
+    EXPECT_EQ(t.label->FontDescOf().charset, EASTEUROPE_CHARSET) << t.text;
   }
   EXPECT_EQ(f2.GroupBox1.Caption(), L" Období reportu: ");
   EXPECT_EQ(f2.GroupBox1.Background(), RGB(255, 128, 64));

@@ -539,10 +539,10 @@ TEST_F(ToolkitTest, TabMovesBetweenControlsThroughTheLoop) {
 // and MS Sans Serif must resolve to themselves or, for Arial, its metric twin.
 TEST(FontTest, FacesAndCharacterHeightsResolveAsOnWindows) {
   struct Case {
-    FontSpec spec;
+    FontDesc desc;
     std::vector<std::wstring> faces;
   };
-  FontSpec sans;
+  FontDesc sans;
   sans.charset = DEFAULT_CHARSET;
   const Case cases[] = {
       {Arial(29, 0), {L"Arial", L"Liberation Sans"}},
@@ -551,7 +551,7 @@ TEST(FontTest, FacesAndCharacterHeightsResolveAsOnWindows) {
   };
   HDC dc = GetDC(nullptr);
   for (const Case& c : cases) {
-    Font font(c.spec);
+    Font font(c.desc);
     const HGDIOBJ old = SelectObject(dc, font.get());
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
@@ -559,11 +559,11 @@ TEST(FontTest, FacesAndCharacterHeightsResolveAsOnWindows) {
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     EXPECT_NE(std::find(c.faces.begin(), c.faces.end(), std::wstring(face)), c.faces.end()) << face;
-    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, Scale(c.spec.height)) << face;
-    EXPECT_EQ(tm.tmWeight >= FW_BOLD, c.spec.bold) << face;
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, Scale(c.desc.height)) << face;
+    EXPECT_EQ(tm.tmWeight >= FW_BOLD, c.desc.bold) << face;
   }
   // A width narrows the glyphs and keeps the height.
-  FontSpec narrow = Arial(15, 0);
+  FontDesc narrow = Arial(15, 0);
   narrow.width = 5;
   Font font(narrow);
   const HGDIOBJ old = SelectObject(dc, font.get());
