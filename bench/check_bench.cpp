@@ -11,6 +11,7 @@ namespace {
 using tq8::bench::kDays;
 using tq8::bench::kFirstDay;
 using tq8::bench::kPlaysPerDay;
+using tq8::bench::RunYear;
 using tq8::bench::Station;
 using tq8::bench::YearStation;
 
@@ -29,12 +30,6 @@ void BM_CheckOverAYear(benchmark::State& state) {
   state.counters["fills"] = static_cast<double>(result.Section(tq8::CheckSection::kProducerFills).size());
 }
 BENCHMARK(BM_CheckOverAYear)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-tq8::ReportResult RunYear(const YearStation& station) {
-  tq8::ReportProgress quiet;
-  return tq8::RunReport({station.base(), kFirstDay, kFirstDay.AddDays(kDays - 1)}, station.fs(), quiet,
-                        [&] { return station.Output(); });
-}
 
 void BM_ReportRunOverAYear(benchmark::State& state) {
   const YearStation& station = Station();

@@ -12,6 +12,7 @@
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/playout.h"
+#include "rights/report_run.h"
 
 namespace tq8::bench {
 
@@ -112,6 +113,13 @@ class YearStation {
 inline YearStation& Station() {
   static YearStation station;
   return station;
+}
+
+// The report run over the whole year, quietly, into the station's output file.
+inline tq8::ReportResult RunYear(const YearStation& station) {
+  tq8::ReportProgress quiet;
+  return tq8::RunReport({station.base(), kFirstDay, kFirstDay.AddDays(kDays - 1)}, station.fs(), quiet,
+                        [&] { return station.Output(); });
 }
 
 }  // namespace tq8::bench
