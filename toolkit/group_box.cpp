@@ -46,22 +46,9 @@ void GroupBox::PaintContent(HDC dc) {
 LRESULT GroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (RouteChildMessage(msg, wp, lp, &result)) return result;
-  switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd(), &ps);
-      PaintContent(dc);
-      EndPaint(hwnd(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintContent(reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    default:
-      return Default(msg, wp, lp);
-  }
+  const auto paint = [this](HDC dc) { PaintContent(dc); };
+  if (HandlePaintMessage(msg, wp, paint, &result)) return result;
+  return Default(msg, wp, lp);
 }
 
 }  // namespace tq8::ui

@@ -91,24 +91,12 @@ void Label::PaintContent(HDC dc) {
 }
 
 LRESULT Label::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT painted = 0;
+  const auto paint = [this](HDC dc) { PaintContent(dc); };
+  if (HandlePaintMessage(msg, wp, paint, &painted)) return painted;
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd(), &ps);
-      PaintContent(dc);
-      EndPaint(hwnd(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintContent(reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETCURSOR:
-      if (handCursor_ && LOWORD(lp) == HTCLIENT) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
+      if (handCursor_ && SetHandCursor(lp)) return TRUE;
       break;
     case WM_LBUTTONDOWN:
       pressed_ = true;

@@ -31,25 +31,56 @@ void Window::RegisterClassOnce(const wchar_t* className, UINT classStyle, HCURSO
   TQ8_CHECK_WIN32(RegisterClassExW(&wc), "RegisterClassExW");
 }
 
-void Window::CreateOwn(const wchar_t* className, DWORD exStyle, DWORD style, std::wstring_view text,
-                       const RECT& r, HWND parent) {
+namespace {
+
+HWND CreateChecked(const wchar_t* className, DWORD exStyle, DWORD style, std::wstring_view text,
+                   const RECT& r, HWND parent, void* createParam) {
   const std::wstring caption(text);
   const HWND hwnd =
       CreateWindowExW(exStyle, className, caption.c_str(), style, r.left, r.top, r.right - r.left,
-                      r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), this);
+                      r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), createParam);
   TQ8_CHECK_WIN32(hwnd, "CreateWindowExW");
-  hwnd_ = hwnd;
+  return hwnd;
+}
+
+}  // namespace
+
+void Window::CreateOwn(const wchar_t* className, DWORD exStyle, DWORD style, std::wstring_view text,
+                       const RECT& r, HWND parent) {
+  hwnd_ = CreateChecked(className, exStyle, style, text, r, parent, this);
 }
 
 void Window::CreateSystem(const wchar_t* className, DWORD exStyle, DWORD style, std::wstring_view text,
                           const RECT& r, HWND parent) {
-  const std::wstring caption(text);
-  const HWND hwnd =
-      CreateWindowExW(exStyle, className, caption.c_str(), style, r.left, r.top, r.right - r.left,
-                      r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  TQ8_CHECK_WIN32(hwnd, "CreateWindowExW");
-  hwnd_ = hwnd;
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  hwnd_ = CreateChecked(className, exStyle, style, text, r, parent, nullptr);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+bool Window::HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result) {
+  *result = 0;
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      paint(dc);
+      EndPaint(hwnd_, &ps);
+      return true;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      return true;
+    case WM_ERASEBKGND:
+      *result = 1;  // the painting covers the whole client area
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Window::SetHandCursor(LPARAM lp) {
+  if (LOWORD(lp) != HTCLIENT) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_HAND));
+  return true;
 }
 
 LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

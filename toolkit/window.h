@@ -48,6 +48,11 @@ class Window {
                     const RECT& r, HWND parent);
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // For a window that paints its whole client area with one function: answers WM_PAINT,
+  // WM_PRINTCLIENT and WM_ERASEBKGND, setting *result. False for any other message.
+  bool HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result);
+  // The hand cursor over the client area, as WM_SETCURSOR's answer; false elsewhere.
+  static bool SetHandCursor(LPARAM lp);
   LRESULT Default(UINT msg, WPARAM wp, LPARAM lp);
   // An error that escaped HandleMessage; it must not cross the system's window procedure.
   virtual void OnUncaught(const std::exception& error);
