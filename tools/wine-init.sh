@@ -18,13 +18,14 @@ if ! grep -q 'AppDefaults\\\\win_tests.exe\\\\X11 Driver' "$WINEPREFIX/user.reg"
   wineserver -w || true
 fi
 # "MS Sans Serif", the windows' default font, is a bitmap font that this Wine build ships but does not
-# load from its data folder; from the prefix's Fonts folder it resolves as on Windows.
+# load from its data folder; from the prefix's Fonts folder it resolves as on Windows. The same goes
+# for Marlett, which draws the caption buttons' glyphs (without it the close box shows an "r").
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 for dir in /usr/share/wine/fonts /usr/lib/wine/fonts /opt/wine/share/wine/fonts; do
   [ -f "$dir/sserife.fon" ] || continue
   mkdir -p "$fonts"
-  for f in "$dir"/sserif*.fon; do
-    [ -f "$fonts/$(basename "$f")" ] || cp "$f" "$fonts/"
+  for f in "$dir"/sserif*.fon "$dir"/marlett.ttf; do
+    if [ -f "$f" ] && [ ! -f "$fonts/$(basename "$f")" ]; then cp "$f" "$fonts/"; fi
   done
   break
 done
