@@ -326,7 +326,7 @@ TEST(ReportRunOutput, TheWorkedExampleByteForByte) {
   station.DayLog({2024, 4, 15}, {plays.begin() + 4, plays.end()});
   station.DayLog({2024, 5, 31}, {{letni, "", ""}});
 
-  RunRange(station, {2024, 3, 1}, {2024, 5, 31});
+  const ReportResult result = RunRange(station, {2024, 3, 1}, {2024, 5, 31});
 
   // Column by column: blanks at 1, 26, 31, 39, 65 and 86.
   const std::string line1 = " Letni noc" + std::string(15, ' ') + " 0012 0003:45 Orchestr a sbor Mestskeho" +
@@ -337,6 +337,8 @@ TEST(ReportRunOutput, TheWorkedExampleByteForByte) {
   EXPECT_EQ(line2.size(), 111u);
   const std::string expected = " 010324 310524\r\n" + line1 + "\r\n" + line2 + "\r\n";
   EXPECT_EQ(station.Read(station.Output()), expected);
+  // The lines handed back for the export window's buffer are the file's lines.
+  EXPECT_EQ(result.lines, (std::vector<std::string>{" 010324 310524", line1, line2}));
 }
 
 TEST(ReportRunOutput, LongCountersAndLengthsOfAHundredHoursOrMore) {
