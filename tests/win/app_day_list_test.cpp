@@ -13,6 +13,7 @@
 #include "app/reporter.h"
 #include "playlog/file_system.h"
 #include "playlog/playout.h"
+#include "tests/win/win_test_support.h"
 
 namespace tq8 {
 namespace {
@@ -20,11 +21,6 @@ namespace {
 class DayListTest : public ::testing::Test {
  protected:
   DayListTest() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    dir_ = std::string(temp) + "tq8-daylist-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(dir_.c_str(), nullptr);
-    base_ = dir_ + "\\";
     StartOptions o;
     o.now = [] { return DateTime{{2024, 3, 12}, 10, 30, 0}; };
     o.currentDirectory = [this] { return dir_; };
@@ -35,13 +31,7 @@ class DayListTest : public ::testing::Test {
     form().Show();
   }
   ~DayListTest() override {
-    reporter_.reset();
-    std::string from = dir_ + std::string(2, '\0');
-    SHFILEOPSTRUCTA op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationA(&op);
+    reporter_.reset();  // the windows go before their folder
   }
 
   TForm1& form() { return reporter_->Form1(); }
@@ -59,8 +49,9 @@ class DayListTest : public ::testing::Test {
   }
 
   ui::Application app_{"test"};
-  std::string dir_;
-  std::string base_;
+  test::WinTempFolder folder_{"tq8-daylist"};
+  const std::string dir_ = folder_.dir();
+  const std::string base_ = folder_.base();
   std::unique_ptr<Reporter> reporter_;
 };
 

@@ -14,6 +14,7 @@
 #include "playlog/playout.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
+#include "tests/win/win_test_support.h"
 
 namespace tq8 {
 namespace {
@@ -29,23 +30,8 @@ std::string CurrentDir() {
 // A station folder under the temporary directory: BaseDir + Logs\yyyy\mm\dd.sng files on request.
 class Station {
  public:
-  Station() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    dir_ = std::string(temp) + "tq8-app-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(next_++);
-    CreateDirectoryA(dir_.c_str(), nullptr);
-  }
-  ~Station() {
-    std::string from = dir_ + std::string(2, '\0');
-    SHFILEOPSTRUCTA op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationA(&op);
-  }
-  const std::string& dir() const { return dir_; }
-  std::string base() const { return dir_ + "\\"; }
+  const std::string& dir() const { return folder_.dir(); }
+  std::string base() const { return folder_.base(); }
 
   void MakeMonth(const Date& d) const {
     CreateDirectoryA((base() + "Logs").c_str(), nullptr);
@@ -69,8 +55,7 @@ class Station {
   }
 
  private:
-  static inline int next_ = 0;
-  std::string dir_;
+  test::WinTempFolder folder_{"tq8-app"};
 };
 
 class AppTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "playlog/playout.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
+#include "tests/win/win_test_support.h"
 
 namespace tq8 {
 namespace {
@@ -77,24 +78,10 @@ class SentMessageHook {
 // its own that is the process's current directory during the test.
 class Station {
  public:
-  Station() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    dir_ = std::string(temp) + "tq8-rwin-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(next_++);
-    MakeDirectory(dir_ + "\\work");
-  }
-  ~Station() {
-    std::string from = dir_ + std::string(2, '\0');
-    SHFILEOPSTRUCTA op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationA(&op);
-  }
-  const std::string& dir() const { return dir_; }
-  std::string base() const { return dir_ + "\\"; }
-  std::string work() const { return dir_ + "\\work"; }
+  Station() { MakeDirectory(work()); }
+  const std::string& dir() const { return folder_.dir(); }
+  std::string base() const { return folder_.base(); }
+  std::string work() const { return folder_.dir() + "\\work"; }
   std::string store() const { return ReportStorePath(base()); }
   std::string Song(const std::string& name) const { return base() + "Music\\" + name + ".mp3"; }
 
@@ -127,8 +114,7 @@ class Station {
   }
 
  private:
-  static inline int next_ = 0;
-  std::string dir_;
+  test::WinTempFolder folder_{"tq8-rwin"};
 };
 
 // The windows as a run leaves them or finds them, read back from the controls.
