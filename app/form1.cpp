@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/palette.h"
 #include "app/pictures.h"
 #include "app/reporter.h"
 #include "rights/export_window.h"
@@ -7,14 +8,15 @@
 namespace tq8 {
 namespace {
 
+using palette::kBlue;
+using palette::kOrange;
+using palette::kRed;
+using palette::kWhite;
+using palette::kWindowBackground;
+
 // The frame and header at 96 dpi.
 constexpr int kClientWidth = 901;
 constexpr int kClientHeight = 742;
-constexpr COLORREF kBackground = RGB(208, 79, 19);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kOrange = RGB(255, 128, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr ui::Rect kLogo{57, 56, 152, 33};
 constexpr ui::Rect kLabel1{276, 56, 447, 34};
 constexpr ui::Rect kImage2{744, 16, 105, 105};
@@ -43,7 +45,7 @@ void TForm1::Create() {
   args.width = kClientWidth;
   args.height = kClientHeight;
   args.clientSize = true;
-  args.background = kBackground;
+  args.background = kWindowBackground;
   args.icon = windowIcon_;
   CreateForm(args);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "app/palette.h"
 #include "app/reporter.h"
 #include "daily/day_load.h"
 #include "playlog/playout.h"
@@ -10,11 +11,12 @@
 namespace tq8 {
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+using palette::kBlack;
+using palette::kOrange;
+using palette::kWhite;
+
 constexpr COLORREF kGroupBackground = RGB(0, 64, 128);
 constexpr COLORREF kListBackground = RGB(255, 255, 128);
-constexpr COLORREF kOrange = RGB(255, 128, 0);
 
 // GroupBox1 in the window; its controls relative to the group box.
 constexpr ui::Rect kGroupBox{24, 120, 865, 505};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/form1.h"
+#include "app/palette.h"
 #include "app/reporter.h"
 #include "rights/progress_window.h"
 #include "rights/report_run.h"
@@ -13,14 +14,15 @@
 namespace tq8 {
 namespace {
 
+using palette::kLime;
+using palette::kOrange;
+using palette::kRed;
+using palette::kWhite;
+using palette::kWindowBackground;
+
 // The frame at 96 dpi.
 constexpr int kClientWidth = 464;
 constexpr int kClientHeight = 476;
-constexpr COLORREF kBackground = RGB(208, 79, 19);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kLime = RGB(0, 255, 0);
-constexpr COLORREF kOrange = RGB(255, 128, 0);
 constexpr COLORREF kGroupBackground = RGB(255, 128, 64);
 constexpr COLORREF kWaitingGround = RGB(202, 101, 0);
 constexpr COLORREF kWaitingLight = RGB(255, 255, 128);
@@ -82,7 +84,7 @@ void TForm2::Create() {
   args.width = kClientWidth;
   args.height = kClientHeight;
   args.clientSize = true;
-  args.background = kBackground;
+  args.background = kWindowBackground;
   CreateForm(args);
   OnShow = [this](ui::Component& s) { FormShow(s); };
   CreateControls();

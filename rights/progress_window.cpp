@@ -3,19 +3,21 @@
 
 #include <utility>
 
+#include "app/palette.h"
 #include "app/reporter.h"
 #include "rights/export_window.h"
 
 namespace tq8 {
 namespace {
 
+using palette::kBlack;
+using palette::kRed;
+using palette::kWhite;
+using palette::kWindowBackground;
+
 // The frame at 96 dpi: the outer size, not the client area.
 constexpr int kOuterWidth = 515;
 constexpr int kOuterHeight = 299;
-constexpr COLORREF kBackground = RGB(208, 79, 19);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 constexpr ui::Rect kLabel1{4, 24, 95, 19};
 constexpr ui::Rect kFile{104, 24, 393, 41};
@@ -39,7 +41,7 @@ void TForm3::Create() {
   args.width = kOuterWidth;
   args.height = kOuterHeight;
   args.clientSize = false;
-  args.background = kBackground;
+  args.background = kWindowBackground;
   CreateForm(args);
   CreateControls();
 }
