@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef TQ8REPORT_EXE
-
 using tq8::test::Quoted;
 using tq8::test::ToolRun;
 
@@ -154,12 +152,6 @@ TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnADriveLetter) {
   const ToolRun r = Run(Day("--date 2026-12-24 --drive M=" + Quoted(base_)));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedCsv("m:\\"));
-}
-#endif
-
-#else
-TEST(CliDay, NeedsTheBuiltTool) {
-  GTEST_SKIP() << "tq8report is not built in this tree yet";
 }
 #endif
 

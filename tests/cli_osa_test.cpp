@@ -12,8 +12,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-#ifdef TQ8REPORT_EXE
-
 using tq8::test::Quoted;
 using tq8::test::ToolRun;
 
@@ -140,11 +138,5 @@ TEST_F(CliOsa, BadUsageExitsWithTwo) {
   }
   EXPECT_FALSE(Read("Logs/report.dat").has_value());
 }
-
-#else
-TEST(CliOsa, NeedsTheBuiltTool) {
-  GTEST_SKIP() << "tq8report is not built in this tree yet";
-}
-#endif
 
 }  // namespace

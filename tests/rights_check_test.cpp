@@ -315,8 +315,6 @@ TEST(Cp1250ToUtf8, ConvertsTheUpperHalf) {
   for (const auto& c : cases) EXPECT_EQ(Cp1250ToUtf8(c.cp1250), c.utf8);
 }
 
-#ifdef TQ8REPORT_EXE
-
 using test::Quoted;
 using test::ToolRun;
 
@@ -432,12 +430,6 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
   }
   EXPECT_EQ(TakeSnapshot(), before);
 }
-
-#else
-TEST(CliCheck, NeedsTheBuiltTool) {
-  GTEST_SKIP() << "tq8report is not built in this tree yet";
-}
-#endif
 
 }  // namespace
 }  // namespace tq8
