@@ -26,7 +26,8 @@ constexpr ui::Rect kNotice{8, 702, 362, 18};
 constexpr int kStartTimerMs = 10;
 constexpr int kRunTimerMs = 1000;
 
-constexpr const char* kDesignCaption = "Reporter for Talvora 8. built 3.";
+// Shown until the first day load puts the day log's path in the caption.
+constexpr const char* kStartCaption = "Reporter for Talvora 8. built 3.";
 constexpr const char* kNoticeText = "© Reporter for Talvora 8 — reporter.example.org";
 
 }  // namespace
@@ -39,7 +40,7 @@ TForm1::TForm1(Reporter& reporter) : ui::Form(reporter.application()), reporter_
 void TForm1::Create() {
   windowIcon_ = MakeWindowIcon(GetSystemMetrics(SM_CXICON));
   ui::FormArgs args;
-  args.caption = kDesignCaption;
+  args.caption = kStartCaption;
   args.border = ui::BorderStyle::kDialog;
   args.icons = ui::BorderIcons{.systemMenu = true, .minimize = false, .maximize = false};
   args.width = kClientWidth;

@@ -498,11 +498,6 @@ void IniFile::Reload() {
 }
 
 std::optional<int32_t> ParseProfileInteger(std::string_view text) {
-  std::string rewritten;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    rewritten = "$" + std::string(text.substr(2));
-    text = rewritten;
-  }
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   text.remove_prefix(i);

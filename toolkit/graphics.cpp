@@ -30,9 +30,6 @@ RECT ScaleRect(const Rect& r) {
 COLORREF WindowTextColour() {
   return GetSysColor(COLOR_WINDOWTEXT);
 }
-COLORREF ButtonFaceColour() {
-  return GetSysColor(COLOR_BTNFACE);
-}
 
 COLORREF Shade(COLORREF c, double amount) {
   amount = std::clamp(amount, -1.0, 1.0);

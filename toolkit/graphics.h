@@ -20,11 +20,7 @@ int Dpi();
 int Scale(int px96);
 RECT ScaleRect(const Rect& r);
 
-constexpr COLORREF Rgb(int r, int g, int b) {
-  return RGB(r, g, b);
-}
 COLORREF WindowTextColour();  // GetSysColor(COLOR_WINDOWTEXT)
-COLORREF ButtonFaceColour();  // GetSysColor(COLOR_BTNFACE)
 // Mixes c toward white (amount > 0) or black (amount < 0); amount in -1..1.
 COLORREF Shade(COLORREF c, double amount);
 

@@ -1,4 +1,5 @@
-// In-memory line buffers: the stand-ins for the invisible text boxes and list boxes of the windows.
+// In-memory line buffers the windows keep texts in: LineBuffer holds the lines of a file to be saved
+// (the day's CSV), StringList an unsorted list of strings.
 #pragma once
 
 #include <string>

@@ -15,7 +15,6 @@ class Picture : public Control {
  public:
   void Create(Container& parent, const PictureArgs& args);
   void SetBitmap(Bitmap bitmap);
-  HBITMAP BitmapHandle() const { return bitmap_.get(); }
 
   Handler OnClick;
 

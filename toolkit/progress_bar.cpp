@@ -29,10 +29,6 @@ void ProgressBar::SetMax(int max) {
   SetRange(min_, max);
 }
 
-void ProgressBar::SetMin(int min) {
-  SetRange(min, max_);
-}
-
 void ProgressBar::SetPosition(int position) {
   position_ = std::clamp(position, min_, max_);
   SendMessageW(hwnd(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);

@@ -30,7 +30,6 @@ class ProgressBar : public Control {
 
   // Throw RangeError (and change nothing) when the maximum would fall below the minimum.
   void SetMax(int max);
-  void SetMin(int min);
   void SetRange(int min, int max);
   // Kept within the range.
   void SetPosition(int position);
