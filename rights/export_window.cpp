@@ -9,6 +9,7 @@
 #include "app/palette.h"
 #include "app/reporter.h"
 #include "rights/progress_window.h"
+#include "rights/report_output.h"
 #include "rights/report_run.h"
 
 namespace tq8 {

@@ -1,8 +1,7 @@
 #include "rights/report_output.h"
 
-#include "playlog/calendar.h"
 #include "playlog/typy.h"
-#include "rights/report_run.h"
+#include "rights/report_layout.h"
 
 namespace tq8 {
 
@@ -12,19 +11,19 @@ std::string ReportHeaderLine(const Date& from, const Date& to) {
 
 std::string ReportEntryLine(const ReportEntry& entry) {
   std::string line;
-  line.reserve(112);
+  line.reserve(kReportEntryLineLength + 1);
   line += ' ';
-  line += FormatField(entry.song, 24, "TXT");
+  line += FormatField(entry.song, kReportSongWidth, "TXT");
   line += ' ';
-  line += FormatField(std::to_string(entry.counter), 4, "COUNTER");
+  line += FormatField(std::to_string(entry.counter), kReportCounterWidth, "COUNTER");
   line += ' ';
-  line += FormatField(entry.length, 7, "TIME");
+  line += FormatField(entry.length, kReportLengthWidth, "TIME");
   line += ' ';
-  line += FormatField(entry.performer, 25, "TXT");
+  line += FormatField(entry.performer, kReportPerformerWidth, "TXT");
   line += ' ';
-  line += FormatField(entry.performer, 20, "TXT");
+  line += FormatField(entry.performer, kReportPerformerShortWidth, "TXT");
   line += ' ';
-  line += FormatField(entry.producer, 25, "TXT");
+  line += FormatField(entry.producer, kReportProducerWidth, "TXT");
   return line;
 }
 

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "playlog/calendar.h"
 #include "rights/report_store.h"
 
 namespace tq8 {
+
+// " ddmmyy ddmmyy"
+std::string ReportHeaderLine(const Date& from, const Date& to);
 
 // Song 24, counter 4 (never cut), length 7, performer 25, performer again 20, producer 25, each
 // after one blank: 111 characters while the counter has at most four digits.

@@ -43,9 +43,6 @@ struct ReportResult {
   std::vector<std::string> lines;
 };
 
-// " ddmmyy ddmmyy"
-std::string ReportHeaderLine(const Date& from, const Date& to);
-
 // Runs steps from deleting the report store to saving the report file. outputFileName is asked for at
 // the output phase (the operator may change it during the run). Throws FileError when the report
 // store cannot be deleted or written, or the report file cannot be written; an earlier report file of

@@ -20,6 +20,7 @@
 #include "playlog/regional.h"
 #include "playlog/typy.h"
 #include "rights/check.h"
+#include "rights/report_output.h"
 #include "rights/report_run.h"
 #include "tests/test_support.h"
 
