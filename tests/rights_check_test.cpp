@@ -367,15 +367,21 @@ TEST_F(CliCheck, ExitCodeOneWithFindingsAsTextAndNothingWritten) {
   const CheckResult findings = RunCheck({base_, kFrom, kTo}, fs_);
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
+    const size_t n = findings.Section(section).size();
+    const std::string severity = CheckSectionSeverity(section) == CheckSeverity::kError ? " error" : " note";
     const std::string heading = std::to_string(s) + ". " + std::string(CheckSectionTitle(section)) + ": " +
-                                std::to_string(findings.Section(section).size());
+                                std::to_string(n) +
+                                (n == 0 ? "" : " (" + std::to_string(n) + severity + (n == 1 ? ")" : "s)"));
     EXPECT_NE(text.find("\n" + heading + "\n"), std::string::npos) << heading;
   }
-  EXPECT_NE(text.find("   2024-03-01  #3  " + Audio("nosidecar.mp3") +
+  EXPECT_NE(text.find("   note  2024-03-01  #3  " + Audio("nosidecar.mp3") +
                       "\n      3 plays of \"Band\" / \"Jingle\"\n"),
             std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with("\n18 findings.\n")) << text;
+  EXPECT_NE(text.find("   error  2024-03-02  " + Native(DayLog({2024, 3, 2})) + "\n      no day log\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("\n6 errors, 12 notes.\n")) << text;
   EXPECT_EQ(TakeSnapshot(), before);
 }
 
@@ -398,11 +404,11 @@ TEST_F(CliCheck, CsvHoldsEveryFindingInTheFilesBytes) {
   const ToolRun r = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   const std::string expected =
-      "section;day;record;path;detail\r\n"
-      "1;2024-03-02;;" +
+      "section;severity;day;record;path;detail\r\n"
+      "1;error;2024-03-02;;" +
       Native(DayLog({2024, 3, 2})) +
       ";no day log\r\n"
-      "3;2024-03-01;1;" +
+      "3;error;2024-03-01;1;" +
       Audio("a.mp3") +
       ";\"entry 1 \"\"K\xf9\xf2\"\" / \"\"Say \"\"Hi\"\"; bye\"\": producer stays \"\"Unknown\"\"\"\r\n";
   EXPECT_EQ(r.out, expected);
@@ -416,7 +422,7 @@ TEST_F(CliCheck, ExitCodeZeroWhenThereIsNothingToFix) {
     const ToolRun r = Check(std::string("--from 2024-03-01 --to 2024-03-01") + format);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     if (std::string(format).ends_with("csv")) {
-      EXPECT_EQ(r.out, "section;day;record;path;detail\r\n");
+      EXPECT_EQ(r.out, "section;severity;day;record;path;detail\r\n");
     } else {
       EXPECT_TRUE(WithoutCr(r.out).ends_with("\n7. " +
                                              std::string(CheckSectionTitle(CheckSection::kProducerFills)) +
