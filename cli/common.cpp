@@ -34,11 +34,13 @@ std::string Recode(std::string_view text, UINT from, UINT to) {
 }
 #endif
 
+#ifndef _WIN32
 // The drive letter of a playout path that no mapping reaches; 0 for any other path.
 char UnmappedDrive(const FileSystem& fs, std::string_view path) {
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
   return fs.NativePath(path) ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
 }
+#endif
 
 }  // namespace
 
