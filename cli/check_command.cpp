@@ -123,7 +123,8 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
     const Counts counts = CountOf(items, strict);
     total.errors += counts.errors;
     total.notes += counts.notes;
-    text += "\n" + std::to_string(static_cast<int>(s)) + ". " + std::string(CheckSectionTitle(s)) + ": " +
+    if (!summary || s == kSections[0]) text += "\n";
+    text += std::to_string(static_cast<int>(s)) + ". " + std::string(CheckSectionTitle(s)) + ": " +
             std::to_string(items.size()) + (items.empty() ? "" : " (" + CountText(counts) + ")") + "\n";
     if (summary) continue;
     for (const CheckItem& item : items) {

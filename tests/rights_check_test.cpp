@@ -451,6 +451,93 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
   EXPECT_EQ(TakeSnapshot(), before);
 }
 
+// 0: no error found; 1: errors; 2: the check could not finish. --strict counts notes as errors.
+TEST_F(CliCheck, ExitCodesTellErrorsFromNotesAndFromFailures) {
+  WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", "Producer=Lbl", "Length=180000"});
+  WriteDayLog({2024, 3, 1}, {{"good.mp3"}, {"nosidecar.mp3", "Band", "Jingle"}});  // a note
+  WriteDayLog({2024, 3, 2}, {{"good.mp3"}});
+  Write("elsewhere/readme.txt", "no installation here");
+  const std::string noInstallation = (root_ / "elsewhere").string();
+  const struct {
+    std::string args;
+    int exitCode;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {"--from 2024-03-02 --to 2024-03-02", 0, ""},
+      {"--from 2024-03-02 --to 2024-03-02 --strict", 0, ""},
+      {"--from 2024-03-01 --to 2024-03-02", 0, ""},  // notes only
+      {"--from 2024-03-01 --to 2024-03-02 --format csv", 0, ""},
+      {"--from 2024-03-01 --to 2024-03-02 --strict", 1, ""},
+      {"--from 2024-03-01 --to 2024-03-03", 1, ""},  // 03-03 has no day log: an error
+      {"--from 2024-03-01 --to 2024-03-02 --output " + Quoted((root_ / "no such folder" / "c.txt").string()),
+       2, "tq8report: Cannot create file \"" + (root_ / "no such folder" / "c.txt").string() + "\""},
+
+      {"--base " + Quoted(noInstallation) + " --from 2024-03-01 --to 2024-03-02", 2,
+       "tq8report: no playout installation at "},
+#ifndef _WIN32
+      {"--from 2024-03-01 --to 2024-03-02 >/dev/full", 2, "tq8report: cannot write to standard output"},
+#endif
+  };
+  const Snapshot before = TakeSnapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun r = c.args.starts_with("--base") ? test::RunTq8report("check " + c.args) : Check(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  EXPECT_EQ(TakeSnapshot(), before);
+}
+
+#ifndef _WIN32
+TEST_F(CliCheck, PlaysOnAnUnmappedDriveCannotBeChecked) {
+  Write("Logs/2024/03/01.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=M:\\Music\\a.mp3\r\n");
+  const ToolRun r = Check("--from 2024-02-01 --to 2024-03-31");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("tq8report: plays on drive M: need --drive M=DIR")) << r.err;
+  const ToolRun mapped = Check("--from 2024-03-01 --to 2024-03-01 --drive M=" + Quoted(root_.string()));
+  EXPECT_EQ(mapped.exitCode, 0) << mapped.err;
+}
+#endif
+
+TEST_F(CliCheck, SummaryGivesTheCountsPerSectionAlone) {
+  WriteStation();
+  const ToolRun text = Check("--from 2024-02-28 --to 2024-03-05 --summary");
+  EXPECT_EQ(text.exitCode, 1) << text.err;
+  const std::string out = WithoutCr(text.out);
+  EXPECT_NE(
+      out.find("\n1. " + std::string(CheckSectionTitle(CheckSection::kMissingDays)) + ": 4 (4 errors)\n2. "),
+      std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find("\n5. " + std::string(CheckSectionTitle(CheckSection::kCutTexts)) + ": 6 (6 notes)\n6. "),
+      std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("   "), std::string::npos) << "no findings listed: " << out;
+  EXPECT_TRUE(out.ends_with("\n6 errors, 12 notes.\n")) << out;
+
+  const ToolRun strict = Check("--from 2024-02-28 --to 2024-03-05 --summary --strict --format csv");
+  EXPECT_EQ(strict.out,
+            "section;errors;notes\r\n1;4;0\r\n2;2;0\r\n3;2;0\r\n4;2;0\r\n5;6;0\r\n6;0;0\r\n7;2;0\r\n");
+  const ToolRun csv = Check("--from 2024-02-28 --to 2024-03-05 --summary --format csv");
+  EXPECT_EQ(csv.out,
+            "section;errors;notes\r\n1;4;0\r\n2;0;2\r\n3;2;0\r\n4;0;2\r\n5;0;6\r\n6;0;0\r\n7;0;2\r\n");
+}
+
+TEST_F(CliCheck, OutputFileGetsTheRangesDaysInItsName) {
+  WriteSmallStation();
+  const ToolRun toStdout = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
+  const ToolRun toFile = Check("--from 2024-03-01 --to 2024-03-02 --format csv --output " +
+                               Quoted((root_ / "check-{from}-{to}.csv").string()));
+  EXPECT_EQ(toFile.exitCode, 1) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(toFile.err, "");
+  EXPECT_EQ(Read("check-2024-03-01-2024-03-02.csv"), toStdout.out);
+}
+
 #else
 TEST(CliCheck, NeedsTheBuiltTool) {
   GTEST_SKIP() << "tq8report is not built in this tree yet";
