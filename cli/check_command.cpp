@@ -37,41 +37,28 @@ constexpr int kNotFinished = 2;
 
 using Conversion = std::string (*)(std::string_view);
 
-#ifdef _WIN32
-std::string Recode(std::string_view text, UINT from, UINT to) {
-  if (text.empty() || from == to) return std::string(text);
-  const int size = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideLength);
-  const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string recoded(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(to, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
-  return recoded;
-}
-
-bool IsConsole(FILE* stream) {
-  return _isatty(_fileno(stream)) != 0;
-}
-
-// A console shows its own code page; a file or pipe gets the ANSI bytes, as the playout files hold them.
-std::string AnsiForStdout(std::string_view text) {
-  static const bool console = IsConsole(stdout);
-  return console ? Recode(text, CP_ACP, GetConsoleOutputCP()) : std::string(text);
-}
-
-// Paths under the base and the playout files' texts are both in the ANSI code page.
-constexpr Conversion kNativeText = AnsiForStdout;
-constexpr Conversion kFileText = AnsiForStdout;
-#else
 std::string AsItStands(std::string_view text) {
   return std::string(text);
 }
 
+#ifdef _WIN32
+// Paths under the base and the playout files' texts are both in the ANSI code page; a console gets
+// the whole text in its own code page (ForConsole).
+constexpr Conversion kNativeText = AsItStands;
+constexpr Conversion kFileText = AsItStands;
+#else
 // Native paths are the system's own (UTF-8); the playout files hold Windows-1250 bytes.
 constexpr Conversion kNativeText = AsItStands;
 constexpr Conversion kFileText = Cp1250ToUtf8;
 #endif
+
+// The text for standard output: on a Windows console in the console's code page.
+std::string ForConsole(std::string text) {
+#ifdef _WIN32
+  if (_isatty(_fileno(stdout))) return Recode(text, CP_ACP, GetConsoleOutputCP());
+#endif
+  return text;
+}
 
 std::string Plural(int64_t n, std::string_view one, std::string_view more) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : more);
@@ -193,7 +180,8 @@ int RunCheckCommand(const CheckOptions& options) {
 #ifdef _WIN32
     if (csv) _setmode(_fileno(stdout), _O_BINARY);  // the CSV's own CR LF, not doubled
 #endif
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    const std::string shown = csv ? out : ForConsole(out);
+    std::cout.write(shown.data(), static_cast<std::streamsize>(shown.size()));
     std::cout.flush();
     if (!std::cout) {
       Tell("cannot write to standard output");

@@ -20,8 +20,18 @@ namespace {
 
 constexpr std::string_view kReversedRange = "Zadané datum DO je menší, než datum OD.";
 
+#ifndef _WIN32
+// The drive letter of a playout path that no mapping reaches; 0 for any other path.
+char UnmappedDrive(const FileSystem& fs, std::string_view path) {
+  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
+  return fs.NativePath(path) ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+}
+#endif
+
+}  // namespace
+
 #ifdef _WIN32
-std::string Recode(std::string_view text, UINT from, UINT to) {
+std::string Recode(std::string_view text, unsigned from, unsigned to) {
   if (text.empty() || from == to) return std::string(text);
   const int size = static_cast<int>(text.size());
   const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
@@ -33,16 +43,6 @@ std::string Recode(std::string_view text, UINT from, UINT to) {
   return recoded;
 }
 #endif
-
-#ifndef _WIN32
-// The drive letter of a playout path that no mapping reaches; 0 for any other path.
-char UnmappedDrive(const FileSystem& fs, std::string_view path) {
-  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
-  return fs.NativePath(path) ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-}
-#endif
-
-}  // namespace
 
 void AddCommonOptions(CLI::App& command, CommonOptions& options) {
   command

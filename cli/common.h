@@ -69,6 +69,10 @@ CLI::Validator IsoDate();
 // Standard error gets UTF-8 on POSIX, the console's code page on a Windows console and the ANSI code
 // page otherwise. Every line starts with "tq8report: ".
 void Tell(std::string_view utf8);
+#ifdef _WIN32
+// Text in one code page, in another.
+std::string Recode(std::string_view text, unsigned from, unsigned to);
+#endif
 // Native paths (the system's own bytes) and texts of the playout files (Windows-1250), as UTF-8.
 std::string NativeText(std::string_view native);
 std::string PlayoutText(std::string_view bytes);
