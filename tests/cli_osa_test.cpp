@@ -116,7 +116,8 @@ TEST_F(CliOsa, AStoreThatCannotBeWrittenIsNamedWithExitCodeOne) {
   stdfs::create_directories(station_.root() / "Logs" / "report.dat");
   const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("report.dat"), std::string::npos) << r.err;
+  // Named in its native form, not as the base followed by the playout system's names.
+  EXPECT_NE(r.err.find("\"" + station_.Native(station_.Store()).string() + "\""), std::string::npos) << r.err;
   EXPECT_FALSE(Read("work/selector.prn").has_value());
 }
 
