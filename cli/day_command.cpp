@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/common.h"
 #include "daily/csv.h"
@@ -26,14 +27,13 @@ struct DayOptions {
   std::string csv;  // output file; empty for standard output
 };
 
-// The count label's text and the day log, on one line. The Windows console's code page is unknown
-// here, so that build keeps to ASCII.
+// The count label's text and the day log, on one line. The consoles' code pages on Windows have no
+// long dash.
 std::string Summary(const Station& station, const Date& date, const DayLoad& load) {
+  const std::string records = " záznamů";
 #ifdef _WIN32
-  const std::string records = " zaznamu";
   const std::string dash = " - ";
 #else
-  const std::string records = " záznamů";
   const std::string dash = " — ";
 #endif
   std::string line = IsoDateText(date) + ": ";
