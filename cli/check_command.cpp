@@ -1,5 +1,6 @@
 // tq8report check: what the operator should fix before sending the report for a date range, as text
-// for a terminal or as one CSV. Writes no file; the exit code says whether anything was found.
+// for a terminal or as one CSV. Writes nothing but its own output; the exit code says whether an error
+// (a finding that makes the report wrong or incomplete) was found.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -20,60 +21,44 @@ namespace tq8::cli {
 
 namespace {
 
-constexpr std::string_view kReversedRange = "Zadané datum DO je menší, než datum OD.";
-
 struct CheckOptions {
   CommonOptions common;
-  std::string from;
-  std::string to;
+  RangeOptions range;
   std::string format = "text";
+  std::string output;  // empty for standard output
+  bool strict = false;
+  bool summary = false;
 };
+
+// Exit codes: no errors, errors, bad usage or a check that could not finish.
+constexpr int kClean = 0;
+constexpr int kErrorsFound = 1;
+constexpr int kNotFinished = 2;
 
 using Conversion = std::string (*)(std::string_view);
 
-#ifdef _WIN32
-std::string Recode(std::string_view text, UINT from, UINT to) {
-  if (text.empty() || from == to) return std::string(text);
-  const int size = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideLength);
-  const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string recoded(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(to, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
-  return recoded;
-}
-
-bool IsConsole(FILE* stream) {
-  return _isatty(_fileno(stream)) != 0;
-}
-
-// A console shows its own code page; a file or pipe gets the ANSI bytes, as the playout files hold them.
-std::string AnsiForStdout(std::string_view text) {
-  static const bool console = IsConsole(stdout);
-  return console ? Recode(text, CP_ACP, GetConsoleOutputCP()) : std::string(text);
-}
-
-std::string Utf8ForStderr(std::string_view text) {
-  return Recode(text, CP_UTF8, IsConsole(stderr) ? GetConsoleOutputCP() : CP_ACP);
-}
-
-// Paths under the base and the playout files' texts are both in the ANSI code page.
-constexpr Conversion kNativeText = AnsiForStdout;
-constexpr Conversion kFileText = AnsiForStdout;
-#else
 std::string AsItStands(std::string_view text) {
   return std::string(text);
 }
 
-std::string Utf8ForStderr(std::string_view text) {
-  return std::string(text);
-}
-
+#ifdef _WIN32
+// Paths under the base and the playout files' texts are both in the ANSI code page; a console gets
+// the whole text in its own code page (ForConsole).
+constexpr Conversion kNativeText = AsItStands;
+constexpr Conversion kFileText = AsItStands;
+#else
 // Native paths are the system's own (UTF-8); the playout files hold Windows-1250 bytes.
 constexpr Conversion kNativeText = AsItStands;
 constexpr Conversion kFileText = Cp1250ToUtf8;
 #endif
+
+// The text for standard output: on a Windows console in the console's code page.
+std::string ForConsole(std::string text) {
+#ifdef _WIN32
+  if (_isatty(_fileno(stdout))) return Recode(text, CP_ACP, GetConsoleOutputCP());
+#endif
+  return text;
+}
 
 std::string Plural(int64_t n, std::string_view one, std::string_view more) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : more);
@@ -85,20 +70,52 @@ constexpr CheckSection kSections[] = {
     CheckSection::kProducerFills,
 };
 
-// The range and what was read; each section's number, title and count, then its findings, two lines
-// each (where, then what); the number of findings last.
-std::string CheckText(const CheckRequest& request, const CheckResult& result) {
+// With --strict a note counts as an error.
+CheckSeverity Counted(const CheckItem& item, bool strict) {
+  return strict ? CheckSeverity::kError : item.severity;
+}
+
+struct Counts {
+  size_t errors = 0;
+  size_t notes = 0;
+};
+
+Counts CountOf(const std::vector<CheckItem>& items, bool strict) {
+  Counts counts;
+  for (const CheckItem& item : items)
+    ++(Counted(item, strict) == CheckSeverity::kError ? counts.errors : counts.notes);
+  return counts;
+}
+
+// "4 errors, 1 note"; "" for none.
+std::string CountText(const Counts& c) {
+  std::string text;
+  if (c.errors > 0) text = Plural(static_cast<int64_t>(c.errors), "error", "errors");
+  if (c.notes > 0)
+    text += (text.empty() ? "" : ", ") + Plural(static_cast<int64_t>(c.notes), "note", "notes");
+  return text;
+}
+
+// The range and what was read; each section's number, title and count, then (unless summary) its
+// findings, two lines each (severity and where, then what); the number of errors and notes last.
+std::string CheckText(const CheckRequest& request, const CheckResult& result, bool strict, bool summary) {
   std::string text = "Check of " + IsoDateText(request.from) + " to " + IsoDateText(request.to) + " under " +
                      kNativeText(request.baseDir) + ": " + Plural(result.days, "day", "days") + ", " +
                      Plural(result.dayLogs, "day log", "day logs") + ", " +
                      Plural(result.plays, "play", "plays") + ", " +
                      Plural(result.entries, "report entry", "report entries") + "\n";
+  Counts total;
   for (const CheckSection s : kSections) {
     const std::vector<CheckItem>& items = result.Section(s);
-    text += "\n" + std::to_string(static_cast<int>(s)) + ". " + std::string(CheckSectionTitle(s)) + ": " +
-            std::to_string(items.size()) + "\n";
+    const Counts counts = CountOf(items, strict);
+    total.errors += counts.errors;
+    total.notes += counts.notes;
+    if (!summary || s == kSections[0]) text += "\n";
+    text += std::to_string(static_cast<int>(s)) + ". " + std::string(CheckSectionTitle(s)) + ": " +
+            std::to_string(items.size()) + (items.empty() ? "" : " (" + CountText(counts) + ")") + "\n";
+    if (summary) continue;
     for (const CheckItem& item : items) {
-      text += "   ";
+      text += "   " + std::string(CheckSeverityName(Counted(item, strict))) + "  ";
       if (item.day) text += IsoDateText(*item.day) + "  ";
       if (item.record != 0) text += "#" + std::to_string(item.record) + "  ";
       if (item.path.empty()) {
@@ -109,23 +126,32 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result) {
       text += "\n      " + kFileText(item.detail) + "\n";
     }
   }
-  const size_t findings = result.Findings();
-  text += "\n" +
-          (findings == 0 ? std::string("Nothing to fix.")
-                         : Plural(static_cast<int64_t>(findings), "finding", "findings") + ".") +
+  text += "\n" + (total.errors + total.notes == 0 ? std::string("Nothing to fix.") : CountText(total) + ".") +
           "\n";
   return text;
 }
 
-std::string CheckCsv(const CheckResult& result) {
-  std::string csv = CsvLine({"section", "day", "record", "path", "detail"});
+std::string CheckCsv(const CheckResult& result, bool strict, bool summary) {
+  if (summary) {
+    std::string csv = CsvLine({"section", "errors", "notes"});
+    csv += kCsvLineEnd;
+    for (const CheckSection s : kSections) {
+      const Counts counts = CountOf(result.Section(s), strict);
+      csv += CsvLine(
+          {std::to_string(static_cast<int>(s)), std::to_string(counts.errors), std::to_string(counts.notes)});
+      csv += kCsvLineEnd;
+    }
+    return csv;
+  }
+  std::string csv = CsvLine({"section", "severity", "day", "record", "path", "detail"});
   csv += kCsvLineEnd;
   for (const CheckSection s : kSections) {
     const std::string section = std::to_string(static_cast<int>(s));
     for (const CheckItem& item : result.Section(s)) {
       const std::string day = item.day ? IsoDateText(*item.day) : std::string();
       const std::string record = item.record != 0 ? std::to_string(item.record) : std::string();
-      csv += CsvLine({section, day, record, item.path, item.detail});
+      csv += CsvLine({section, std::string(CheckSeverityName(Counted(item, strict))), day, record, item.path,
+                      item.detail});
       csv += kCsvLineEnd;
     }
   }
@@ -133,29 +159,37 @@ std::string CheckCsv(const CheckResult& result) {
 }
 
 int RunCheckCommand(const CheckOptions& options) {
-  // Both were checked by the option validators.
-  const Date from = *ParseIsoDate(options.from);
-  const Date to = *ParseIsoDate(options.to);
-  if (to < from) {
-    std::cerr << Utf8ForStderr(kReversedRange) << '\n';
-    return 2;
-  }
+  const DateRange range = ResolveRange(options.range, Now().date);
+  if (RefuseReversedRange(range)) return kNotFinished;
   const Station station = MakeStation(options.common);
-  const CheckRequest request{station.baseDir, from, to};
+  if (RefuseStation(station, range, true) != 0) return kNotFinished;
+  const CheckRequest request{station.baseDir, range.from, range.to};
   const CheckResult result = RunCheck(request, station.fs);
 
   const bool csv = options.format == "csv";
+  const std::string out = csv ? CheckCsv(result, options.strict, options.summary)
+                              : CheckText(request, result, options.strict, options.summary);
+  if (!options.output.empty()) {
+    try {
+      station.fs.Replace(WithRangeDays(options.output, range), out);
+    } catch (const std::exception& e) {
+      Tell(ErrorText(station, e));
+      return kNotFinished;
+    }
+  } else {
 #ifdef _WIN32
-  if (csv) _setmode(_fileno(stdout), _O_BINARY);  // the CSV's own CR LF, not doubled
+    if (csv) _setmode(_fileno(stdout), _O_BINARY);  // the CSV's own CR LF, not doubled
 #endif
-  const std::string out = csv ? CheckCsv(result) : CheckText(request, result);
-  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "tq8report: cannot write to standard output\n";
-    return 1;
+    const std::string shown = csv ? out : ForConsole(out);
+    std::cout.write(shown.data(), static_cast<std::streamsize>(shown.size()));
+    std::cout.flush();
+    if (!std::cout) {
+      Tell("cannot write to standard output");
+      return kNotFinished;
+    }
   }
-  return result.Findings() == 0 ? 0 : 1;
+  const size_t errors = options.strict ? result.Findings() : result.Errors();
+  return errors == 0 ? kClean : kErrorsFound;
 }
 
 }  // namespace
@@ -165,16 +199,28 @@ void RegisterCheckCommand(CLI::App& app, int& exitCode) {
       "check",
       "What to fix before sending the OSA/Intergram report for FROM..TO, read exactly as the report run "
       "reads it: missing days, plays without a sidecar, incomplete entries, songs under several paths, texts "
-      "the report cuts, counters of 10000 or more, producers the write-back would fill in. Writes nothing. "
-      "Exit code 0 when nothing was found, 1 when something was, 2 on bad usage.");
+      "the report cuts, counters of 10000 or more, producers the write-back would fill in. Each finding is "
+      "an error (the report would be wrong or incomplete: missing days, incomplete entries, long counters) "
+      "or a note (the rest). Writes nothing but --output. Exit code 0 when no error was found, 1 when one "
+      "was, 2 on bad usage or when the check could not finish (no installation at the base, output not "
+      "writable, plays on a drive without --drive).");
   auto options = std::make_shared<CheckOptions>();
   AddCommonOptions(*command, options->common);
-  AddRangeOptions(*command, options->from, options->to);
+  AddRangeOptions(*command, options->range);
   command
       ->add_option("--format", options->format,
-                   "text for a terminal, or csv: section;day;record;path;detail in the files' own bytes")
+                   "text for a terminal, or csv: section;severity;day;record;path;detail in the files' own "
+                   "bytes")
       ->check(CLI::IsMember({"text", "csv"}))
       ->capture_default_str();
+  command
+      ->add_option(
+          "--output", options->output,
+          "Write the findings to FILE, replacing it atomically; {from} and {to} become the first and "
+          "last day as yyyy-mm-dd (default: standard output)")
+      ->option_text("FILE");
+  command->add_flag("--strict", options->strict, "Count notes as errors");
+  command->add_flag("--summary", options->summary, "Only the counts per section (csv: section;errors;notes)");
   command->callback([options, &exitCode] { exitCode = RunCheckCommand(*options); });
 }
 

@@ -2,8 +2,47 @@
 
 #include <cctype>
 #include <filesystem>
+#include <iostream>
+
+#include "playlog/file_error.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "rights/check.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace tq8::cli {
+
+namespace {
+
+constexpr std::string_view kReversedRange = "Zadané datum DO je menší, než datum OD.";
+
+#ifndef _WIN32
+// The drive letter of a playout path that no mapping reaches; 0 for any other path.
+char UnmappedDrive(const FileSystem& fs, std::string_view path) {
+  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
+  return fs.NativePath(path) ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+std::string Recode(std::string_view text, unsigned from, unsigned to) {
+  if (text.empty() || from == to) return std::string(text);
+  const int size = static_cast<int>(text.size());
+  const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideLength);
+  const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string recoded(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(to, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
+  return recoded;
+}
+#endif
 
 void AddCommonOptions(CLI::App& command, CommonOptions& options) {
   command
@@ -11,11 +50,12 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options) {
       ->option_text("DIR");
   command
       .add_option("--short-date", options.shortDate,
-                  "Regional short date picture, e.g. d.M.yyyy (default: the system's)")
+                  "Regional short date picture of the PC that wrote the day logs, e.g. d.M.yyyy (default: "
+                  "the system's; d.M.yyyy in the C locale)")
       ->option_text("PICTURE");
   command
       .add_option("--long-time", options.longTime,
-                  "Regional long time picture, e.g. H:mm:ss (default: the system's)")
+                  "Regional long time picture, e.g. H:mm:ss (default: the system's; H:mm:ss in the C locale)")
       ->option_text("PICTURE");
 #ifndef _WIN32
   command
@@ -23,17 +63,44 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options) {
                   "Look up playout paths on drive X: under the folder DIR (repeatable)")
       ->option_text("X=DIR ...");
 #endif
+  command.add_flag("--quiet", options.quiet, "Nothing on standard error unless something failed");
 }
 
-void AddRangeOptions(CLI::App& command, std::string& from, std::string& to) {
-  command.add_option("--from", from, "First day of the report")
-      ->required()
-      ->check(IsoDate())
-      ->option_text("YYYY-MM-DD REQUIRED");
-  command.add_option("--to", to, "Last day of the report")
-      ->required()
-      ->check(IsoDate())
-      ->option_text("YYYY-MM-DD REQUIRED");
+void AddRangeOptions(CLI::App& command, RangeOptions& options) {
+  CLI::Option* from = command.add_option("--from", options.from, "First day of the range")
+                          ->check(IsoDate())
+                          ->option_text("YYYY-MM-DD");
+  CLI::Option* to = command.add_option("--to", options.to, "Last day of the range")
+                        ->check(IsoDate())
+                        ->option_text("YYYY-MM-DD");
+  std::string names;
+  for (const std::string_view name : kPeriodNames) names += (names.empty() ? "" : ", ") + std::string(name);
+  command
+      .add_option("--period", options.period,
+                  "The range by name instead of --from/--to, counted from today: " + names +
+                      " (weeks run Monday to Sunday; this-month and this-quarter end today)")
+      ->check(CLI::IsMember(std::vector<std::string>(std::begin(kPeriodNames), std::end(kPeriodNames))))
+      ->excludes(from)
+      ->excludes(to)
+      ->option_text("NAME");
+}
+
+bool RangeGiven(const RangeOptions& options) {
+  return !options.from.empty() || !options.to.empty() || !options.period.empty();
+}
+
+DateRange ResolveRange(const RangeOptions& options, const Date& today) {
+  if (!options.period.empty()) return *PeriodRange(options.period, today);  // a member, checked
+  if (options.from.empty() || options.to.empty()) {
+    throw CLI::RequiredError("--from and --to, or --period,");
+  }
+  return {*ParseIsoDate(options.from), *ParseIsoDate(options.to)};
+}
+
+bool RefuseReversedRange(const DateRange& range) {
+  if (!(range.to < range.from)) return false;
+  Tell(kReversedRange);
+  return true;
 }
 
 Station MakeStation(const CommonOptions& options) {
@@ -61,7 +128,39 @@ Station MakeStation(const CommonOptions& options) {
     }
     station.fs.MapDrive(mapping[0], mapping.substr(2));
   }
+  station.quiet = options.quiet;
   return station;
+}
+
+int RefuseStation(const Station& station, const DateRange& range, bool checkDrives) {
+  const std::string logs = station.baseDir + "Logs";
+  if (!station.fs.DirectoryExists(logs)) {
+    Tell("no playout installation at " + ShownPath(station, station.baseDir) + ": there is no folder " +
+         ShownPath(station, logs));
+    return kNotAnInstallation;
+  }
+#ifdef _WIN32
+  static_cast<void>(range);
+  static_cast<void>(checkDrives);
+#else
+  if (!checkDrives) return 0;
+  for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
+    const std::string path = DayLogPath(station.baseDir, Date::FromDayNumber(n));
+    if (!station.fs.FileExists(path)) continue;
+    IniFile dayLog(station.fs, path);
+    const int32_t items = RecordsToRead(dayLog);
+    for (int32_t i = 1; i <= items; ++i) {
+      if (const char drive =
+              UnmappedDrive(station.fs, dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""))) {
+        Tell(std::string("plays on drive ") + drive + ": need --drive " + drive + "=DIR (" +
+             ShownPath(station, path) + " names them)");
+        return kUnmappedDrive;
+      }
+    }
+    break;  // the first day log tells
+  }
+#endif
+  return 0;
 }
 
 std::optional<Date> ParseIsoDate(std::string_view text) {
@@ -85,6 +184,46 @@ CLI::Validator IsoDate() {
         return ParseIsoDate(value) ? std::string() : "not a date of the form YYYY-MM-DD: " + value;
       },
       "YYYY-MM-DD");
+}
+
+void Tell(std::string_view utf8) {
+  std::string line = "tq8report: " + std::string(utf8);
+#ifdef _WIN32
+  line = Recode(line, CP_UTF8, _isatty(_fileno(stderr)) ? GetConsoleOutputCP() : CP_ACP);
+#endif
+  std::cerr << line << '\n' << std::flush;
+}
+
+std::string NativeText(std::string_view native) {
+#ifdef _WIN32
+  return Recode(native, CP_ACP, CP_UTF8);
+#else
+  return std::string(native);
+#endif
+}
+
+std::string PlayoutText(std::string_view bytes) {
+#ifdef _WIN32
+  return Recode(bytes, CP_ACP, CP_UTF8);
+#else
+  return Cp1250ToUtf8(bytes);
+#endif
+}
+
+std::string ShownPath(const Station& station, std::string_view path) {
+  return NativeText(station.fs.NativePath(path).value_or(std::string(path)));
+}
+
+std::string ErrorText(const Station& station, const std::exception& e) {
+  std::string text = e.what();
+  if (const auto* fileError = dynamic_cast<const FileError*>(&e)) {
+    const std::string& path = fileError->path();
+    if (const size_t at = text.find(path); !path.empty() && at != std::string::npos) {
+      return NativeText(text.substr(0, at)) + ShownPath(station, path) +
+             NativeText(text.substr(at + path.size()));
+    }
+  }
+  return NativeText(text);
 }
 
 }  // namespace tq8::cli

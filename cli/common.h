@@ -1,12 +1,15 @@
-// What every tq8report command shares: the base directory, the regional pictures, drive mappings.
+// What every tq8report command shares: the base directory, the regional pictures, drive mappings,
+// the date range, the refusals before a command starts, and its messages.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CLI/CLI.hpp"
+#include "cli/period.h"
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
@@ -18,26 +21,65 @@ struct CommonOptions {
   std::string shortDate;
   std::string longTime;
   std::vector<std::string> drives;  // X=DIR
+  bool quiet = false;
 };
 
-// --base, --short-date, --long-time and (POSIX) --drive.
+// --base, --short-date, --long-time, --quiet and (POSIX) --drive.
 void AddCommonOptions(CLI::App& command, CommonOptions& options);
 
-// --from and --to, both required, YYYY-MM-DD.
-void AddRangeOptions(CLI::App& command, std::string& from, std::string& to);
+struct RangeOptions {
+  std::string from;  // YYYY-MM-DD, already validated
+  std::string to;
+  std::string period;  // one of kPeriodNames
+};
+
+// --from and --to (YYYY-MM-DD), or --period instead of both. The check that one of them was given
+// is ResolveRange's, so that a command may have a default of its own.
+void AddRangeOptions(CLI::App& command, RangeOptions& options);
+bool RangeGiven(const RangeOptions& options);
+
+// The range the options name, periods counted from today. Throws CLI::RequiredError when neither
+// both dates nor a period were given.
+DateRange ResolveRange(const RangeOptions& options, const Date& today);
+
+// Refuses a range that ends before it starts with the system's own message: true when refused.
+bool RefuseReversedRange(const DateRange& range);
 
 struct Station {
   std::string baseDir;  // ends with its separator
   RegionalSettings regional;
   FileSystem fs;
+  bool quiet = false;
 };
 // Throws CLI::ValidationError for a malformed drive mapping.
 Station MakeStation(const CommonOptions& options);
+
+inline constexpr int kNotAnInstallation = -1;
+inline constexpr int kUnmappedDrive = -2;
+// What keeps a command from reading the station, told on standard error before anything is read or
+// written: kNotAnInstallation for a base without its Logs folder; kUnmappedDrive (POSIX, with
+// checkDrives) when the range's first day log names plays on a drive no --drive maps. 0 otherwise.
+int RefuseStation(const Station& station, const DateRange& range, bool checkDrives);
 
 // YYYY-MM-DD, a real calendar day; nullopt otherwise.
 std::optional<Date> ParseIsoDate(std::string_view text);
 // A CLI11 validator for YYYY-MM-DD options.
 CLI::Validator IsoDate();
+
+// Standard error gets UTF-8 on POSIX, the console's code page on a Windows console and the ANSI code
+// page otherwise. Every line starts with "tq8report: ".
+void Tell(std::string_view utf8);
+#ifdef _WIN32
+// Text in one code page, in another.
+std::string Recode(std::string_view text, unsigned from, unsigned to);
+#endif
+// Native paths (the system's own bytes) and texts of the playout files (Windows-1250), as UTF-8.
+std::string NativeText(std::string_view native);
+std::string PlayoutText(std::string_view bytes);
+// A playout path or a name of this computer in its native form, as UTF-8: messages name files one way.
+std::string ShownPath(const Station& station, std::string_view path);
+// An error's text, the file a FileError names in its native form.
+std::string ErrorText(const Station& station, const std::exception& e);
 
 // Each command registers itself; its result becomes the process's exit code.
 void RegisterDayCommand(CLI::App& app, int& exitCode);

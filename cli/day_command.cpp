@@ -1,12 +1,16 @@
-// tq8report day: one day's plays as the CSV file the main window's "Export do CSV" saves.
+// tq8report day: the plays of a day, or of each day of a range, as the CSV file the main window's
+// "Export do CSV" saves.
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/common.h"
+#include "daily/csv.h"
 #include "daily/day_load.h"
 #include "playlog/file_error.h"
+#include "rights/check.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -18,27 +22,21 @@ namespace {
 
 struct DayOptions {
   CommonOptions common;
-  std::string date;  // YYYY-MM-DD, already validated; empty for today
-  std::string csv;   // output file; empty for standard output
+  std::string date;  // YYYY-MM-DD, already validated; empty for a range or today
+  RangeOptions range;
+  std::string csv;  // output file; empty for standard output
 };
 
-std::string IsoText(const Date& d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
-}
-
-// The count label's text and the path, on one line. The Windows console's code page is unknown
-// here, so that build keeps to ASCII.
-std::string Summary(const Date& date, const DayLoad& load) {
+// The count label's text and the day log, on one line. The consoles' code pages on Windows have no
+// long dash.
+std::string Summary(const Station& station, const Date& date, const DayLoad& load) {
+  const std::string records = " záznamů";
 #ifdef _WIN32
-  const std::string records = " zaznamu";
   const std::string dash = " - ";
 #else
-  const std::string records = " záznamů";
   const std::string dash = " — ";
 #endif
-  std::string line = IsoText(date) + ": ";
+  std::string line = IsoDateText(date) + ": ";
   switch (load.state) {
     case CountState::kNoMonthDirectory:
       line += "? (no month directory)";
@@ -53,36 +51,73 @@ std::string Summary(const Date& date, const DayLoad& load) {
       }
       break;
   }
-  return line + dash + load.caption;
+  return line + dash + ShownPath(station, load.caption);
+}
+
+std::string Plural(int64_t n, std::string_view one, std::string_view more) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
 }
 
 int RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = Now();
-  const Date date = options.date.empty() ? now.date : *ParseIsoDate(options.date);
+  DateRange range{now.date, now.date};
+  if (!options.date.empty()) {
+    range.from = range.to = *ParseIsoDate(options.date);
+  } else if (RangeGiven(options.range)) {
+    range = ResolveRange(options.range, now.date);
+  }
+  if (RefuseReversedRange(range)) return 2;
+  switch (RefuseStation(station, range, true)) {
+    case kNotAnInstallation:
+      return 1;
+    case kUnmappedDrive:
+      return 2;
+  }
 
-  const DayLoad load = LoadDay(station.baseDir, date, station.regional, station.fs, now);
+  // One header, then every day's rows in date order: the single days' files without their headers.
+  std::string csv = CsvHeaderLine();
+  csv += kCsvLineEnd;
+  const size_t headerLength = csv.size();
+  int64_t unreadableTimes = 0;
+  std::vector<std::string> summaries;
+  for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
+    const Date date = Date::FromDayNumber(n);
+    const DayLoad load = LoadDay(station.baseDir, date, station.regional, station.fs, now);
+    csv.append(load.csv, headerLength);
+    unreadableTimes += load.unreadableTimes;
+    summaries.push_back(Summary(station, date, load));
+  }
 
   if (options.csv.empty()) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::cout.write(load.csv.data(), static_cast<std::streamsize>(load.csv.size()));
+    std::cout.write(csv.data(), static_cast<std::streamsize>(csv.size()));
     std::cout.flush();
     if (!std::cout) {
-      std::cerr << "tq8report: cannot write to standard output\n";
+      Tell("cannot write to standard output");
       return 1;
     }
   } else {
     try {
-      station.fs.Replace(options.csv, load.csv);
+      station.fs.Replace(WithRangeDays(options.csv, range), csv);
     } catch (const FileError& e) {
-      std::cerr << "tq8report: " << e.what() << '\n';
+      Tell(ErrorText(station, e));
       return 1;
     }
   }
 
-  std::cerr << Summary(date, load) << '\n';
+  if (!station.quiet) {
+    for (const std::string& summary : summaries) Tell(summary);
+  }
+  // Said even when quiet: those rows hold the moment of this run, not when the songs were played.
+  if (unreadableTimes > 0) {
+    Tell(Plural(unreadableTimes, "play time", "play times") + " could not be read with the pictures \"" +
+         station.regional.shortDate + "\" and \"" + station.regional.longTime +
+         "\"; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
+         "with --short-date and --long-time.");
+  }
   return 0;
 }
 
@@ -92,17 +127,22 @@ void RegisterDayCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
       "day",
       "Writes one day's plays as the CSV file of the main window's \"Export do CSV\": a header line, then "
-      "date;time;artist;song;album;length;card;path per play, CR LF after every line. A one-line summary "
-      "of the record count goes to standard error. A missing month directory or day log gives the header "
-      "line alone and exit code 0.");
+      "date;time;artist;song;album;length;card;path per play, CR LF after every line. For a range (--from "
+      "and --to, or --period) the header comes once, then each day's rows in date order. A one-line "
+      "summary per day goes to standard error. A missing month directory or day log adds no rows. Exit "
+      "code 0 when done, 1 when it failed (no installation at the base, a file that cannot be written), 2 "
+      "on bad usage.");
   auto options = std::make_shared<DayOptions>();
   AddCommonOptions(*command, options->common);
-  command->add_option("--date", options->date, "The day to list (default: today)")
-      ->check(IsoDate())
-      ->option_text("YYYY-MM-DD");
+  CLI::Option* date = command->add_option("--date", options->date, "The day to list (default: today)")
+                          ->check(IsoDate())
+                          ->option_text("YYYY-MM-DD");
+  AddRangeOptions(*command, options->range);
+  for (const char* name : {"--from", "--to", "--period"}) date->excludes(command->get_option(name));
   command
       ->add_option("--csv", options->csv,
-                   "Write the CSV to FILE, replacing it atomically (default: standard output)")
+                   "Write the CSV to FILE, replacing it atomically; {from} and {to} in FILE become the first "
+                   "and last day as yyyy-mm-dd (default: standard output)")
       ->option_text("FILE");
   command->callback([options, &exitCode] { exitCode = RunDay(*options); });
 }

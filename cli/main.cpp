@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
       "check of that report before it goes out."};
   app.name("tq8report");
   app.require_subcommand(1);
+  app.set_version_flag("--version", "tq8report " TQ8REPORT_VERSION);
   int exitCode = 0;
   tq8::cli::RegisterDayCommand(app, exitCode);
   tq8::cli::RegisterOsaCommand(app, exitCode);
@@ -17,11 +18,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help
-    std::cerr << "tq8report: " << e.what() << '\n';
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    tq8::cli::Tell(tq8::cli::NativeText(e.what()));
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "tq8report: " << e.what() << '\n';
+    tq8::cli::Tell(tq8::cli::NativeText(e.what()));
     return 1;
   }
   return exitCode;

@@ -6,12 +6,10 @@
 #include <string>
 
 #include "cli/common.h"
-#include "playlog/file_error.h"
 #include "rights/report_run.h"
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -20,31 +18,11 @@ namespace tq8::cli {
 
 namespace {
 
-constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
-
 bool StderrIsTerminal() {
 #ifdef _WIN32
   return _isatty(_fileno(stderr)) != 0;
 #else
   return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-// Our literals are UTF-8; on Windows stderr gets the code page its reader expects (the console's, or
-// the ANSI one in which the paths from the playout files already are).
-std::string ForStderr(const std::string& utf8) {
-#ifdef _WIN32
-  const int wideLength =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wideLength);
-  const UINT codePage = StderrIsTerminal() ? GetConsoleOutputCP() : CP_ACP;
-  const int length = WideCharToMultiByte(codePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
-  return text;
-#else
-  return utf8;
 #endif
 }
 
@@ -79,9 +57,10 @@ class TerminalProgress : public ReportProgress {
     const auto t = std::chrono::steady_clock::now();
     if (!now && shownLength_ != 0 && t - lastShown_ < std::chrono::milliseconds(100)) return;
     lastShown_ = t;
-    std::string text = lines_ < 0 ? "Day " + std::to_string(day_) + " of " + std::to_string(days_) + ", " +
-                                        std::to_string(entries_) + " entries"
-                                  : "Writing line " + std::to_string(line_) + " of " + std::to_string(lines_);
+    std::string text = "tq8report: ";
+    text += lines_ < 0 ? "Day " + std::to_string(day_) + " of " + std::to_string(days_) + ", " +
+                             std::to_string(entries_) + " entries"
+                       : "Writing line " + std::to_string(line_) + " of " + std::to_string(lines_);
     const size_t length = text.size();
     if (length < shownLength_) text.append(shownLength_ - length, ' ');
     std::cerr << '\r' << text << std::flush;
@@ -99,41 +78,55 @@ class TerminalProgress : public ReportProgress {
 
 struct OsaOptions {
   CommonOptions common;
-  std::string from;
-  std::string to;
+  RangeOptions range;
   std::string output = "selector.prn";
+  bool verbose = false;
 };
 
-int RunOsa(const OsaOptions& options) {
-  // Both were checked by the option validators.
-  const Date from = *ParseIsoDate(options.from);
-  const Date to = *ParseIsoDate(options.to);
-  if (to < from) {
-    std::cerr << ForStderr(kReversedRange) << '\n';
-    return 2;
-  }
-  const Station station = MakeStation(options.common);
+std::string Plural(size_t n, std::string_view one, std::string_view more) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
+}
 
-  ReportProgress quiet;
+int RunOsa(const OsaOptions& options) {
+  const DateRange range = ResolveRange(options.range, Now().date);
+  if (RefuseReversedRange(range)) return 2;
+  const Station station = MakeStation(options.common);
+  switch (RefuseStation(station, range, true)) {
+    case kNotAnInstallation:
+      return 1;
+    case kUnmappedDrive:
+      return 2;
+  }
+  const std::string output = WithRangeDays(options.output, range);
+
+  ReportProgress silent;
   TerminalProgress terminal;
-  const bool onTerminal = StderrIsTerminal();
-  ReportProgress& progress = onTerminal ? static_cast<ReportProgress&>(terminal) : quiet;
+  const bool onTerminal = !station.quiet && StderrIsTerminal();
+  ReportProgress& progress = onTerminal ? static_cast<ReportProgress&>(terminal) : silent;
 
   ReportResult result;
   try {
-    result = RunReport({station.baseDir, from, to}, station.fs, progress, [&] { return options.output; });
-  } catch (const FileError& e) {
+    result = RunReport({station.baseDir, range.from, range.to}, station.fs, progress, [&] { return output; });
+  } catch (const std::exception& e) {
+    // Files that could not be written, and a report run of this station already under way.
     terminal.Finish();
-    std::cerr << "tq8report: " << e.what() << '\n';
+    Tell(ErrorText(station, e));
     return 1;
   }
   terminal.Finish();
-  std::cerr << result.entries << (result.entries == 1 ? " report entry" : " report entries") << " written to "
-            << result.outputFile << '\n';
+  if (!station.quiet) {
+    Tell(Plural(static_cast<size_t>(result.entries), "report entry", "report entries") + " written to " +
+         ShownPath(station, result.outputFile));
+  }
+  if (options.verbose) {
+    for (const std::string& sidecar : result.filledWriteBacks)
+      Tell("producer filled in: " + PlayoutText(sidecar));
+  }
+  // Said even when quiet: these files were not written, though the report is complete.
   if (!result.refusedWriteBacks.empty()) {
-    const size_t n = result.refusedWriteBacks.size();
-    std::cerr << "tq8report: " << n << (n == 1 ? " song sidecar" : " song sidecars")
-              << " could not be updated with the producer; the report is complete\n";
+    Tell(Plural(result.refusedWriteBacks.size(), "song sidecar", "song sidecars") +
+         " could not be updated with the producer; the report is complete:");
+    for (const std::string& sidecar : result.refusedWriteBacks) Tell("not updated: " + PlayoutText(sidecar));
   }
   return 0;
 }
@@ -145,12 +138,18 @@ void RegisterOsaCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
       "osa",
       "Rights-society report for OSA/Intergram over FROM..TO: rebuilds Logs\\report.dat under the base, "
-      "fills in missing producers in the song sidecars, writes the report file");
+      "fills in missing producers in the song sidecars, writes the report file. Exit code 0 when done, 1 "
+      "when it failed (no installation at the base, a file that cannot be read or written, another report "
+      "run of the station under way), 2 on bad usage (also plays on a drive without --drive).");
   AddCommonOptions(*command, options->common);
-  AddRangeOptions(*command, options->from, options->to);
-  command->add_option("--output", options->output, "Report file, relative to the current directory")
+  AddRangeOptions(*command, options->range);
+  command
+      ->add_option("--output", options->output,
+                   "Report file, relative to the current directory; {from} and {to} become the first and "
+                   "last day as yyyy-mm-dd")
       ->capture_default_str()
       ->option_text("FILE [selector.prn]");
+  command->add_flag("--verbose", options->verbose, "Name every song sidecar whose producer was filled in");
   command->callback([options, &exitCode] { exitCode = RunOsa(*options); });
 }
 

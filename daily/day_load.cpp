@@ -62,6 +62,7 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
   }
   for (int32_t i = 1; i <= count; ++i) {
     DayListRecord record = ReadDayListRecord(dayLog, cardList, i, fs, rs, now);
+    if (record.playedTimeUnreadable) ++load.unreadableTimes;
     DayRow row;
     row.path = std::move(record.path);
     row.time = FormatTime(record.playedTime, rs);

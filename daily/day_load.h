@@ -33,7 +33,8 @@ struct DayLoad {
   CountState state = CountState::kNoMonthDirectory;
   int32_t items = 0;  // Items as read; the rows stop at the day log's key lines (RecordsToRead)
   std::vector<DayRow> rows;
-  std::string csv;  // header line and one line per row, each ended by CR LF
+  int32_t unreadableTimes = 0;  // rows whose play time text the pictures could not read (now instead)
+  std::string csv;              // header line and one line per row, each ended by CR LF
 
   // The count label's text, UTF-8 ("?", "0 záznamů", "12 záznamů").
   std::string CountText() const;

@@ -81,7 +81,11 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, c
     r.lengthMs = dayLog.ReadInteger(kDataSection, IndexedKey("Length_", i), 0);
     r.card = "(no)";
   }
-  r.playedTime = dayLog.ReadDateTime(kDataSection, IndexedKey("PlayedTime_", i), now, rs);
+  // ReadDateTime's rule, keeping apart a text the pictures cannot read from an empty one.
+  const std::string played = dayLog.ReadString(kDataSection, IndexedKey("PlayedTime_", i), "");
+  const std::optional<DateTime> parsed = played.empty() ? std::nullopt : ParseDateTime(played, rs);
+  r.playedTime = parsed.value_or(now);
+  r.playedTimeUnreadable = !played.empty() && !parsed;
   return r;
 }
 

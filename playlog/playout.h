@@ -45,6 +45,7 @@ struct DayListRecord {
   int32_t lengthMs = 0;
   std::string card;  // display name from the card list, or "(no)" without a sidecar
   DateTime playedTime;
+  bool playedTimeUnreadable = false;  // a PlayedTime text the regional pictures cannot read
 };
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,
                                 const RegionalSettings& rs, const DateTime& now);

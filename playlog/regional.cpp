@@ -389,7 +389,15 @@ RegionalSettings RegionalSettings::FromSystem() {
 #else
   const char* current = std::setlocale(LC_TIME, nullptr);
   const std::string saved = current ? current : "C";
-  if (std::setlocale(LC_TIME, "")) {
+  const char* chosen = std::setlocale(LC_TIME, "");
+  if (chosen) {
+    // The C locale's pictures (MM/dd/yy) are nobody's regional settings: a job started without a
+    // locale (cron) keeps the fallbacks, which read the station's day logs.
+    const std::string_view name = chosen;
+    if (name == "C" || name == "POSIX" || name.starts_with("C.")) {
+      std::setlocale(LC_TIME, saved.c_str());
+      return rs;
+    }
     if (auto p = PictureFromStrftime(nl_langinfo(D_FMT)); p && UsableDatePicture(*p)) rs.shortDate = *p;
     if (auto p = PictureFromStrftime(nl_langinfo(T_FMT)); p && UsableTimePicture(*p)) rs.longTime = *p;
     rs.am = nl_langinfo(AM_STR);

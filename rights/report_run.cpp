@@ -29,6 +29,8 @@ void ReadDay(IniFile& dayLog, const FileSystem& fs, ReportStore& store, ReportPr
     if (record.writeBackRefused) {
       std::string sidecar = SidecarPath(record.path);
       if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
+    } else if (record.producerFilled) {
+      result.filledWriteBacks.push_back(SidecarPath(record.path));  // written once: later reads find it
     }
     if (!record.reportable) continue;
     progress.FileReportable(record.path);

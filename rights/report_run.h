@@ -39,6 +39,7 @@ struct ReportResult {
   int32_t entries = 0;
   std::string outputFile;                      // as written
   std::vector<std::string> refusedWriteBacks;  // sidecars whose producer could not be written
+  std::vector<std::string> filledWriteBacks;   // sidecars whose producer was filled in, in order
   // What the file received: the header line, then one line per entry, each without its CR LF.
   std::vector<std::string> lines;
 };

@@ -2,15 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/period.h"
+#include "playlog/calendar.h"
+#include "playlog/playout.h"
+#include "rights/check.h"
 #include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 using tq8::test::Quoted;
 using tq8::test::ToolRun;
@@ -113,6 +121,12 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
       {"--date 24.12.2026", "24.12.2026"},
       {"--date", "--date"},
       {"--colour red", "--colour"},
+      {"--from 2026-12-23", "--to"},
+      {"--to 2026-12-23", "--from"},
+      {"--period last-decade", "last-decade"},
+      {"--period last-month --from 2026-12-01", "--from"},
+      {"--date 2026-12-24 --from 2026-12-23 --to 2026-12-24", "--date"},
+      {"--date 2026-12-24 --period yesterday", "--date"},
   };
 #ifndef _WIN32
   cases.push_back({"--date 2026-12-24 --drive M", "--drive"});
@@ -129,7 +143,8 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
 TEST_F(CliDay, HelpDescribesEveryOption) {
   const ToolRun r = Run("day --help");
   EXPECT_EQ(r.exitCode, 0);
-  std::vector<std::string> options = {"--base", "--date", "--csv", "--short-date", "--long-time"};
+  std::vector<std::string> options = {"--base",       "--date",      "--from",  "--to", "--period",
+                                      "--short-date", "--long-time", "--quiet", "--csv"};
 #ifndef _WIN32
   options.push_back("--drive");
 #endif
@@ -154,5 +169,173 @@ TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnADriveLetter) {
   EXPECT_EQ(r.out, ExpectedCsv("m:\\"));
 }
 #endif
+
+// Every line a run leaves on standard error.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(CliDay, MessagesCarryThePrefixAndNameTheDayLogInOneForm) {
+  WriteDay(Prefix());
+  const ToolRun r = Run(Day("--from 2026-12-23 --to 2026-12-24"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("tq8report: ")) << line;
+  const std::string dayLog = station_.Native(tq8::DayLogPath(Prefix(), {2026, 12, 24})).string();
+  EXPECT_TRUE(lines[1].ends_with(" " + dayLog)) << lines[1];
+  EXPECT_TRUE(lines[0].starts_with("tq8report: 2026-12-23: ")) << lines[0];
+}
+
+TEST_F(CliDay, QuietSaysNothingWhenAllWentWell) {
+  WriteDay(Prefix());
+  const ToolRun r = Run(Day("--date 2026-12-24 --quiet"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, ExpectedCsv(Prefix()));
+}
+
+// A range: the header once, then each day's rows, exactly as the single days give them.
+TEST_F(CliDay, ARangeIsItsSingleDaysWithOneHeader) {
+  WriteDay(Prefix());
+  Write("Logs/2026/12/22.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + Prefix() +
+                                   "Music\\one.mp3\r\nPlayedTime_1=2026-12-22 23:59:59\r\n");
+  // 12-23 has no day log; 2027/01 has no month directory.
+  const tq8::Date from{2026, 12, 22}, to{2027, 1, 2};
+  std::string concatenated;
+  for (tq8::Date d = from; d <= to; d = d.AddDays(1)) {
+    const ToolRun single = Run(Day("--date " + tq8::IsoDateText(d)));
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    concatenated += concatenated.empty() ? single.out : single.out.substr(single.out.find("\r\n") + 2);
+  }
+  ASSERT_NE(concatenated.find("2026-12-22;23:59:59"), std::string::npos) << concatenated;
+
+  const ToolRun range = Run(Day("--from 2026-12-22 --to 2027-01-02"));
+  EXPECT_EQ(range.exitCode, 0) << range.err;
+  EXPECT_EQ(range.out, concatenated);
+  EXPECT_EQ(Lines(range.err).size(), 12u) << "one summary per day";
+
+  const stdfs::path file = station_.root() / "out" / "plays-2026-12-22-2027-01-02.csv";
+  stdfs::create_directories(file.parent_path());
+  const ToolRun named = Run(Day("--from 2026-12-22 --to 2027-01-02 --csv " +
+                                Quoted((file.parent_path() / "plays-{from}-{to}.csv").string())));
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(tq8::test::ReadFile(file), concatenated);
+}
+
+TEST_F(CliDay, APeriodIsTheRangeItNames) {
+  WriteDay(Prefix());
+  const tq8::cli::DateRange week = *tq8::cli::PeriodRange("last-week", tq8::Now().date);
+  const ToolRun byName = Run(Day("--period last-week"));
+  const ToolRun byDates =
+      Run(Day("--from " + tq8::IsoDateText(week.from) + " --to " + tq8::IsoDateText(week.to)));
+  EXPECT_EQ(byName.exitCode, 0) << byName.err;
+  EXPECT_EQ(byName.out, byDates.out);
+  EXPECT_EQ(byName.err, byDates.err);
+}
+
+// Play times the pictures cannot read are told once for the whole range, even when quiet.
+TEST_F(CliDay, UnreadablePlayTimesAreToldOnce) {
+  for (const char* day : {"23", "24"}) {
+    Write(std::string("Logs/2026/12/") + day + ".sng",
+          "[Global]\r\nItems=3\r\n[Data]\r\nPlayedTime_1=24.12.2026 6:00:01\r\nPlayedTime_2=\r\n"
+          "PlayedTime_3=2026-12-24 07:00:00\r\nPlayedTime_4=24.12.2026 8:00\r\n");  // 4: no record
+  }
+  const std::string expected =
+      "tq8report: 2 play times could not be read with the pictures \"yyyy-MM-dd\" and "
+      "\"HH:mm:ss\"; their rows show the time of this run.";
+  for (const char* quiet : {"", " --quiet"}) {
+    SCOPED_TRACE(quiet);
+    const ToolRun r = Run(Day(std::string("--from 2026-12-23 --to 2026-12-24") + quiet));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with(expected)) << r.err;
+    EXPECT_NE(lines.back().find("--short-date and --long-time"), std::string::npos) << r.err;
+    EXPECT_EQ(lines.size(), std::string(quiet).empty() ? 3u : 1u) << r.err;
+  }
+  // The same day logs with the other pictures: the other record of each day is the unreadable one.
+  const ToolRun other = Run("day --base " + Quoted(base_) +
+                            " --date 2026-12-24 --short-date d.M.yyyy --long-time H:mm:ss --quiet");
+  EXPECT_TRUE(
+      other.err.starts_with("tq8report: 1 play time could not be read with the pictures \"d.M.yyyy\""))
+      << other.err;
+}
+
+// A base without its Logs folder is no installation: refused, nothing written.
+TEST_F(CliDay, NoInstallationIsRefusedAndNothingIsWritten) {
+  WriteDay(Prefix());
+  const stdfs::path csv = station_.root() / "day.csv";
+  tq8::test::WriteFile(csv, "the earlier export");
+  for (const char* where : {"Music", "no such folder"}) {
+    SCOPED_TRACE(where);
+    const stdfs::path base = station_.root() / where;
+    const ToolRun r =
+        Run("day --base " + Quoted(base.string()) + " --date 2026-12-24 --csv " + Quoted(csv.string()));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_TRUE(r.err.starts_with("tq8report: no playout installation at ")) << r.err;
+    EXPECT_NE(r.err.find((base / "Logs").string()), std::string::npos) << r.err;
+    EXPECT_EQ(tq8::test::ReadFile(csv), "the earlier export");
+  }
+}
+
+#ifndef _WIN32
+TEST_F(CliDay, PlaysOnAnUnmappedDriveAreRefused) {
+  WriteDay("m:\\");
+  const stdfs::path csv = station_.root() / "day.csv";
+  tq8::test::WriteFile(csv, "the earlier export");
+  const ToolRun r = Run(Day("--date 2026-12-24 --csv " + Quoted(csv.string())));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.starts_with("tq8report: plays on drive M: need --drive M=DIR")) << r.err;
+  EXPECT_EQ(tq8::test::ReadFile(csv), "the earlier export");
+}
+
+// The variables a job may run with: none at all (cron), C, POSIX, C.UTF-8.
+class CliDayLocale : public CliDay {
+ protected:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (size_t k = 0; k < saved_.size(); ++k) {
+      if (saved_[k]) setenv(kNames[k], saved_[k]->c_str(), 1);
+    }
+  }
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(CliDayLocale, TheCLocaleReadsTheStationsPictures) {
+  Write("Logs/2026/12/24.sng",
+        "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=x.mp3\r\nPlayedTime_1=24.12.2026 6:00:01\r\n");
+  for (const char* lcAll : {"", "C", "POSIX", "C.UTF-8"}) {
+    SCOPED_TRACE(lcAll);
+    if (*lcAll) setenv("LC_ALL", lcAll, 1);
+    const ToolRun r = Run("day --base " + Quoted(base_) + " --date 2026-12-24");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:\r\n"
+              "24.12.2026;6:00:01;?;;?;0:00:00;(no);x.mp3\r\n");
+    EXPECT_EQ(r.err.find("could not be read"), std::string::npos) << r.err;
+  }
+}
+#endif
+
+TEST(CliVersion, PrintsOneLine) {
+  const ToolRun r = tq8::test::RunTq8report("--version");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.starts_with("tq8report ")) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.err, "");
+}
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "cli/period.h"
+#include "playlog/calendar.h"
+#include "rights/check.h"
+#include "rights/report_output.h"
+#include "rights/report_run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -50,7 +55,7 @@ class CliOsa : public ::testing::Test {
 
   const tq8::test::TempStation station_{"cli-osa"};
   const std::string base_ = station_.root().string();
-  const std::string prefix_ = station_.base();
+  std::string prefix_ = station_.base();  // of the audio paths in the day logs
 };
 
 TEST_F(CliOsa, RebuildsTheStoreFillsProducersAndWritesTheReport) {
@@ -110,7 +115,8 @@ TEST_F(CliOsa, AStoreThatCannotBeWrittenIsNamedWithExitCodeOne) {
   stdfs::create_directories(station_.root() / "Logs" / "report.dat");
   const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("report.dat"), std::string::npos) << r.err;
+  // Named in its native form, not as the base followed by the playout system's names.
+  EXPECT_NE(r.err.find("\"" + station_.Native(station_.Store()).string() + "\""), std::string::npos) << r.err;
   EXPECT_FALSE(Read("work/selector.prn").has_value());
 }
 
@@ -123,14 +129,17 @@ TEST_F(CliOsa, RefusedWriteBacksAreCountedAndTheReportIsStillWritten) {
   const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03"));
 
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("1 song sidecar could not be updated"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tq8report: 1 song sidecar could not be updated"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tq8report: not updated: " + station_.Music("one.ini") + "\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
   EXPECT_EQ(Read("Music/one.ini")->find("Producer="), std::string::npos);
 }
 
 TEST_F(CliOsa, BadUsageExitsWithTwo) {
   for (const char* args : {"--from 2024-03-01", "--to 2024-03-01", "--from 2024-02-30 --to 2024-03-01",
-                           "--from 1.3.2024 --to 2024-03-01"}) {
+                           "--from 1.3.2024 --to 2024-03-01", "--period last-decade",
+                           "--period last-month --to 2024-03-01", ""}) {
     SCOPED_TRACE(args);
     const ToolRun r = Run(Osa(args));
     EXPECT_EQ(r.exitCode, 2);
@@ -138,5 +147,74 @@ TEST_F(CliOsa, BadUsageExitsWithTwo) {
   }
   EXPECT_FALSE(Read("Logs/report.dat").has_value());
 }
+
+TEST_F(CliOsa, VerboseNamesTheFilledSidecarsAndQuietSaysNothing) {
+  WriteStation();
+  const ToolRun verbose = Run(Osa("--from 2024-03-01 --to 2024-03-03 --verbose"));
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_NE(verbose.err.find("tq8report: producer filled in: " + station_.Music("one.ini") + "\n"),
+            std::string::npos)
+      << verbose.err;
+  EXPECT_EQ(verbose.err.find("two.ini"), std::string::npos) << verbose.err;
+  // The report names the output file in its native form.
+  EXPECT_NE(verbose.err.find("tq8report: 1 report entry written to selector.prn\n"), std::string::npos)
+      << verbose.err;
+
+  WriteStation();  // the producer is unknown again
+  const ToolRun quiet = Run(Osa("--from 2024-03-01 --to 2024-03-03 --quiet"));
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
+}
+
+TEST_F(CliOsa, APeriodAndTheRangesDaysInTheFileName) {
+  WriteStation();
+  const tq8::cli::DateRange month = *tq8::cli::PeriodRange("last-month", tq8::Now().date);
+  const ToolRun r = Run(Osa("--period last-month --output " + Quoted("osa-{from}-{to}.prn")));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string name = "osa-" + tq8::IsoDateText(month.from) + "-" + tq8::IsoDateText(month.to) + ".prn";
+  EXPECT_EQ(Read("work/" + name), tq8::ReportHeaderLine(month.from, month.to) + "\r\n");
+  EXPECT_NE(r.err.find(" written to " + name), std::string::npos) << r.err;
+}
+
+// Refused before anything changes: the earlier report file, store and sidecars stay byte for byte.
+TEST_F(CliOsa, NoInstallationIsRefusedAndNothingChanges) {
+  WriteStation();
+  Write("work/selector.prn", "old report");
+  const tq8::test::FolderSnapshot before = station_.Snapshot();
+  for (const char* where : {"Music", "no such folder"}) {
+    SCOPED_TRACE(where);
+    const stdfs::path base = station_.root() / where;
+    const ToolRun r = Run("osa --base " + Quoted(base.string()) + " --from 2024-03-01 --to 2024-03-03");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.starts_with("tq8report: no playout installation at ")) << r.err;
+    EXPECT_NE(r.err.find((base / "Logs").string()), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_EQ(station_.Snapshot(), before);
+}
+
+#ifndef _WIN32
+TEST_F(CliOsa, PlaysOnAnUnmappedDriveAreRefusedAndNothingChanges) {
+  prefix_ = "M:\\";
+  WriteStation();
+  Write("Logs/report.dat", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n");
+  Write("work/selector.prn", "old report");
+  const tq8::test::FolderSnapshot before = station_.Snapshot();
+
+  // The first day log of the range tells, wherever the range starts.
+  for (const char* range : {"--from 2024-03-01 --to 2024-03-03", "--from 2024-02-01 --to 2024-03-31"}) {
+    SCOPED_TRACE(range);
+    const ToolRun r = Run(Osa(range));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.starts_with("tq8report: plays on drive M: need --drive M=DIR")) << r.err;
+    EXPECT_EQ(station_.Snapshot(), before);
+  }
+
+  const ToolRun mapped = Run(Osa("--from 2024-03-01 --to 2024-03-03 --drive m=" + Quoted(base_)));
+  EXPECT_EQ(mapped.exitCode, 0) << mapped.err;
+  EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
+}
+#endif
 
 }  // namespace

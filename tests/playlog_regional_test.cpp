@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "playlog/calendar.h"
 #include "playlog/regional.h"
@@ -210,20 +211,73 @@ TEST(Regional, FromSystemGivesUsablePicturesAndRestoresTheLocale) {
 }
 
 #ifndef _WIN32
-TEST(Regional, FromSystemTranslatesTheCLocale) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string savedValue = saved ? saved : "";
-  setenv("LC_ALL", "C", 1);
-  const RegionalSettings rs = RegionalSettings::FromSystem();
-  if (saved) {
-    setenv("LC_ALL", savedValue.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
+// The locale variables as a scheduled job may have them; restored afterwards.
+class LocaleEnvironment : public ::testing::Test {
+ protected:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
   }
-  EXPECT_EQ(rs.shortDate, "MM/dd/yy");
-  EXPECT_EQ(rs.longTime, "HH:mm:ss");
-  EXPECT_EQ(rs.am, "AM");
-  EXPECT_EQ(rs.pm, "PM");
+  void TearDown() override {
+    for (size_t k = 0; k < saved_.size(); ++k) {
+      if (saved_[k]) {
+        setenv(kNames[k], saved_[k]->c_str(), 1);
+      } else {
+        unsetenv(kNames[k]);
+      }
+    }
+  }
+  static void Set(const char* lcAll, const char* lcTime, const char* lang) {
+    const char* values[] = {lcAll, lcTime, lang};
+    for (size_t k = 0; k < 3; ++k) {
+      if (values[k]) {
+        setenv(kNames[k], values[k], 1);
+      } else {
+        unsetenv(kNames[k]);
+      }
+    }
+  }
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(LocaleEnvironment, TheCLocaleGivesTheFallbackPictures) {
+  const struct {
+    const char *lcAll, *lcTime, *lang;
+  } cases[] = {
+      {nullptr, nullptr, nullptr},  // cron: no locale at all
+      {"C", nullptr, nullptr},
+      {nullptr, "POSIX", nullptr},
+      {nullptr, "C", "C.UTF-8"},
+      {nullptr, nullptr, "C.UTF-8"},
+      {nullptr, "xx_NOWHERE.UTF-8", nullptr},  // a locale that is not installed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcTime ? c.lcTime : "-") + " " +
+                 (c.lang ? c.lang : "-"));
+    Set(c.lcAll, c.lcTime, c.lang);
+    const RegionalSettings rs = RegionalSettings::FromSystem();
+    EXPECT_EQ(rs.shortDate, "d.M.yyyy");
+    EXPECT_EQ(rs.longTime, "H:mm:ss");
+    EXPECT_EQ(rs.am, "AM");
+    EXPECT_EQ(rs.pm, "PM");
+  }
+}
+
+// A locale with pictures of its own keeps them, where one is installed.
+TEST_F(LocaleEnvironment, ARealLocaleKeepsItsPictures) {
+  for (const char* name : {"en_US.UTF-8", "en_US.utf8", "cs_CZ.UTF-8", "de_DE.UTF-8"}) {
+    Set(nullptr, name, nullptr);
+    const std::string before = std::setlocale(LC_TIME, nullptr);
+    if (!std::setlocale(LC_TIME, name)) continue;
+    std::setlocale(LC_TIME, before.c_str());
+    const RegionalSettings rs = RegionalSettings::FromSystem();
+    EXPECT_NE(rs.shortDate + rs.longTime, "d.M.yyyyH:mm:ss") << name;
+    return;
+  }
+  GTEST_SKIP() << "no locale but C is installed";
 }
 #endif
 

@@ -196,6 +196,17 @@ TEST_F(CheckStation, FindsEveryCaseOfEverySection) {
                 "Producer \"Unknown\" -> \"Long Origin Records International\""}});
 
   EXPECT_EQ(r.Findings(), 18u);
+  // Days the report lacks and incomplete entries are errors; the rest leaves the report right.
+  EXPECT_EQ(r.Errors(), 6u);
+  EXPECT_EQ(r.Notes(), 12u);
+  for (const CheckItem& item : r.Section(CheckSection::kMissingDays))
+    EXPECT_EQ(item.severity, CheckSeverity::kError);
+  for (const CheckItem& item : r.Section(CheckSection::kIncompleteEntries))
+    EXPECT_EQ(item.severity, CheckSeverity::kError);
+  for (CheckSection s : {CheckSection::kWithoutSidecar, CheckSection::kSplitSongs, CheckSection::kCutTexts,
+                         CheckSection::kProducerFills}) {
+    for (const CheckItem& item : r.Section(s)) EXPECT_EQ(item.severity, CheckSeverity::kNote);
+  }
 }
 
 TEST_F(CheckStation, WritesNothing) {
@@ -282,6 +293,7 @@ TEST_F(CheckStation, CountersFromTenThousandOutgrowTheLayout) {
               {{Date{2024, 3, 2}, 1, 2, Audio("ten.mp3"),
                 "entry 2 \"A\" / \"Ten\": 10000 plays, its line has 112 characters instead of 111"}});
   EXPECT_EQ(r.Findings(), 1u);
+  EXPECT_EQ(r.Errors(), 1u);
 }
 
 TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
@@ -353,15 +365,21 @@ TEST_F(CliCheck, ExitCodeOneWithFindingsAsTextAndNothingWritten) {
   const CheckResult findings = RunCheck({base_, kFrom, kTo}, fs_);
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
+    const size_t n = findings.Section(section).size();
+    const std::string severity = CheckSectionSeverity(section) == CheckSeverity::kError ? " error" : " note";
     const std::string heading = std::to_string(s) + ". " + std::string(CheckSectionTitle(section)) + ": " +
-                                std::to_string(findings.Section(section).size());
+                                std::to_string(n) +
+                                (n == 0 ? "" : " (" + std::to_string(n) + severity + (n == 1 ? ")" : "s)"));
     EXPECT_NE(text.find("\n" + heading + "\n"), std::string::npos) << heading;
   }
-  EXPECT_NE(text.find("   2024-03-01  #3  " + Audio("nosidecar.mp3") +
+  EXPECT_NE(text.find("   note  2024-03-01  #3  " + Audio("nosidecar.mp3") +
                       "\n      3 plays of \"Band\" / \"Jingle\"\n"),
             std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with("\n18 findings.\n")) << text;
+  EXPECT_NE(text.find("   error  2024-03-02  " + Native(DayLog({2024, 3, 2})) + "\n      no day log\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("\n6 errors, 12 notes.\n")) << text;
   EXPECT_EQ(TakeSnapshot(), before);
 }
 
@@ -384,11 +402,11 @@ TEST_F(CliCheck, CsvHoldsEveryFindingInTheFilesBytes) {
   const ToolRun r = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   const std::string expected =
-      "section;day;record;path;detail\r\n"
-      "1;2024-03-02;;" +
+      "section;severity;day;record;path;detail\r\n"
+      "1;error;2024-03-02;;" +
       Native(DayLog({2024, 3, 2})) +
       ";no day log\r\n"
-      "3;2024-03-01;1;" +
+      "3;error;2024-03-01;1;" +
       Audio("a.mp3") +
       ";\"entry 1 \"\"K\xf9\xf2\"\" / \"\"Say \"\"Hi\"\"; bye\"\": producer stays \"\"Unknown\"\"\"\r\n";
   EXPECT_EQ(r.out, expected);
@@ -402,7 +420,7 @@ TEST_F(CliCheck, ExitCodeZeroWhenThereIsNothingToFix) {
     const ToolRun r = Check(std::string("--from 2024-03-01 --to 2024-03-01") + format);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     if (std::string(format).ends_with("csv")) {
-      EXPECT_EQ(r.out, "section;day;record;path;detail\r\n");
+      EXPECT_EQ(r.out, "section;severity;day;record;path;detail\r\n");
     } else {
       EXPECT_TRUE(WithoutCr(r.out).ends_with("\n7. " +
                                              std::string(CheckSectionTitle(CheckSection::kProducerFills)) +
@@ -429,6 +447,93 @@ TEST_F(CliCheck, BadUsageExitsWithTwo) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_EQ(TakeSnapshot(), before);
+}
+
+// 0: no error found; 1: errors; 2: the check could not finish. --strict counts notes as errors.
+TEST_F(CliCheck, ExitCodesTellErrorsFromNotesAndFromFailures) {
+  WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", "Producer=Lbl", "Length=180000"});
+  WriteDayLog({2024, 3, 1}, {{"good.mp3"}, {"nosidecar.mp3", "Band", "Jingle"}});  // a note
+  WriteDayLog({2024, 3, 2}, {{"good.mp3"}});
+  Write("elsewhere/readme.txt", "no installation here");
+  const std::string noInstallation = (root_ / "elsewhere").string();
+  const struct {
+    std::string args;
+    int exitCode;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {"--from 2024-03-02 --to 2024-03-02", 0, ""},
+      {"--from 2024-03-02 --to 2024-03-02 --strict", 0, ""},
+      {"--from 2024-03-01 --to 2024-03-02", 0, ""},  // notes only
+      {"--from 2024-03-01 --to 2024-03-02 --format csv", 0, ""},
+      {"--from 2024-03-01 --to 2024-03-02 --strict", 1, ""},
+      {"--from 2024-03-01 --to 2024-03-03", 1, ""},  // 03-03 has no day log: an error
+      {"--from 2024-03-01 --to 2024-03-02 --output " + Quoted((root_ / "no such folder" / "c.txt").string()),
+       2, "tq8report: Cannot create file \"" + (root_ / "no such folder" / "c.txt").string() + "\""},
+
+      {"--base " + Quoted(noInstallation) + " --from 2024-03-01 --to 2024-03-02", 2,
+       "tq8report: no playout installation at "},
+#ifndef _WIN32
+      {"--from 2024-03-01 --to 2024-03-02 >/dev/full", 2, "tq8report: cannot write to standard output"},
+#endif
+  };
+  const Snapshot before = TakeSnapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun r = c.args.starts_with("--base") ? test::RunTq8report("check " + c.args) : Check(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  EXPECT_EQ(TakeSnapshot(), before);
+}
+
+#ifndef _WIN32
+TEST_F(CliCheck, PlaysOnAnUnmappedDriveCannotBeChecked) {
+  Write("Logs/2024/03/01.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=M:\\Music\\a.mp3\r\n");
+  const ToolRun r = Check("--from 2024-02-01 --to 2024-03-31");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("tq8report: plays on drive M: need --drive M=DIR")) << r.err;
+  const ToolRun mapped = Check("--from 2024-03-01 --to 2024-03-01 --drive M=" + Quoted(root_.string()));
+  EXPECT_EQ(mapped.exitCode, 0) << mapped.err;
+}
+#endif
+
+TEST_F(CliCheck, SummaryGivesTheCountsPerSectionAlone) {
+  WriteStation();
+  const ToolRun text = Check("--from 2024-02-28 --to 2024-03-05 --summary");
+  EXPECT_EQ(text.exitCode, 1) << text.err;
+  const std::string out = WithoutCr(text.out);
+  EXPECT_NE(
+      out.find("\n1. " + std::string(CheckSectionTitle(CheckSection::kMissingDays)) + ": 4 (4 errors)\n2. "),
+      std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find("\n5. " + std::string(CheckSectionTitle(CheckSection::kCutTexts)) + ": 6 (6 notes)\n6. "),
+      std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("   "), std::string::npos) << "no findings listed: " << out;
+  EXPECT_TRUE(out.ends_with("\n6 errors, 12 notes.\n")) << out;
+
+  const ToolRun strict = Check("--from 2024-02-28 --to 2024-03-05 --summary --strict --format csv");
+  EXPECT_EQ(strict.out,
+            "section;errors;notes\r\n1;4;0\r\n2;2;0\r\n3;2;0\r\n4;2;0\r\n5;6;0\r\n6;0;0\r\n7;2;0\r\n");
+  const ToolRun csv = Check("--from 2024-02-28 --to 2024-03-05 --summary --format csv");
+  EXPECT_EQ(csv.out,
+            "section;errors;notes\r\n1;4;0\r\n2;0;2\r\n3;2;0\r\n4;0;2\r\n5;0;6\r\n6;0;0\r\n7;0;2\r\n");
+}
+
+TEST_F(CliCheck, OutputFileGetsTheRangesDaysInItsName) {
+  WriteSmallStation();
+  const ToolRun toStdout = Check("--from 2024-03-01 --to 2024-03-02 --format csv");
+  const ToolRun toFile = Check("--from 2024-03-01 --to 2024-03-02 --format csv --output " +
+                               Quoted((root_ / "check-{from}-{to}.csv").string()));
+  EXPECT_EQ(toFile.exitCode, 1) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(toFile.err, "");
+  EXPECT_EQ(Read("check-2024-03-01-2024-03-02.csv"), toStdout.out);
 }
 
 }  // namespace

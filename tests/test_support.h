@@ -310,9 +310,9 @@ inline std::string Quoted(std::string_view text) {
 // the ANSI code page 1250 under Wine.
 inline std::string ReversedRangeMessage() {
 #ifdef _WIN32
-  return "Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";
+  return "tq8report: Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";
 #else
-  return "Zadané datum DO je menší, než datum OD.";
+  return "tq8report: Zadané datum DO je menší, než datum OD.";
 #endif
 }
 
