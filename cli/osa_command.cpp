@@ -126,6 +126,9 @@ int RunOsa(const OsaOptions& options) {
     terminal.Finish();
     std::cerr << "tq8report: " << e.what() << '\n';
     return 1;
+  } catch (const ReportRunInProgress& e) {
+    std::cerr << "tq8report: " << e.what() << '\n';
+    return 1;
   }
   terminal.Finish();
   std::cerr << result.entries << (result.entries == 1 ? " report entry" : " report entries") << " written to "

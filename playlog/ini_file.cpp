@@ -497,6 +497,11 @@ void IniFile::Reload() {
   dirty_ = false;
 }
 
+void IniFile::StartEmpty() {
+  doc_ = std::make_unique<IniDocument>(FileSystem::ReadResult{});
+  dirty_ = false;
+}
+
 std::optional<int32_t> ParseProfileInteger(std::string_view text) {
   std::string rewritten;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
