@@ -68,7 +68,9 @@ bool IsTempName(std::string_view name, bool ignoreCase) {
 // Locks are taken on one byte far beyond any content the program writes (kMaxFileSize): a Windows
 // byte-range lock is mandatory, so it must not cover what the writer writes. Every platform locks
 // the same byte, so a lock taken through a network share by another system is seen too.
-constexpr uint64_t kLockOffset = 0x7fffffff;
+// Two bytes: a Windows writer hands its lock from its writing handle to a reading one (see Replace).
+constexpr uint64_t kLockOffset = 0x7ffffffe;
+constexpr uint32_t kLockLength = 2;
 static_assert(kLockOffset > FileSystem::kMaxFileSize);
 
 // Most files the readers open (sidecars, day logs) are small: the first read goes into a buffer on
@@ -188,18 +190,23 @@ std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
   return fallback;
 }
 
-bool LockHandle(HANDLE file) {
+// What a replaced file keeps of its attributes (read-only ones are never replaced).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Locks the lock bytes, or one of them (a writer hands its lock from one handle to another).
+bool LockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(kLockOffset & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, count, 0, &at) != 0;
 }
 
-void UnlockHandle(HANDLE file) {
+void UnlockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(kLockOffset & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
-  UnlockFileEx(file, 0, 1, 0, &at);
+  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
+  UnlockFileEx(file, 0, count, 0, &at);
 }
 
 // Where the name begins in a native path: after its last separator or its drive.
@@ -240,8 +247,17 @@ bool RemoveIfAbandoned(const std::wstring& path) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
   }
+  // A writer lets go of its lock just before ReplaceFileW takes its file: one written within the
+  // last minute may still be on its way.
+  auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  constexpr uint64_t kMinute = 60ull * 10'000'000;  // in the 100 ns ticks of FILETIME
+  FILETIME written{};
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const bool settled = GetFileTime(file, nullptr, nullptr, &written) && ticks(written) <= ticks(now) &&
+                       ticks(now) - ticks(written) >= kMinute;
   // Deleted while this handle holds the lock, so it is the file just found abandoned.
-  const bool gone = LockHandle(file) && DeleteFileW(path.c_str());
+  const bool gone = settled && LockHandle(file) && DeleteFileW(path.c_str());
   CloseHandle(file);
   return gone;
 }
@@ -331,7 +347,7 @@ bool LockDescriptor(int fd, int& err) {
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(kLockOffset);
-  lock.l_len = 1;
+  lock.l_len = kLockLength;
 #ifdef F_OFD_SETLK
   if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
 #else
@@ -605,6 +621,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   if (IsDeviceName(*native)) return WriteInto(given, Wide(*native), bytes, false);
   std::wstring target = FullPath(Wide(*native));
   bool existed = false;
+  DWORD keptAttributes = 0;
   // Opening follows links: the file it reaches is the one to write.
   const HANDLE probe = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -620,6 +637,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
       throw FileError(given, "Access denied");
     }
     if (known && info.nNumberOfLinks > 1) return WriteInto(given, target, bytes, true);
+    keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
   }
   const std::wstring folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(folder);
@@ -629,7 +647,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     temp = folder + Wide(TempName());
     // Shared for reading and deleting, so that ReplaceFileW can take it while this handle keeps
     // the lock that tells a clean-up its writer is alive.
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -642,6 +660,11 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   LockHandle(file);
   DWORD failure = WriteAllTo(file, bytes);
   if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  // ReplaceFileW refuses a file that any handle holds open (under Wine even one open for reading
+  // alone), so the lock ends here; from now on the fresh write time tells a clean-up that the file
+  // is a live writer's (RemoveIfAbandoned).
+  UnlockHandle(file);
+  CloseHandle(file);
   if (!failure && existed &&
       !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     failure = GetLastError();
@@ -656,9 +679,11 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
       !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failure = GetLastError();
   }
-  if (failure) DeleteFileW(temp.c_str());  // gone once this handle closes
-  UnlockHandle(file);
-  CloseHandle(file);
+  if (failure) DeleteFileW(temp.c_str());
+  // Wine's ReplaceFileW keeps no hidden or system attribute; Windows' does, and then this does nothing.
+  if (!failure && keptAttributes && (GetFileAttributesW(target.c_str()) & kKeptAttributes) != keptAttributes) {
+    SetFileAttributesW(target.c_str(), keptAttributes);
+  }
   if (failure) throw FileError(given, ReasonOf(failure));
 #else
   std::string target;

@@ -99,12 +99,14 @@ TEST_F(CliOsa, AReversedRangeIsRefusedAndNothingOnDiskChanges) {
 
 TEST_F(CliOsa, AReportFileThatCannotBeWrittenIsNamedWithExitCodeOne) {
   WriteStation();
+  const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
+  Write("Logs/report.dat", earlier);
   const std::string file = (station_.root() / "no such folder" / "report.prn").string();
   const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03 --output " + Quoted(file)));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_TRUE(Read("Logs/report.dat").has_value()) << "the store is complete";
+  EXPECT_EQ(Read("Logs/report.dat"), earlier) << "refused before the store was deleted";
 }
 
 TEST_F(CliOsa, AStoreThatCannotBeWrittenIsNamedWithExitCodeOne) {

@@ -114,9 +114,11 @@ bool RefusesNewFiles(const stdfs::path& folder) {
   return true;
 }
 
-// A folder that can be made to refuse new files. Mode bits do that for a user but not for root,
+// A folder on a read-only disk: nothing in it can be written, the folder itself and its files alike.
+// Mode bits do that for a user (the write rights of the folder and its files go) but not for root,
 // so as root a tmpfs is mounted on the folder and remounted read-only. Create it before the
 // folder's files are written (a mount hides what was there); it must die before the folder does.
+// A mount cannot become read-only while a file in it is open for writing (the run's lock).
 class LockableFolder {
  public:
   explicit LockableFolder(const stdfs::path& folder) : folder_(folder) {
@@ -145,9 +147,10 @@ class LockableFolder {
     if (tmpfs_) {
       if (!tmpfs_->SetReadOnly(locked)) return false;
     } else {
-      stdfs::permissions(folder_,
-                         stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                         locked ? stdfs::perm_options::remove : stdfs::perm_options::add);
+      const auto how = locked ? stdfs::perm_options::remove : stdfs::perm_options::add;
+      const auto rights = stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write;
+      stdfs::permissions(folder_, rights, how);
+      for (const auto& entry : stdfs::recursive_directory_iterator(folder_)) stdfs::permissions(entry.path(), rights, how);
     }
     return RefusesNewFiles(folder_) == locked;
   }
@@ -181,7 +184,7 @@ class Station : public test::TempStation {
     std::error_code ec;
     for (auto it = stdfs::recursive_directory_iterator(root(), ec);
          it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().filename().string().find(".tmp") != std::string::npos)
+      if (it->path().filename().string().starts_with("~tq8"))
         found.push_back(it->path().string());
     }
     return found;
@@ -227,8 +230,9 @@ void ExpectNames(const FileError& e, const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A read-only Logs folder: the report store cannot be written. The error names the store, and the
-// store keeps what it held: the earlier run's store, or what the days before the lock wrote.
+// Logs on a read-only disk: the run's lock cannot be made there, so the run changes nothing and the
+// error names the lock file; the earlier run's store stays. A store made read-only after day 1: the
+// run ends naming it, and the store keeps what day 1 wrote.
 
 enum class LockAt { kBeforeTheRunWithAnEarlierStore, kBeforeTheRunWithoutAStore, kAfterTheFirstDay };
 
@@ -265,19 +269,19 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
 
   class LockOnDay2 : public ReportProgress {
    public:
-    LockOnDay2(LockableFolder& folder, const Station& station) : folder_(folder), station_(station) {}
+    explicit LockOnDay2(const Station& station) : station_(station) {}
     void DayStarted(int d, int) override {
       if (d != 2) return;
       afterDay1 = station_.Read(station_.Store());
-      locked = folder_.Lock();
+      test::RemoveWriteRights(station_.Native(station_.Store()));
+      locked = true;
     }
     std::optional<std::string> afterDay1;
     bool locked = false;
 
    private:
-    LockableFolder& folder_;
     const Station& station_;
-  } progress(logs, station);
+  } progress(station);
   const std::optional<std::string> before = station.Read(station.Store());
   if (GetParam() != LockAt::kAfterTheFirstDay) {
     ASSERT_TRUE(logs.Lock()) << "the folder still accepts files";
@@ -286,10 +290,10 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   const std::optional<FileError> error =
       ErrorOf([&] { RunTo(station, kDay2, station.base() + "selector.prn", &progress); });
   if (GetParam() == LockAt::kAfterTheFirstDay) {
-    ASSERT_TRUE(progress.locked) << "the folder still accepts files";
+    ASSERT_TRUE(progress.locked) << "day 2 never started";
   }
   ASSERT_TRUE(error.has_value());
-  ExpectNames(*error, station.Store());
+  ExpectNames(*error, GetParam() == LockAt::kAfterTheFirstDay ? station.Store() : ReportLockPath(station.base()));
   EXPECT_EQ(station.Read(station.Store()),
             GetParam() == LockAt::kAfterTheFirstDay ? progress.afterDay1 : before);
   if (GetParam() == LockAt::kAfterTheFirstDay) {
@@ -358,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlySidecar, ::testing::Bool(),
 
 // ---------------------------------------------------------------------------------------------
 // An output name that cannot be a file: the report (or the CSV) is not written, the error names
-// it, and an earlier report, the store and the folder that was named stay as they were.
+// it, and an earlier report, the store and the folder that was named stay as they were. The report
+// run refuses the name before it changes anything.
 
 struct OutputCase {
   const char* name;
@@ -384,9 +389,10 @@ TEST(OutputFile, AMissingFolderOrAFolderNameIsAClearErrorAndEarlierFilesStay) {
         ASSERT_EQ(load.rows.size(), 1u);
         error = ErrorOf([&] { station.fs().Replace(output, load.csv); });
       } else {
+        station.Write(station.Store(), "[Global]\r\nItems=0\r\n");
+        const test::FolderSnapshot before = station.Snapshot();
         error = ErrorOf([&] { RunTo(station, kDay1, output); });
-        EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"})
-            << "the store is complete";
+        EXPECT_EQ(station.Snapshot(), before) << "refused before anything changed, the store included";
       }
       ASSERT_TRUE(error.has_value());
       ExpectNames(*error, output);
@@ -599,10 +605,6 @@ TEST(GrowingDayLog, DayLoadsDuringRewritesHoldTheRecordsOfOneMoment) {
 // A crash between writing the temporary file and putting it in place leaves the old file whole
 // and the temporary file beside it; the next replace of that file removes it.
 
-std::string TempName(const std::string& target, const std::string& digits = "0123456789ab") {
-  return target + ".tmp" + digits;
-}
-
 TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   Station station;
 #ifdef _WIN32
@@ -629,7 +631,7 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
       if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
       for (const auto& entry : stdfs::directory_iterator(folder)) {
         std::error_code ec;
-        if (entry.path().filename().string().starts_with("selector.prn.tmp") && entry.file_size(ec) > 0) {
+        if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
           ::kill(child, SIGKILL);
           ::waitpid(child, &status, 0);
           leftover = entry.path();
@@ -650,56 +652,35 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
 #endif
 }
 
-// What a crash leaves beside each file the program writes is gone after the next run, while
-// names that only look alike stay.
-TEST(CrashBeforeRename, TheNextReplaceRemovesOnlyLeftoversOfItsOwnFile) {
+// What crashed writers left beside each file the program writes is gone after the next run and
+// CSV; what only looks alike stays.
+TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   Station station;
   const std::string song = station.Song("A");
   station.Sidecar(song, {"Report=1", "Origin=Arcona Records"});
   station.DayLog(kDay1, {{song, "pa", "ta"}});
-  const std::string report = station.base() + "selector.prn";
-  const std::string csv = station.base() + "2024.03.01.csv";
-  for (const std::string& target : {station.Store(), report, csv, SidecarPath(song)}) {
-    station.Write(TempName(target), "half writ");
-    station.Write(TempName(target, "fedcba987654"), "");
+  const std::string report = station.base() + "Out\\selector.prn";
+  const std::string csv = station.base() + "Csv\\2024.03.01.csv";
+  // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
+  const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
+  std::vector<std::string> leftovers, kept;
+  for (const std::string& folder : {station.base() + "Logs", station.base() + "Out", station.base() + "Csv",
+                                    station.base() + "Music"}) {
+    for (const char* name : {"~tq80123abcd.tmp", "~tq8ffffffff.tmp"}) leftovers.push_back(folder + "\\" + name);
+    kept.push_back(folder + "\\~tq80123abcd.tmp.bak");
   }
-  station.Write(report, "earlier\r\n");
-  struct Kept {
-    std::string name;
-    bool removedOnWindows;  // Windows names ignore letter case: there it is the leftover itself
-  };
-  const std::vector<Kept> kept = {
-      {TempName(report, "0123456789a"), false},
-      {TempName(report, "0123456789abc"), false},
-      {TempName(report, "0123456789AB"), true},
-      {TempName(report, "0123456789ag"), false},
-      {TempName(station.base() + "SELECTOR.PRN"), true},
-      {TempName(station.base() + "other.prn"), false},
-      {station.base() + "xselector.prn.tmp0123456789ab", false},
-      {report + ".tmp", false},
-      {report + ".bak", false},
-  };
-  for (const Kept& k : kept) station.Write(k.name, "not ours");
-  stdfs::create_directories(station.Native(TempName(report, "aaaaaaaaaaaa")));
+  for (const std::string& name : leftovers) {
+    station.Write(name, "half writ");
+    stdfs::last_write_time(station.Native(name), anHourAgo);
+  }
+  for (const std::string& name : kept) station.Write(name, "not ours");
 
   RunTo(station, kDay1, report);
   const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
   station.fs().Replace(csv, load.csv);
 
-  for (const std::string& target : {station.Store(), report, csv, SidecarPath(song)}) {
-    SCOPED_TRACE(target);
-    EXPECT_FALSE(station.Read(TempName(target)).has_value());
-    EXPECT_FALSE(station.Read(TempName(target, "fedcba987654")).has_value());
-  }
-  for (const Kept& k : kept) {
-#ifdef _WIN32
-    const bool removed = k.removedOnWindows;
-#else
-    const bool removed = false;
-#endif
-    EXPECT_EQ(station.Read(k.name).has_value(), !removed) << k.name;
-  }
-  EXPECT_TRUE(station.fs().DirectoryExists(TempName(report, "aaaaaaaaaaaa")));
+  for (const std::string& name : leftovers) EXPECT_FALSE(station.Read(name).has_value()) << name;
+  for (const std::string& name : kept) EXPECT_EQ(station.Read(name), "not ours") << name;
   IniFile sidecar(station.fs(), SidecarPath(song));
   EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""), "Arcona Records");
   EXPECT_EQ(station.Entries(), std::vector<std::string>{song + " x1"});
