@@ -30,6 +30,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/regional.h"
+#include "rights/check.h"
 #include "rights/report_run.h"
 #include "tests/test_support.h"
 
@@ -684,6 +685,68 @@ TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   IniFile sidecar(station.fs(), SidecarPath(song));
   EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""), "Arcona Records");
   EXPECT_EQ(station.Entries(), std::vector<std::string>{song + " x1"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two report runs of one station: the second, while the first holds the station's lock, is
+// refused before it changes anything. (Two processes: tests/cli_osa_test.cpp.)
+
+TEST(TwoRuns, ARunWhileAnotherHoldsTheLockChangesNothing) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  station.Write(station.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from the other run\r\n");
+  station.Write(station.Output(), "the other run's report\r\n");
+  std::optional<FileLock> other = station.fs().TryLockExclusive(ReportLockPath(station.base()));
+  ASSERT_TRUE(other.has_value());
+  const test::FolderSnapshot before = station.Snapshot();
+
+  try {
+    RunTo(station, kDay1, station.Output());
+    ADD_FAILURE() << "no ReportRunInProgress";
+  } catch (const ReportRunInProgress& e) {
+    EXPECT_EQ(e.lockPath(), ReportLockPath(station.base()));
+    EXPECT_NE(std::string(e.what()).find("Another report run of this station is in progress"), std::string::npos);
+  }
+  EXPECT_EQ(station.Snapshot(), before);
+
+  other.reset();
+  RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+}
+
+// The store a run clears is never read back: a file that another writer puts there after the
+// clearing does not become part of this run's entries.
+TEST(TwoRuns, TheClearedStoreIsNotReadBack) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  class Intruder : public ReportProgress {
+   public:
+    explicit Intruder(const Station& station) : station_(station) {}
+    void DaysTotal(int) override {
+      station_.Write(station_.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=someone else's\r\nCounter_1=7\r\n");
+    }
+
+   private:
+    const Station& station_;
+  } intruder(station);
+  RunTo(station, kDay1, station.Output(), &intruder);
+  EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+}
+
+// Day loads, CSV files and the check take no lock: they go on while a report run holds it.
+TEST(TwoRuns, DayLoadsAndCsvFilesGoOnWhileARunHoldsTheLock) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  const std::optional<FileLock> run = station.fs().TryLockExclusive(ReportLockPath(station.base()));
+  ASSERT_TRUE(run.has_value());
+  const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+  EXPECT_EQ(load.rows.size(), 1u);
+  station.fs().Replace(station.base() + "2024.03.01.csv", load.csv);
+  EXPECT_EQ(station.Read(station.base() + "2024.03.01.csv"), load.csv);
+  EXPECT_EQ(RunCheck({station.base(), kDay1, kDay1}, station.fs()).plays, 1);
 }
 
 }  // namespace
