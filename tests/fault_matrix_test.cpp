@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -686,6 +688,135 @@ TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""), "Arcona Records");
   EXPECT_EQ(station.Entries(), std::vector<std::string>{song + " x1"});
 }
+
+// ---------------------------------------------------------------------------------------------
+// A station whose files are more than plain files: a report run writes through links, keeps owners,
+// writes in place where the folder takes no new files, writes devices directly, and reads no device.
+
+#ifndef _WIN32
+TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
+  struct Case {
+    const char* what;
+    // Sets the case up; returns the report file's name, or "" to skip with the reason in why.
+    std::function<std::string(const Station&, std::string& why)> setUp;
+    const char* error;  // the reason a FileError gives, or nullptr for a run that ends well
+    std::function<void(const Station&)> check;
+  };
+  const auto shared = [](const Station& s) { return s.root() / "Shared"; };
+  const Case cases[] = {
+      {"a sidecar linked to a shared one",
+       [&](const Station& s, std::string&) {
+         test::WriteFile(shared(s) / "A.ini", test::SidecarText({"Report=1", "Producer=Unknown", "Origin=Arcona"}));
+         stdfs::create_symlink(shared(s) / "A.ini", s.Native(SidecarPath(s.Song("A"))));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(SidecarPath(s.Song("A")))));
+         EXPECT_NE(test::ReadFile(shared(s) / "A.ini")->find("Producer=Arcona"), std::string::npos);
+         EXPECT_NE(s.Read(s.Output())->find("Arcona"), std::string::npos);
+       }},
+      {"a sidecar of another owner",
+       [&](const Station& s, std::string& why) -> std::string {
+         if (!IsRoot()) {
+           why = "only root can give a file to another owner";
+           return "";
+         }
+         s.Sidecar(s.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
+         const std::string native = s.Native(SidecarPath(s.Song("A"))).string();
+         EXPECT_EQ(::chown(native.c_str(), 1234, 2345), 0);
+         EXPECT_EQ(::chmod(native.c_str(), 0664), 0);
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         struct stat st {};
+         ASSERT_EQ(::stat(s.Native(SidecarPath(s.Song("A"))).c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, 1234u);
+         EXPECT_EQ(st.st_gid, 2345u);
+         EXPECT_EQ(st.st_mode & 07777, 0664u);
+         EXPECT_NE(s.Read(SidecarPath(s.Song("A")))->find("Producer=Arcona"), std::string::npos);
+       }},
+      {"a sidecar in a folder that takes no new files",
+       [&](const Station& s, std::string& why) -> std::string {
+         s.Sidecar(s.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
+         why = test::RefuseNewFiles(s.Native(s.base() + "Music"), true);
+         return why.empty() ? s.Output() : "";
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_EQ(test::RefuseNewFiles(s.Native(s.base() + "Music"), false), "");
+         EXPECT_NE(s.Read(SidecarPath(s.Song("A")))->find("Producer=Arcona"), std::string::npos);
+       }},
+      {"a sidecar linked to /dev/zero",
+       [&](const Station& s, std::string&) {
+         stdfs::create_symlink("/dev/zero", s.Native(SidecarPath(s.Song("A"))));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{}) << "no sidecar: not reportable";
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(SidecarPath(s.Song("A")))));
+       }},
+      {"a report file linked to a shared one",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         test::WriteFile(shared(s) / "selector.prn", "earlier\r\n");
+         stdfs::create_symlink(shared(s) / "selector.prn", s.Native(s.Output()));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Output())));
+         EXPECT_TRUE(test::ReadFile(shared(s) / "selector.prn")->starts_with(" 010324 010324\r\n"));
+       }},
+      {"the report to /dev/null",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         return std::string("/dev/null");
+       },
+       nullptr,
+       [&](const Station& s) {
+         struct stat st {};
+         ASSERT_EQ(::stat("/dev/null", &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"});
+       }},
+      {"the report to /dev/full",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         return std::string("/dev/full");
+       },
+       "Not enough space on the disk",
+       [&](const Station& s) {
+         struct stat st {};
+         ASSERT_EQ(::stat("/dev/full", &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"}) << "the store is complete";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station station;
+    station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+    std::string why;
+    const std::string output = c.setUp(station, why);
+    if (output.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
+      continue;
+    }
+    try {
+      RunTo(station, kDay1, output);
+      EXPECT_EQ(c.error, nullptr) << "no FileError";
+    } catch (const FileError& e) {
+      ASSERT_NE(c.error, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + output + "\". " + c.error);
+    }
+    c.check(station);
+    EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+  }
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Two report runs of one station: the second, while the first holds the station's lock, is

@@ -18,9 +18,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -265,27 +262,6 @@ ino_t InodeOf(const std::string& path) {
   return st.st_ino;
 }
 
-// A folder that refuses new files while its files stay writable: its write right taken (a user),
-// or the immutable flag (root, which no right stops). Empty when done, else why not.
-std::string RefuseNewFiles(const stdfs::path& folder, bool refuse) {
-  if (!IsRoot()) {
-    stdfs::permissions(folder, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                       refuse ? stdfs::perm_options::remove : stdfs::perm_options::add);
-    return "";
-  }
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  int flags = 0;
-  std::string why;
-  if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-    why = "this file system has no immutable flag";
-  } else {
-    flags = refuse ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) why = "the immutable flag cannot be set here";
-  }
-  if (fd >= 0) ::close(fd);
-  return why;
-}
-
 // Links, hard links, owners and folders that take no new files: after a write the file is what it
 // was, only its bytes are new, and no temporary file is left anywhere.
 TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
@@ -362,11 +338,11 @@ TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
       {"a writable file in a folder that takes no new files",
        [](const TempDir& dir, std::string& why) -> std::string {
          const std::string path = dir.Write("locked/song.ini", "old, and longer than the new");
-         why = RefuseNewFiles(dir.path() / "locked", true);
+         why = test::RefuseNewFiles(dir.path() / "locked", true);
          return why.empty() ? path : "";
        },
        [](const TempDir& dir) {
-         EXPECT_EQ(RefuseNewFiles(dir.path() / "locked", false), "");
+         EXPECT_EQ(test::RefuseNewFiles(dir.path() / "locked", false), "");
          EXPECT_EQ(dir.Read("locked/song.ini"), "new");
        }},
   };
