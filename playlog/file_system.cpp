@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -357,7 +358,7 @@ bool LockDescriptor(int fd, int& err) {
   return false;
 }
 
-// Follows symbolic links to the file a write must reach (a dangling link: the missing target).
+// Follows symbolic links to a file that does not exist yet: a dangling link's missing target.
 bool ResolveLinks(std::string native, std::string& target, int& err) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
@@ -688,11 +689,19 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
 #else
   std::string target;
   int err = 0;
-  if (!ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
   struct stat st;
-  const bool existed = ::stat(target.c_str(), &st) == 0;
+  const bool existed = ::stat(native->c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
-  if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, target, bytes, false);
+  // Opened by its own name, which also reaches what /dev/stdout and /proc/self/fd/N stand for.
+  if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, *native, bytes, false);
+  if (existed) {
+    char* real = ::realpath(native->c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+  }
+  if (target.empty() && !ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
   // rename() would replace a file without write permission; refuse it as Windows refuses a
   // read-only file. The mode bits decide, since access() says yes to root for everything.
   if (existed && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
@@ -782,14 +791,14 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
     throw FileError(given, "The folder does not exist");
   }
 #else
-  std::string target;
-  int err = 0;
-  if (!ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (::stat(native->c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
     return;
   }
+  std::string target;
+  int err = 0;
+  if (!ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
   if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     throw FileError(given, "The folder does not exist");
   }

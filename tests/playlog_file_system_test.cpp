@@ -398,6 +398,16 @@ TEST(FileSystemWrite, DevicesAndPipesAreWrittenDirectlyAndNeverRead) {
   EXPECT_EQ(received, "Date:;Time:\r\n");
   EXPECT_TRUE(stdfs::is_fifo(dir.path() / "pipe.csv"));
 
+  // What /dev/stdout stands for when standard output is a pipe.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  fs.Replace("/proc/self/fd/" + std::to_string(ends[1]), "through the pipe");
+  ::close(ends[1]);
+  char got[64] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 16);
+  EXPECT_EQ(std::string(got), "through the pipe");
+  ::close(ends[0]);
+
   for (const std::string& path : {dir.File("zero.ini"), dir.File("pipe.csv"), std::string("/dev/null")}) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(fs.Read(path).status, FileSystem::ReadStatus::kMissing) << path;
