@@ -446,11 +446,27 @@ TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
     std::cout << "[  SKIPPED ] hard links: this system makes none\n";
   }
 
+  // A symbolic link, where this system makes one: the link stays, its target is written.
+  const std::string shared = dir.Write("shared.ini", "old");
+  const std::string link = dir.File("link.ini");
+  // Wine's CreateSymbolicLinkA says yes and makes nothing: the link must be there to count.
+  const bool symlinked = CreateSymbolicLinkA(link.c_str(), shared.c_str(), 0) != 0 &&
+                         GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (symlinked) {
+    fs.Replace(link, "through the link");
+    EXPECT_EQ(dir.Read("shared.ini"), "through the link");
+    EXPECT_TRUE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "the link stays";
+  } else {
+    std::cout << "[  SKIPPED ] symbolic links: this system makes none\n";
+  }
+
   for (const std::string& device : {std::string("NUL"), dir.File("NUL.prn"), dir.File("nul")}) {
     fs.Replace(device, "bytes");
   }
-  const std::vector<std::string> names = linked ? std::vector<std::string>{"a.ini", "b.ini", "hidden.ini"}
-                                                : std::vector<std::string>{"a.ini", "hidden.ini"};
+  std::vector<std::string> names = {"a.ini", "hidden.ini", "shared.ini"};
+  if (linked) names.push_back("b.ini");
+  if (symlinked) names.push_back("link.ini");
+  std::sort(names.begin(), names.end());
   EXPECT_EQ(dir.Names(), names);
 
   // Relative names reach ReplaceFileW as full ones.
