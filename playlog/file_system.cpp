@@ -524,11 +524,23 @@ bool FileSystem::Delete(std::string_view path) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return true;
 #ifdef _WIN32
-  if (!IsDeviceName(*native)) DeleteFileA(native->c_str());
+  if (IsDeviceName(*native)) return true;
+  const HANDLE probe = CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool file = GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::wstring target = FinalPath(probe, FullPath(Wide(*native)));
+    CloseHandle(probe);
+    if (file) DeleteFileW(target.c_str());
+  }
 #else
   struct stat st;
-  if (::lstat(native->c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
-    ::unlink(native->c_str());
+  if (::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    char* real = ::realpath(native->c_str(), nullptr);
+    ::unlink(real ? real : native->c_str());
+    std::free(real);
   }
 #endif
   return !FileExists(path);

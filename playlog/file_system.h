@@ -43,8 +43,8 @@ class FileSystem {
   bool FileExists(std::string_view path) const;
   bool DirectoryExists(std::string_view path) const;  // true only for a directory
 
-  // Deletes a file (a link: the link itself); true when no file of that name is left afterwards. A
-  // device or pipe is never deleted.
+  // Deletes a regular file; a link's target, so that the link stays for the next write to go through.
+  // A device, pipe or folder is never deleted. True when no file of that name is left afterwards.
   bool Delete(std::string_view path) const;
 
   enum class ReadStatus { kOk, kMissing, kUnreadable };

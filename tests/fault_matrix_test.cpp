@@ -770,6 +770,18 @@ TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
          EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Output())));
          EXPECT_TRUE(test::ReadFile(shared(s) / "selector.prn")->starts_with(" 010324 010324\r\n"));
        }},
+      {"the store linked to a shared one",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         test::WriteFile(shared(s) / "report.dat", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=earlier\r\n");
+         stdfs::create_symlink(shared(s) / "report.dat", s.Native(s.Store()));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Store())));
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"});
+       }},
       {"the report to /dev/null",
        [&](const Station& s, std::string&) {
          s.Sidecar(s.Song("A"), {"Report=1"});

@@ -414,6 +414,15 @@ TEST(FileSystemWrite, DevicesAndPipesAreWrittenDirectlyAndNeverRead) {
     EXPECT_FALSE(fs.FileExists(path)) << path;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << path << " was read";
   }
+  // A link's target is deleted, so that the link stays for the next write to go through.
+  dir.Write("store/report.dat", "[Global]\r\n");
+  stdfs::create_symlink("store/report.dat", dir.path() / "report.dat");
+  EXPECT_TRUE(fs.Delete(dir.File("report.dat")));
+  EXPECT_TRUE(stdfs::is_symlink(dir.path() / "report.dat"));
+  EXPECT_FALSE(stdfs::exists(dir.path() / "store/report.dat"));
+  fs.Replace(dir.File("report.dat"), "again");
+  EXPECT_EQ(dir.Read("store/report.dat"), "again");
+
   EXPECT_TRUE(fs.Delete("/dev/null"));
   EXPECT_TRUE(stdfs::exists("/dev/null")) << "a device is never deleted";
   EXPECT_TRUE(fs.Delete(dir.File("pipe.csv")));
