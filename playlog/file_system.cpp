@@ -241,16 +241,18 @@ std::vector<std::wstring> TempNamesIn(const std::wstring& folder) {
 // Removes a temporary file whose writer is gone: a running writer holds its lock. True when the
 // file is no longer there.
 bool RemoveIfAbandoned(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
   }
   // A writer lets go of its lock just before ReplaceFileW takes its file: one written within the
   // last minute may still be on its way.
-  auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
   constexpr uint64_t kMinute = 60ull * 10'000'000;  // in the 100 ns ticks of FILETIME
   FILETIME written{};
   FILETIME now{};
@@ -525,8 +527,9 @@ bool FileSystem::Delete(std::string_view path) const {
   if (!native || native->empty()) return true;
 #ifdef _WIN32
   if (IsDeviceName(*native)) return true;
-  const HANDLE probe = CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE probe =
+      CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info{};
     const bool file = GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
@@ -660,8 +663,8 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     temp = folder + Wide(TempName());
     // Shared for reading and deleting, so that ReplaceFileW can take it while this handle keeps
     // the lock that tells a clean-up its writer is alive.
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
@@ -679,7 +682,8 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   UnlockHandle(file);
   CloseHandle(file);
   if (!failure && existed &&
-      !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                    nullptr)) {
     failure = GetLastError();
     // The old file went meanwhile, or (this error, without a backup name) ReplaceFileW removed it
     // and left the new one waiting: it is then put in place by a rename.
@@ -694,7 +698,8 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   }
   if (failure) DeleteFileW(temp.c_str());
   // Wine's ReplaceFileW keeps no hidden or system attribute; Windows' does, and then this does nothing.
-  if (!failure && keptAttributes && (GetFileAttributesW(target.c_str()) & kKeptAttributes) != keptAttributes) {
+  if (!failure && keptAttributes &&
+      (GetFileAttributesW(target.c_str()) & kKeptAttributes) != keptAttributes) {
     SetFileAttributesW(target.c_str(), keptAttributes);
   }
   if (failure) throw FileError(given, ReasonOf(failure));
@@ -735,7 +740,8 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     struct stat opened, named;
     int lockErr = 0;
     if (LockDescriptor(fd, lockErr) && ::fstat(fd, &opened) == 0 &&
-        (::stat(temp.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
+        (::stat(temp.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+         named.st_dev != opened.st_dev)) {
       ::close(fd);
       fd = -1;
     }
@@ -824,9 +830,9 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) cons
   if (native->empty()) throw FileError(given, "The file name is empty");
 #ifdef _WIN32
   if (IsDeviceName(*native)) throw FileError(given, "The name is reserved for a device");
-  const HANDLE file =
-      CreateFileA(native->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileA(native->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
@@ -835,7 +841,8 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) cons
   if (LockHandle(file)) return FileLock(reinterpret_cast<std::intptr_t>(file));
   const DWORD err = GetLastError();
   CloseHandle(file);
-  if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION || err == ERROR_IO_PENDING) return std::nullopt;
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION || err == ERROR_IO_PENDING)
+    return std::nullopt;
   throw FileError(given, ReasonOf(err));
 #else
   // A new lock file is open to every user: a scheduled job and the operator share the station.

@@ -49,7 +49,8 @@ struct ReportResult {
 class ReportRunInProgress : public std::runtime_error {
  public:
   explicit ReportRunInProgress(std::string lockPath)
-      : std::runtime_error("Another report run of this station is in progress (\"" + lockPath + "\" is locked)"),
+      : std::runtime_error("Another report run of this station is in progress (\"" + lockPath +
+                           "\" is locked)"),
         lockPath_(std::move(lockPath)) {}
   const std::string& lockPath() const { return lockPath_; }
 

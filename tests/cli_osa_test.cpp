@@ -153,16 +153,17 @@ TEST_F(CliOsa, BadUsageExitsWithTwo) {
 TEST_F(CliOsa, TwoRunsAtOnceGiveOneRefusalOrTwoWholeRuns) {
   constexpr int kDays = 40, kPlays = 300, kSongs = 200;
   for (int k = 0; k < kSongs; ++k) {
-    Write("Music/s" + std::to_string(k) + ".ini", "[Settings]\r\nReport=" + std::to_string(k % 5 != 0) +
-                                                      "\r\nProducer=Label " + std::to_string(k % 7) +
-                                                      "\r\nLength=" + std::to_string(60000 + k * 1000) + "\r\n");
+    Write("Music/s" + std::to_string(k) + ".ini",
+          "[Settings]\r\nReport=" + std::to_string(k % 5 != 0) + "\r\nProducer=Label " +
+              std::to_string(k % 7) + "\r\nLength=" + std::to_string(60000 + k * 1000) + "\r\n");
   }
   const tq8::Date first{2024, 1, 1};
   for (int d = 0; d < kDays; ++d) {
     std::string log = "[Global]\r\nItems=" + std::to_string(kPlays) + "\r\n[Data]\r\n";
     for (int i = 1; i <= kPlays; ++i) {
       const std::string n = std::to_string(i);
-      log += "FileName_" + n + "=" + prefix_ + "Music\\s" + std::to_string((d * 31 + i * 7) % kSongs) + ".mp3\r\n";
+      log += "FileName_" + n + "=" + prefix_ + "Music\\s" + std::to_string((d * 31 + i * 7) % kSongs) +
+             ".mp3\r\n";
       log += "Interpret_" + n + "=Performer " + std::to_string(i % 13) + "\r\nSong_" + n + "=Title\r\n";
     }
     std::string part = tq8::FormatDayLogPart(first.AddDays(d));
@@ -190,9 +191,11 @@ TEST_F(CliOsa, TwoRunsAtOnceGiveOneRefusalOrTwoWholeRuns) {
   started = std::chrono::steady_clock::now();
   for (; pairs < kPairs && std::chrono::steady_clock::now() - started < budget; ++pairs) {
     // The first pair starts together; the others up to one and a half lone runs apart.
-    const auto offset = pairs == 0 ? loneTime * 0 : loneTime * 3 / 2 * std::uniform_int_distribution(0, 1000)(random) / 1000;
+    const auto offset =
+        pairs == 0 ? loneTime * 0 : loneTime * 3 / 2 * std::uniform_int_distribution(0, 1000)(random) / 1000;
     SCOPED_TRACE("pair " + std::to_string(pairs) + ", offset " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(offset).count()) + " ms");
+                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(offset).count()) +
+                 " ms");
     std::error_code ec;
     stdfs::remove(station_.root() / "work" / "a.prn", ec);
     stdfs::remove(station_.root() / "work" / "b.prn", ec);
@@ -211,7 +214,8 @@ TEST_F(CliOsa, TwoRunsAtOnceGiveOneRefusalOrTwoWholeRuns) {
         EXPECT_EQ(Read(file), loneReport) << file;
       } else {
         EXPECT_EQ(run->exitCode, 1) << run->err;
-        EXPECT_NE(run->err.find("Another report run of this station is in progress"), std::string::npos) << run->err;
+        EXPECT_NE(run->err.find("Another report run of this station is in progress"), std::string::npos)
+            << run->err;
         EXPECT_FALSE(Read(file).has_value()) << "a refused run writes no report";
       }
     }
@@ -221,8 +225,9 @@ TEST_F(CliOsa, TwoRunsAtOnceGiveOneRefusalOrTwoWholeRuns) {
     EXPECT_EQ(Read("Logs/report.dat"), loneStore);
   }
   EXPECT_GT(refusals, 0) << "no pair ever overlapped: the runs do not exclude each other";
-  std::cout << "[          ] lone run " << std::chrono::duration_cast<std::chrono::milliseconds>(loneTime).count()
-            << " ms; " << pairs << " pairs: " << refusals << " refused, " << both << " ran one after the other\n";
+  std::cout << "[          ] lone run "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(loneTime).count() << " ms; " << pairs
+            << " pairs: " << refusals << " refused, " << both << " ran one after the other\n";
 }
 
 #else

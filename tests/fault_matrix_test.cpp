@@ -153,7 +153,8 @@ class LockableFolder {
       const auto how = locked ? stdfs::perm_options::remove : stdfs::perm_options::add;
       const auto rights = stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write;
       stdfs::permissions(folder_, rights, how);
-      for (const auto& entry : stdfs::recursive_directory_iterator(folder_)) stdfs::permissions(entry.path(), rights, how);
+      for (const auto& entry : stdfs::recursive_directory_iterator(folder_))
+        stdfs::permissions(entry.path(), rights, how);
     }
     return RefusesNewFiles(folder_) == locked;
   }
@@ -187,8 +188,7 @@ class Station : public test::TempStation {
     std::error_code ec;
     for (auto it = stdfs::recursive_directory_iterator(root(), ec);
          it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().filename().string().starts_with("~tq8"))
-        found.push_back(it->path().string());
+      if (it->path().filename().string().starts_with("~tq8")) found.push_back(it->path().string());
     }
     return found;
   }
@@ -296,7 +296,8 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
     ASSERT_TRUE(progress.locked) << "day 2 never started";
   }
   ASSERT_TRUE(error.has_value());
-  ExpectNames(*error, GetParam() == LockAt::kAfterTheFirstDay ? station.Store() : ReportLockPath(station.base()));
+  ExpectNames(*error,
+              GetParam() == LockAt::kAfterTheFirstDay ? station.Store() : ReportLockPath(station.base()));
   EXPECT_EQ(station.Read(station.Store()),
             GetParam() == LockAt::kAfterTheFirstDay ? progress.afterDay1 : before);
   if (GetParam() == LockAt::kAfterTheFirstDay) {
@@ -667,9 +668,10 @@ TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
   const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
   std::vector<std::string> leftovers, kept;
-  for (const std::string& folder : {station.base() + "Logs", station.base() + "Out", station.base() + "Csv",
-                                    station.base() + "Music"}) {
-    for (const char* name : {"~tq80123abcd.tmp", "~tq8ffffffff.tmp"}) leftovers.push_back(folder + "\\" + name);
+  for (const std::string& folder :
+       {station.base() + "Logs", station.base() + "Out", station.base() + "Csv", station.base() + "Music"}) {
+    for (const char* name : {"~tq80123abcd.tmp", "~tq8ffffffff.tmp"})
+      leftovers.push_back(folder + "\\" + name);
     kept.push_back(folder + "\\~tq80123abcd.tmp.bak");
   }
   for (const std::string& name : leftovers) {
@@ -706,7 +708,8 @@ TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
   const Case cases[] = {
       {"a sidecar linked to a shared one",
        [&](const Station& s, std::string&) {
-         test::WriteFile(shared(s) / "A.ini", test::SidecarText({"Report=1", "Producer=Unknown", "Origin=Arcona"}));
+         test::WriteFile(shared(s) / "A.ini",
+                         test::SidecarText({"Report=1", "Producer=Unknown", "Origin=Arcona"}));
          stdfs::create_symlink(shared(s) / "A.ini", s.Native(SidecarPath(s.Song("A"))));
          return s.Output();
        },
@@ -849,7 +852,8 @@ TEST(TwoRuns, ARunWhileAnotherHoldsTheLockChangesNothing) {
     ADD_FAILURE() << "no ReportRunInProgress";
   } catch (const ReportRunInProgress& e) {
     EXPECT_EQ(e.lockPath(), ReportLockPath(station.base()));
-    EXPECT_NE(std::string(e.what()).find("Another report run of this station is in progress"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Another report run of this station is in progress"),
+              std::string::npos);
   }
   EXPECT_EQ(station.Snapshot(), before);
 
@@ -868,7 +872,8 @@ TEST(TwoRuns, TheClearedStoreIsNotReadBack) {
    public:
     explicit Intruder(const Station& station) : station_(station) {}
     void DaysTotal(int) override {
-      station_.Write(station_.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=someone else's\r\nCounter_1=7\r\n");
+      station_.Write(station_.Store(),
+                     "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=someone else's\r\nCounter_1=7\r\n");
     }
 
    private:

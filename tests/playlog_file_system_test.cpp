@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -206,7 +206,7 @@ TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   FileSystem fs;
   const std::vector<std::string> abandoned = {"~tq8deadbeef.tmp", "~tq801234567.tmp"};
   const std::string live = "~tq8cafebabe.tmp";
-  const std::vector<std::string> lookAlikes = {"~tq8deadbee.tmp", "~tq8deadbeef0.tmp", "~tq8deadbeeg.tmp",
+  const std::vector<std::string> lookAlikes = {"~tq8deadbee.tmp",   "~tq8deadbeef0.tmp", "~tq8deadbeeg.tmp",
                                                "x~tq8deadbeef.tmp", "~tq8deadbeef.tmpx", "song.ini.tmp"};
   // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
   const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);

@@ -593,9 +593,8 @@ TEST(ReportRunErrors, AReportFileThatCannotBeWrittenNamesItBeforeOrAfterTheRun) 
       RecordingProgress progress;
       int asked = 0;
       try {
-        RunReport({station.base(), kDay1, kDay1}, station.fs(), progress, [&] {
-          return ++asked == 1 && duringTheRun ? station.Output() : name;
-        });
+        RunReport({station.base(), kDay1, kDay1}, station.fs(), progress,
+                  [&] { return ++asked == 1 && duringTheRun ? station.Output() : name; });
         FAIL() << "no FileError";
       } catch (const FileError& e) {
         EXPECT_EQ(e.path(), name);

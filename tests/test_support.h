@@ -81,8 +81,11 @@ inline void RemoveWriteRights(const std::filesystem::path& path) {
 // or the immutable flag (root, which no right stops). Empty when done, else why not.
 inline std::string RefuseNewFiles(const std::filesystem::path& folder, bool refuse) {
   if (::geteuid() != 0) {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
-                       refuse ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+    std::filesystem::permissions(
+        folder,
+        std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+            std::filesystem::perms::others_write,
+        refuse ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
     return "";
   }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);

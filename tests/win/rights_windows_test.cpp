@@ -36,7 +36,8 @@ constexpr Date kDay1{2024, 3, 10};
 constexpr Date kDay2{2024, 3, 11};
 constexpr Date kDay3{2024, 3, 12};
 constexpr const wchar_t* kReversedRange = L"Zadané datum DO je menší, než datum OD.";
-constexpr const wchar_t* kRunInProgress = L"Na této stanici právě běží jiný report. Spusťte ho znovu, až skončí.";
+constexpr const wchar_t* kRunInProgress =
+    L"Na této stanici právě běží jiný report. Spusťte ho znovu, až skončí.";
 
 std::wstring WindowText(HWND hwnd) {
   wchar_t buffer[1024];
