@@ -45,7 +45,7 @@ constexpr ui::Rect kStatusButton{328, 400, 75, 33};
 
 constexpr int kDefaultRangeDays = 90;
 constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
-constexpr const char* kRunInProgress = "Na této stanici právě běží jiný report. Spusťte ho znovu, až skončí.";
+constexpr const char* kRunInProgress = "Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
 // "do 1 souboru", "do 3 souborů": the genitive after "do".
 std::string RefusedWriteBacksText(size_t count) {

@@ -37,7 +37,7 @@ constexpr Date kDay2{2024, 3, 11};
 constexpr Date kDay3{2024, 3, 12};
 constexpr const wchar_t* kReversedRange = L"Zadané datum DO je menší, než datum OD.";
 constexpr const wchar_t* kRunInProgress =
-    L"Na této stanici právě běží jiný report. Spusťte ho znovu, až skončí.";
+    L"Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
 std::wstring WindowText(HWND hwnd) {
   wchar_t buffer[1024];
