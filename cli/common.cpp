@@ -8,6 +8,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "rights/check.h"
+#include "rights/report_run.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -216,8 +217,11 @@ std::string ShownPath(const Station& station, std::string_view path) {
 
 std::string ErrorText(const Station& station, const std::exception& e) {
   std::string text = e.what();
-  if (const auto* fileError = dynamic_cast<const FileError*>(&e)) {
-    const std::string& path = fileError->path();
+  const std::string* named = nullptr;  // the file an error names, shown as the station shows paths
+  if (const auto* fileError = dynamic_cast<const FileError*>(&e)) named = &fileError->path();
+  if (const auto* running = dynamic_cast<const ReportRunInProgress*>(&e)) named = &running->lockPath();
+  if (named) {
+    const std::string& path = *named;
     if (const size_t at = text.find(path); !path.empty() && at != std::string::npos) {
       return NativeText(text.substr(0, at)) + ShownPath(station, path) +
              NativeText(text.substr(at + path.size()));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "playlog/file_error.h"
@@ -28,27 +30,49 @@ char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-constexpr std::string_view kTempMark = ".tmp";
-constexpr size_t kTempDigits = 12;
+// Temporary files are named "~tq8" and eight hexadecimal digits ".tmp", whatever the target: short,
+// so that a target whose name is near the system's limit can still be written.
+constexpr std::string_view kTempPrefix = "~tq8";
+constexpr std::string_view kTempExtension = ".tmp";
+constexpr size_t kTempDigits = 8;
+constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtension.size();
 
-std::string TempSuffix() {
+std::string TempName() {
+  static std::mutex mutex;
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string suffix(kTempMark);
-  uint64_t r = generator();
-  for (size_t i = 0; i < kTempDigits; ++i, r >>= 4) suffix += kHex[r & 15];
-  return suffix;
+  std::string name(kTempPrefix);
+  uint64_t r = 0;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    r = generator();
+  }
+  for (size_t i = 0; i < kTempDigits; ++i, r >>= 4) name += kHex[r & 15];
+  return name += kTempExtension;
 }
 
-// True when name is a file name, ".tmp" and twelve lower-case hexadecimal digits, as Replace names
-// its temporary files.
-bool IsTempName(std::string_view name) {
-  if (name.size() <= kTempMark.size() + kTempDigits) return false;
-  const std::string_view tail = name.substr(name.size() - kTempMark.size() - kTempDigits);
-  return tail.starts_with(kTempMark) && std::all_of(tail.begin() + kTempMark.size(), tail.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+// True when name is one Replace gives its temporary files (letter case ignored where names ignore it).
+bool IsTempName(std::string_view name, bool ignoreCase) {
+  if (name.size() != kTempNameSize) return false;
+  auto same = [ignoreCase](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [ignoreCase](char x, char y) {
+      return ignoreCase ? AsciiUpper(x) == AsciiUpper(y) : x == y;
+    });
+  };
+  const std::string_view digits = name.substr(kTempPrefix.size(), kTempDigits);
+  return same(name.substr(0, kTempPrefix.size()), kTempPrefix) &&
+         same(name.substr(kTempPrefix.size() + kTempDigits), kTempExtension) &&
+         std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
+
+// Locks are taken on one byte far beyond any content the program writes (kMaxFileSize): a Windows
+// byte-range lock is mandatory, so it must not cover what the writer writes. Every platform locks
+// the same byte, so a lock taken through a network share by another system is seen too.
+// Two bytes: a Windows writer hands its lock from its writing handle to a reading one (see Replace).
+constexpr uint64_t kLockOffset = 0x7ffffffe;
+constexpr uint32_t kLockLength = 2;
+static_assert(kLockOffset > FileSystem::kMaxFileSize);
 
 // Most files the readers open (sidecars, day logs) are small: the first read goes into a buffer on
 // the stack, and one that comes back short has reached the end, so a small file costs one open, one
@@ -132,34 +156,143 @@ bool IsDeviceName(std::string_view path) {
 
 constexpr bool kNamesIgnoreCase = true;
 
-// Where the name begins in a native path: after its last separator or its drive.
-size_t NameStart(const std::string& native) {
-  const size_t cut = native.find_last_of("\\/:");
-  return cut == std::string::npos ? 0 : cut + 1;
+std::wstring Wide(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+  return wide;
 }
 
-bool IsAbsoluteFolder(const std::string& folder) {
-  return folder.starts_with("\\\\") ||
-         (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'));
+// ReplaceFileW needs full names: under Wine a relative one fails with ERROR_DIRECTORY.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  return full;
+}
+
+// The name of the file an open handle reaches, links followed; fallback when it cannot be told.
+std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return fallback;
+    if (n < name.size()) {
+      name.resize(n);
+      return name;
+    }
+    name.resize(n + 1);
+  }
+  return fallback;
+}
+
+// What a replaced file keeps of its attributes (read-only ones are never replaced).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Locks the lock bytes, or one of them (a writer hands its lock from one handle to another).
+bool LockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, count, 0, &at) != 0;
+}
+
+void UnlockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
+  UnlockFileEx(file, 0, count, 0, &at);
+}
+
+// Where the name begins in a native path: after its last separator or its drive.
+size_t NameStart(std::wstring_view native) {
+  const size_t cut = native.find_last_of(L"\\/:");
+  return cut == std::wstring_view::npos ? 0 : cut + 1;
+}
+
+bool IsAbsoluteFolder(const std::wstring& folder) {
+  return folder.starts_with(L"\\\\") ||
+         (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/'));
 }
 
 // The files of a folder (a native path up to a name) that are named as temporary files.
-std::vector<std::string> TempNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "*" + std::string(kTempMark) + "*").c_str(), &found);
+std::vector<std::wstring> TempNamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"~tq8*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(found.cFileName)) {
+    std::string ascii;
+    for (const wchar_t* c = found.cFileName; *c; ++c) ascii += *c < 128 ? static_cast<char>(*c) : '?';
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(ascii, kNamesIgnoreCase)) {
       names.emplace_back(found.cFileName);
     }
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
 }
 
-bool RemoveFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) != 0;
+// Removes a temporary file whose writer is gone: a running writer holds its lock. True when the
+// file is no longer there.
+bool RemoveIfAbandoned(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  }
+  // A writer lets go of its lock just before ReplaceFileW takes its file: one written within the
+  // last minute may still be on its way.
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  constexpr uint64_t kMinute = 60ull * 10'000'000;  // in the 100 ns ticks of FILETIME
+  FILETIME written{};
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const bool settled = GetFileTime(file, nullptr, nullptr, &written) && ticks(written) <= ticks(now) &&
+                       ticks(now) - ticks(written) >= kMinute;
+  // Deleted while this handle holds the lock, so it is the file just found abandoned.
+  const bool gone = settled && LockHandle(file) && DeleteFileW(path.c_str());
+  CloseHandle(file);
+  return gone;
+}
+
+// Writes every byte; 0 or the error.
+DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 24));
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0) {
+      const DWORD failure = GetLastError();
+      return failure ? failure : ERROR_WRITE_FAULT;
+    }
+    p += written;
+    left -= written;
+  }
+  return 0;
+}
+
+// Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
+// device straight through.
+void WriteInto(const std::string& given, const std::wstring& target, std::string_view bytes, bool regular) {
+  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  DWORD failure = WriteAllTo(file, bytes);
+  if (!failure && regular && !SetEndOfFile(file)) failure = GetLastError();
+  if (!failure && regular && !FlushFileBuffers(file)) failure = GetLastError();
+  CloseHandle(file);
+  if (failure) throw FileError(given, ReasonOf(failure));
 }
 
 #else
@@ -209,11 +342,50 @@ std::string FolderOf(const std::string& native) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
 }
 
+// An open-file-description lock: it conflicts with every other open of the file, in this process
+// too, and ends when its descriptor is closed or its process dies (NFS and SMB clients pass it on
+// to the server). False with err set when it is not taken.
+bool LockDescriptor(int fd, int& err) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(kLockOffset);
+  lock.l_len = kLockLength;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+#else
+  if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
+#endif
+  err = errno;
+  return false;
+}
+
+// Follows symbolic links to a file that does not exist yet: a dangling link's missing target.
+bool ResolveLinks(std::string native, std::string& target, int& err) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = std::move(native);
+      return true;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+    const ssize_t n = ::readlink(native.c_str(), link.data(), link.size());
+    if (n < 0) {
+      err = errno;
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    native = link.starts_with('/') ? link : FolderOf(native) + "/" + link;
+  }
+  err = ELOOP;
+  return false;
+}
+
 constexpr bool kNamesIgnoreCase = false;
 
-size_t NameStart(const std::string& native) {
+size_t NameStart(std::string_view native) {
   const size_t slash = native.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
+  return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 bool IsAbsoluteFolder(const std::string& folder) {
@@ -226,47 +398,73 @@ std::vector<std::string> TempNamesIn(const std::string& folder) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    if (IsTempName(entry->d_name)) names.emplace_back(entry->d_name);
+    if (IsTempName(entry->d_name, kNamesIgnoreCase)) names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
   return names;
 }
 
-bool RemoveFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
+// Removes a temporary file whose writer is gone: a running writer holds its lock. True when the
+// file is no longer there.
+bool RemoveIfAbandoned(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT;
+  bool gone = false;
+  int err = 0;
+  struct stat opened, named;
+  // Only the file this descriptor holds locked: the name may have been taken again meanwhile.
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && LockDescriptor(fd, err) &&
+      ::stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+    gone = ::unlink(path.c_str()) == 0;
+  }
+  ::close(fd);
+  return gone;
+}
+
+// Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
+// device or pipe straight through.
+void WriteInto(const std::string& given, const std::string& target, std::string_view bytes, bool regular) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw FileError(given, ReasonOf(errno));
+  int err = 0;
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && regular && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) throw FileError(given, ReasonOf(err));
 }
 
 #endif
 
-// A crash between writing a temporary file and renaming it leaves the temporary file behind; the
-// next replace of the same file removes it. A folder is listed once per process: leftovers come
-// from programs that ended before it looked (this one removes its own on every failure), and a
-// music folder of thousands of files is then not listed again for every producer written back.
-// A relative folder depends on the current directory, so it is listed every time. Two programs
-// replacing one file at the same moment are not provided for.
-void RemoveStaleTemps(const std::string& native) {
+// A crash between writing a temporary file and putting it in place leaves the temporary file
+// behind; the next replace in that folder removes it, unless its writer still runs (it holds a lock
+// on the file, which a crashed writer's system releases). A folder is listed once per process:
+// leftovers come from programs that ended before it looked (this one removes its own on every
+// failure), and a music folder of thousands of files is then not listed again for every producer
+// written back; a leftover still locked is tried again at the next replace. A relative folder
+// depends on the current directory, so it is listed every time.
+template <typename Name>
+void RemoveStaleTemps(const Name& folder) {
   static std::mutex mutex;
-  static std::map<std::string, std::vector<std::string>> listed;  // folder: its temporary files
-  const size_t start = NameStart(native);
-  const std::string folder = native.substr(0, start);
-  const std::string_view name = std::string_view(native).substr(start);
-  if (name.empty()) return;
-  auto removeIfLeftover = [&](const std::string& candidate) {
-    if (candidate.size() != name.size() + kTempMark.size() + kTempDigits) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      if (kNamesIgnoreCase ? AsciiUpper(candidate[i]) != AsciiUpper(name[i]) : candidate[i] != name[i])
-        return false;
-    }
-    return RemoveFile(folder + candidate);
-  };
+  static std::map<Name, std::vector<Name>> listed;  // folder: its temporary files still there
+  auto removed = [&](const Name& candidate) { return RemoveIfAbandoned(folder + candidate); };
   if (!IsAbsoluteFolder(folder)) {
-    for (const std::string& candidate : TempNamesIn(folder)) removeIfLeftover(candidate);
+    for (const Name& candidate : TempNamesIn(folder)) removed(candidate);
     return;
   }
   const std::lock_guard<std::mutex> lock(mutex);
   auto found = listed.find(folder);
   if (found == listed.end()) found = listed.emplace(folder, TempNamesIn(folder)).first;
-  std::erase_if(found->second, removeIfLeftover);
+  std::erase_if(found->second, removed);
 }
 
 }  // namespace
@@ -308,7 +506,7 @@ bool FileSystem::FileExists(std::string_view path) const {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
   struct stat st;
-  return ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 #endif
 }
 
@@ -328,9 +526,25 @@ bool FileSystem::Delete(std::string_view path) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return true;
 #ifdef _WIN32
-  DeleteFileA(native->c_str());
+  if (IsDeviceName(*native)) return true;
+  const HANDLE probe =
+      CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool file = GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::wstring target = FinalPath(probe, FullPath(Wide(*native)));
+    CloseHandle(probe);
+    if (file) DeleteFileW(target.c_str());
+  }
 #else
-  ::unlink(native->c_str());
+  struct stat st;
+  if (::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    char* real = ::realpath(native->c_str(), nullptr);
+    ::unlink(real ? real : native->c_str());
+    std::free(real);
+  }
 #endif
   return !FileExists(path);
 }
@@ -354,6 +568,10 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
     }
     return result;
   }
+  if (GetFileType(file) != FILE_TYPE_DISK) {  // a pipe or a device reached by another name
+    CloseHandle(file);
+    return result;
+  }
   result.status = ReadStatus::kUnreadable;
   auto read = [file](char* buf, size_t n) -> long long {
     DWORD got = 0;
@@ -372,8 +590,13 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
     if (errno != ENOENT && errno != ENOTDIR) result.status = ReadStatus::kUnreadable;
     return result;
   }
+  // A directory opens, but cannot be read: unreadable. A device or pipe is no file at all.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    return result;
+  }
   result.status = ReadStatus::kUnreadable;
-  // A directory opens, but reading it fails (EISDIR): unreadable.
   auto read = [fd](char* buf, size_t n) -> long long {
     for (;;) {
       const ssize_t got = ::read(fd, buf, n);
@@ -411,93 +634,256 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   if (!native) throw FileError(given, "The drive is not mapped to a folder");
   if (native->empty()) throw FileError(given, "The file name is empty");
 #ifdef _WIN32
-  if (IsDeviceName(*native)) throw FileError(given, "The name is reserved for a device");
-  const DWORD attributes = GetFileAttributesA(native->c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    throw FileError(given, "Access denied");
-  }
-  RemoveStaleTemps(*native);
-  std::string temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = *native + TempSuffix();
-    file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
-  DWORD failure = 0;
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0 && !failure) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 24));
-    DWORD written = 0;
-    if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0) {
-      failure = GetLastError();
-      if (!failure) failure = ERROR_WRITE_FAULT;
-    }
-    p += written;
-    left -= written;
-  }
-  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
-  CloseHandle(file);
-  if (!failure &&
-      !MoveFileExA(temp.c_str(), native->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failure = GetLastError();
-  }
-  if (failure) {
-    DeleteFileA(temp.c_str());
-    throw FileError(given, ReasonOf(failure));
-  }
-#else
-  struct stat st;
+  if (IsDeviceName(*native)) return WriteInto(given, Wide(*native), bytes, false);
+  std::wstring target = FullPath(Wide(*native));
   bool existed = false;
-  if (::stat(native->c_str(), &st) == 0) {
+  DWORD keptAttributes = 0;
+  // Opening follows links: the file it reaches is the one to write.
+  const HANDLE probe = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
     existed = true;
-    // rename() would replace a file without write permission; refuse it as Windows refuses a
-    // read-only file. The mode bits decide, since access() says yes to root for everything.
-    if (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-        (::access(native->c_str(), W_OK) != 0 && errno == EACCES)) {
+    const DWORD type = GetFileType(probe);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(probe, &info) != 0;
+    target = FinalPath(probe, target);
+    CloseHandle(probe);
+    if (type != FILE_TYPE_DISK) return WriteInto(given, target, bytes, false);
+    if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       throw FileError(given, "Access denied");
     }
+    if (known && info.nNumberOfLinks > 1) return WriteInto(given, target, bytes, true);
+    keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
   }
-  RemoveStaleTemps(*native);
+  const std::wstring folder = target.substr(0, NameStart(target));
+  RemoveStaleTemps(folder);
+  std::wstring temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = folder + Wide(TempName());
+    // Shared for reading and deleting, so that ReplaceFileW can take it while this handle keeps
+    // the lock that tells a clean-up its writer is alive.
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    // A folder that takes no new files may still let its file be written.
+    if (existed && err == ERROR_ACCESS_DENIED) return WriteInto(given, target, bytes, true);
+    throw FileError(given, ReasonOf(err));
+  }
+  LockHandle(file);
+  DWORD failure = WriteAllTo(file, bytes);
+  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  // ReplaceFileW refuses a file that any handle holds open (under Wine even one open for reading
+  // alone), so the lock ends here; from now on the fresh write time tells a clean-up that the file
+  // is a live writer's (RemoveIfAbandoned).
+  UnlockHandle(file);
+  CloseHandle(file);
+  if (!failure && existed &&
+      !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                    nullptr)) {
+    failure = GetLastError();
+    // The old file went meanwhile, or (this error, without a backup name) ReplaceFileW removed it
+    // and left the new one waiting: it is then put in place by a rename.
+    if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT || failure == ERROR_FILE_NOT_FOUND) {
+      existed = false;
+      failure = 0;
+    }
+  }
+  if (!failure && !existed &&
+      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failure = GetLastError();
+  }
+  if (failure) DeleteFileW(temp.c_str());
+  // Wine's ReplaceFileW keeps no hidden or system attribute; Windows' does, and then this does nothing.
+  if (!failure && keptAttributes &&
+      (GetFileAttributesW(target.c_str()) & kKeptAttributes) != keptAttributes) {
+    SetFileAttributesW(target.c_str(), keptAttributes);
+  }
+  if (failure) throw FileError(given, ReasonOf(failure));
+#else
+  std::string target;
+  int err = 0;
+  struct stat st;
+  const bool existed = ::stat(native->c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
+  // Opened by its own name, which also reaches what /dev/stdout and /proc/self/fd/N stand for.
+  if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, *native, bytes, false);
+  if (existed) {
+    char* real = ::realpath(native->c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+  }
+  if (target.empty() && !ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
+  // rename() would replace a file without write permission; refuse it as Windows refuses a
+  // read-only file. The mode bits decide, since access() says yes to root for everything.
+  if (existed && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                  (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
+    throw FileError(given, "Access denied");
+  }
+  if (existed && st.st_nlink > 1) return WriteInto(given, target, bytes, true);
+  const std::string folder = target.substr(0, NameStart(target));
+  RemoveStaleTemps(folder);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = *native + TempSuffix();
+    temp = folder + TempName();
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) continue;
+    // The lock tells a clean-up that this writer is alive; one that found the file in the moment
+    // before it was taken may have removed it, so a name that no longer holds this file is dropped.
+    struct stat opened, named;
+    int lockErr = 0;
+    if (LockDescriptor(fd, lockErr) && ::fstat(fd, &opened) == 0 &&
+        (::stat(temp.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+         named.st_dev != opened.st_dev)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
-  if (fd < 0) throw FileError(given, ReasonOf(errno));
-  int err = 0;
+  if (fd < 0) {
+    // A folder that takes no new files may still let its file be written.
+    if (existed && (errno == EACCES || errno == EPERM)) return WriteInto(given, target, bytes, true);
+    throw FileError(given, ReasonOf(errno));
+  }
   bool ok = WriteAll(fd, bytes, err);
-  if (ok && existed && ::fchmod(fd, st.st_mode & 07777) != 0) {
-    err = errno;
-    ok = false;
+  if (ok && existed) {
+    // The owner and group stay where this process may set them (root may; a user may keep the
+    // group when a member of it); the mode stays in any case, after chown, which may clear bits.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Nothing more this process may do: the file becomes its own.
+      }
+    }
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+      err = errno;
+      ok = false;
+    }
   }
   if (ok && ::fsync(fd) != 0) {
     err = errno;
     ok = false;
   }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  // Closed after the rename: until then the lock says the temporary file is a live writer's.
   if (::close(fd) != 0 && ok) {
     err = errno;
     ok = false;
   }
-  if (ok && ::rename(temp.c_str(), native->c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    throw FileError(given, ReasonOf(err));
-  }
+  if (!ok) throw FileError(given, ReasonOf(err));
   // Make the rename itself durable.
-  const int dirFd = ::open(FolderOf(*native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+#endif
+}
+
+void FileSystem::CheckReplaceable(std::string_view path) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+#ifdef _WIN32
+  if (IsDeviceName(*native)) return;
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, "Access denied");
+    return;
+  }
+  const size_t cut = native->find_last_of("\\/:");
+  if (cut == std::string::npos) return;  // in the current folder
+  const std::string folder = native->substr(0, cut + 1);
+  const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
+  if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw FileError(given, "The folder does not exist");
+  }
+#else
+  struct stat st;
+  if (::stat(native->c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
+    return;
+  }
+  std::string target;
+  int err = 0;
+  if (!ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
+  if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw FileError(given, "The folder does not exist");
+  }
+#endif
+}
+
+std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+#ifdef _WIN32
+  if (IsDeviceName(*native)) throw FileError(given, "The name is reserved for a device");
+  const HANDLE file = CreateFileA(native->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    throw FileError(given, "Access denied");
+  }
+  if (LockHandle(file)) return FileLock(reinterpret_cast<std::intptr_t>(file));
+  const DWORD err = GetLastError();
+  CloseHandle(file);
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION || err == ERROR_IO_PENDING)
+    return std::nullopt;
+  throw FileError(given, ReasonOf(err));
+#else
+  // A new lock file is open to every user: a scheduled job and the operator share the station.
+  int fd = ::open(native->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) {
+    ::fchmod(fd, 0666);
+  } else if (errno == EEXIST) {
+    fd = ::open(native->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }
+  if (fd < 0) throw FileError(given, ReasonOf(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(given, "Access denied");
+  }
+  int err = 0;
+  if (LockDescriptor(fd, err)) return FileLock(fd);
+  ::close(fd);
+  if (err == EAGAIN || err == EACCES) return std::nullopt;
+  throw FileError(given, ReasonOf(err));
+#endif
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    FileLock gone(std::move(*this));
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (handle_ == -1) return;
+#ifdef _WIN32
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  UnlockHandle(file);
+  CloseHandle(file);
+#else
+  ::close(static_cast<int>(handle_));
 #endif
 }
 

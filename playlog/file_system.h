@@ -12,6 +12,21 @@
 
 namespace tq8 {
 
+// An exclusive lock on a file, held for as long as the object lives (FileSystem::TryLockExclusive).
+class FileLock {
+ public:
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  friend class FileSystem;
+  explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // a file descriptor, or a HANDLE; -1 when moved from
+};
+
 class FileSystem {
  public:
   // Files larger than this are not read (defaults) and not rewritten (FileError).
@@ -23,12 +38,13 @@ class FileSystem {
   // The native path of a playout path; nullopt when it names an unmapped drive.
   std::optional<std::string> NativePath(std::string_view path) const;
 
-  // False for a directory, and on Windows for a device name (CON, NUL, AUX, COM1, ... with any
-  // extension), which would otherwise be opened as the device.
+  // True only for a regular file, after following links: false for a directory, a device, a pipe,
+  // and on Windows for a device name (CON, NUL, AUX, COM1, ... with any extension).
   bool FileExists(std::string_view path) const;
   bool DirectoryExists(std::string_view path) const;  // true only for a directory
 
-  // Deletes a file; true when no file of that name is left afterwards.
+  // Deletes a regular file; a link's target, so that the link stays for the next write to go through.
+  // A device, pipe or folder is never deleted. True when no file of that name is left afterwards.
   bool Delete(std::string_view path) const;
 
   enum class ReadStatus { kOk, kMissing, kUnreadable };
@@ -36,15 +52,30 @@ class FileSystem {
     ReadStatus status = ReadStatus::kMissing;
     std::string bytes;
   };
-  // kMissing: no such file; kUnreadable: present but cannot be read (a directory, no access,
-  // larger than kMaxFileSize).
+  // kMissing: no such file, or one that is not a regular file (a device, a pipe: /dev/zero is not
+  // read); kUnreadable: present but cannot be read (a directory, no access, larger than kMaxFileSize).
   ReadResult Read(std::string_view path) const;
 
-  // Replaces the file's content atomically: a temporary file in the same folder, flushed, then
-  // renamed over the old one. On any failure the old file is untouched, no temporary file is
-  // left, and FileError names the path as given. Temporary files of this target that an earlier
-  // crash left beside it are removed first.
+  // Gives the file the bytes, keeping it what it was. A symbolic link stays, its target is written.
+  // A regular file with one link is replaced atomically: a temporary file in the same folder (a short
+  // name of its own), flushed, then put in its place, keeping mode, owner and group where the process
+  // may set them (Windows: ReplaceFileW, which keeps attributes and security). A regular file with
+  // several hard links, or in a folder that refuses new files, is written in place. A device or pipe
+  // (NUL, /dev/null, /dev/full) is written directly, never replaced. On a failure FileError names
+  // the path as given; a replaced file is then untouched and no temporary file is left. Temporary
+  // files that crashed writers left in the folder are removed first; a running writer's never: it
+  // holds a lock on its temporary file, which dies with it (also across PCs on a network share).
   void Replace(std::string_view path, std::string_view bytes) const;
+
+  // Throws the FileError that Replace would raise for a name that cannot become a file (no name, an
+  // unmapped drive, a folder that does not exist, a folder in the way); changes nothing.
+  void CheckReplaceable(std::string_view path) const;
+
+  // Takes an exclusive lock on the file, creating it when missing: a byte-range lock (POSIX fcntl on
+  // the open file description, Windows LockFileEx) that other processes, and other PCs reaching the
+  // file over a network share, respect. nullopt when someone else holds it; never waits. Throws
+  // FileError when the file cannot be opened or created. The file stays after the lock is gone.
+  std::optional<FileLock> TryLockExclusive(std::string_view path) const;
 
  private:
   std::map<char, std::string> drives_;  // upper-case letter -> native folder

@@ -497,6 +497,11 @@ void IniFile::Reload() {
   dirty_ = false;
 }
 
+void IniFile::StartEmpty() {
+  doc_ = std::make_unique<IniDocument>(FileSystem::ReadResult{});
+  dirty_ = false;
+}
+
 std::optional<int32_t> ParseProfileInteger(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;

@@ -63,6 +63,9 @@ class IniFile {
 
   // Drops what was read, and any unflushed writes, so the next access reads the file again.
   void Reload();
+  // Drops what was read, and any unflushed writes, and goes on as with a file that does not exist:
+  // the file is not read again.
+  void StartEmpty();
 
  private:
   IniDocument& Doc();

@@ -42,6 +42,10 @@ std::string ReportStorePath(std::string_view baseDir) {
   return std::string(baseDir) + "Logs\\report.dat";
 }
 
+std::string ReportLockPath(std::string_view baseDir) {
+  return std::string(baseDir) + "Logs\\report.lck";
+}
+
 std::string CardKey(std::string_view cardName) {
   return std::string(cardName) + "Name";
 }

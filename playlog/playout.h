@@ -25,6 +25,7 @@ std::string MonthDirectory(std::string_view baseDir, const Date& d);  // base + 
 std::string SidecarPath(std::string_view fileName);                   // last four characters off, + ".ini"
 std::string CardListPath(std::string_view baseDir);                   // base + Cards.ini
 std::string ReportStorePath(std::string_view baseDir);                // base + Logs\report.dat
+std::string ReportLockPath(std::string_view baseDir);                 // base + Logs\report.lck
 std::string CardKey(std::string_view cardName);                       // cardName + "Name"
 std::string IndexedKey(std::string_view prefix, int64_t i);           // FileName_12
 

@@ -46,6 +46,7 @@ constexpr ui::Rect kStatusButton{328, 400, 75, 33};
 
 constexpr int kDefaultRangeDays = 90;
 constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
+constexpr const char* kRunInProgress = "Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
 // "do 1 souboru", "do 3 souborů": the genitive after "do".
 std::string RefusedWriteBacksText(size_t count) {
@@ -181,6 +182,11 @@ void TForm2::RepButClick(ui::Component&) {
     // The name is read at the output phase: one typed or browsed during the run is the one used.
     result = RunReport(ReportRequest{reporter_.Form1().BaseDir, from, to}, reporter_.fileSystem(), posts,
                        [this] { return VystupniSoubor.TextAnsi(); });
+  } catch (const ReportRunInProgress&) {
+    // Another run of this station (another PC, a scheduled job) is under way; this one changed nothing.
+    EndRun();
+    application().ShowMessage(kRunInProgress);
+    return;
   } catch (...) {
     // The operator gets a window from which to run again or go back; the error box follows.
     EndRun();

@@ -1,6 +1,7 @@
 #include "rights/report_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -40,11 +41,28 @@ void ReadDay(IniFile& dayLog, const FileSystem& fs, ReportStore& store, ReportPr
   }
 }
 
+// One run per station at a time: the lock beside the store, held until the run returns. A station
+// without a Logs folder has no store to share, and gets no lock file either.
+std::optional<FileLock> LockReportRuns(const FileSystem& fs, const std::string& baseDir) {
+  if (!fs.DirectoryExists(baseDir + "Logs")) return std::nullopt;
+  const std::string lockPath = ReportLockPath(baseDir);
+  std::optional<FileLock> lock = fs.TryLockExclusive(lockPath);
+  if (!lock) throw ReportRunInProgress(lockPath);
+  return lock;
+}
+
+void CheckOutputFile(const FileSystem& fs, const std::string& name) {
+  if (name.empty()) throw FileError(name, "No file name was given");
+  fs.CheckReplaceable(name);
+}
+
 }  // namespace
 
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName) {
   if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");
+  CheckOutputFile(fs, outputFileName());  // not found only at the end of a long run
+  const std::optional<FileLock> lock = LockReportRuns(fs, request.baseDir);
   std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
 
   ReportStore store(fs, ReportStorePath(request.baseDir));

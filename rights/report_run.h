@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,27 @@ struct ReportResult {
   std::vector<std::string> lines;
 };
 
-// Runs steps from deleting the report store to saving the report file. outputFileName is asked for at
-// the output phase (the operator may change it during the run). Throws FileError when the report
-// store cannot be deleted or written, or the report file cannot be written; an earlier report file of
-// that name is then intact. from must not be later than to (std::invalid_argument otherwise).
+// Another report run of the station holds its lock (in this or another process, on this or another
+// PC sharing the installation).
+class ReportRunInProgress : public std::runtime_error {
+ public:
+  explicit ReportRunInProgress(std::string lockPath)
+      : std::runtime_error("Another report run of this station is in progress (\"" + lockPath +
+                           "\" is locked)"),
+        lockPath_(std::move(lockPath)) {}
+  const std::string& lockPath() const { return lockPath_; }
+
+ private:
+  std::string lockPath_;
+};
+
+// Runs steps from deleting the report store to saving the report file, holding the station's lock
+// (Logs\report.lck) throughout. outputFileName is asked for before anything changes, and again at the
+// output phase (the operator may change it during the run). Throws, with nothing changed, FileError
+// for a report file whose folder does not exist or that is a folder, and ReportRunInProgress when
+// another run holds the lock. Throws FileError when the report store cannot be deleted or written,
+// or the report file cannot be written; an earlier report file of that name is then intact. from
+// must not be later than to (std::invalid_argument otherwise).
 // A day log's negative Items is posted as 0 records.
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName);

@@ -15,7 +15,8 @@ void ReportStore::Clear() {
   if (fs_->FileExists(ini_.path()) && !fs_->Delete(ini_.path())) {
     throw FileError(ini_.path(), "The report store of an earlier run cannot be deleted");
   }
-  ini_.Reload();
+  // Another writer may have made a file of this name since: it is not read back.
+  ini_.StartEmpty();
   entryOfPath_.clear();
 }
 

@@ -28,8 +28,9 @@ class ReportStore {
 
   const std::string& path() const { return ini_.path(); }
 
-  // Removes the file of an earlier run and forgets every entry. Throws FileError when a file of that
-  // name is still there afterwards: entry numbers must start afresh.
+  // Removes the file of an earlier run and forgets every entry; the store goes on from an empty
+  // document, never from what a file holds. Throws FileError when a file of that name is still there
+  // afterwards: entry numbers must start afresh.
   void Clear();
 
   struct Play {

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "cli/period.h"
 #include "playlog/calendar.h"
@@ -102,12 +106,14 @@ TEST_F(CliOsa, AReversedRangeIsRefusedAndNothingOnDiskChanges) {
 
 TEST_F(CliOsa, AReportFileThatCannotBeWrittenIsNamedWithExitCodeOne) {
   WriteStation();
+  const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
+  Write("Logs/report.dat", earlier);
   const std::string file = (station_.root() / "no such folder" / "report.prn").string();
   const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03 --output " + Quoted(file)));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_TRUE(Read("Logs/report.dat").has_value()) << "the store is complete";
+  EXPECT_EQ(Read("Logs/report.dat"), earlier) << "refused before the store was deleted";
 }
 
 TEST_F(CliOsa, AStoreThatCannotBeWrittenIsNamedWithExitCodeOne) {
@@ -216,5 +222,91 @@ TEST_F(CliOsa, PlaysOnAnUnmappedDriveAreRefusedAndNothingChanges) {
   EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
 }
 #endif
+
+// Two runs of one station started at random offsets, many times: each pair gives one refusal or two
+// runs one after the other, and every run that ends with 0 leaves the bytes of a lone run (the
+// station asks for no producer write-back, so every run finds it as the first did).
+TEST_F(CliOsa, TwoRunsAtOnceGiveOneRefusalOrTwoWholeRuns) {
+  constexpr int kDays = 40, kPlays = 300, kSongs = 200;
+  for (int k = 0; k < kSongs; ++k) {
+    Write("Music/s" + std::to_string(k) + ".ini",
+          "[Settings]\r\nReport=" + std::to_string(k % 5 != 0) + "\r\nProducer=Label " +
+              std::to_string(k % 7) + "\r\nLength=" + std::to_string(60000 + k * 1000) + "\r\n");
+  }
+  const tq8::Date first{2024, 1, 1};
+  for (int d = 0; d < kDays; ++d) {
+    std::string log = "[Global]\r\nItems=" + std::to_string(kPlays) + "\r\n[Data]\r\n";
+    for (int i = 1; i <= kPlays; ++i) {
+      const std::string n = std::to_string(i);
+      log += "FileName_" + n + "=" + prefix_ + "Music\\s" + std::to_string((d * 31 + i * 7) % kSongs) +
+             ".mp3\r\n";
+      log += "Interpret_" + n + "=Performer " + std::to_string(i % 13) + "\r\nSong_" + n + "=Title\r\n";
+    }
+    std::string part = tq8::FormatDayLogPart(first.AddDays(d));
+    std::replace(part.begin(), part.end(), '\\', '/');
+    Write("Logs/" + part + ".sng", log);
+  }
+  const std::string range = "--from 2024-01-01 --to 2024-02-09 --output ";
+  auto started = std::chrono::steady_clock::now();
+  const ToolRun lone = Run(Osa(range + "lone.prn"));
+  const auto loneTime = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(lone.exitCode, 0) << lone.err;
+  const std::optional<std::string> loneReport = Read("work/lone.prn");
+  const std::optional<std::string> loneStore = Read("Logs/report.dat");
+  ASSERT_TRUE(loneReport && loneStore);
+  ASSERT_GT(std::count(loneReport->begin(), loneReport->end(), '\n'), 100);
+
+#ifdef _WIN32
+  constexpr int kPairs = 6;  // each start of a Windows program under Wine takes a good while
+#else
+  constexpr int kPairs = 16;
+#endif
+  const auto budget = std::chrono::seconds(120);
+  std::mt19937 random(std::random_device{}());
+  int pairs = 0, refusals = 0, both = 0;
+  started = std::chrono::steady_clock::now();
+  for (; pairs < kPairs && std::chrono::steady_clock::now() - started < budget; ++pairs) {
+    // The first pair starts together; the others up to one and a half lone runs apart.
+    const auto offset =
+        pairs == 0 ? loneTime * 0 : loneTime * 3 / 2 * std::uniform_int_distribution(0, 1000)(random) / 1000;
+    SCOPED_TRACE("pair " + std::to_string(pairs) + ", offset " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(offset).count()) +
+                 " ms");
+    std::error_code ec;
+    stdfs::remove(station_.root() / "work" / "a.prn", ec);
+    stdfs::remove(station_.root() / "work" / "b.prn", ec);
+    ToolRun a, b;
+    std::thread later([&] {
+      std::this_thread::sleep_for(offset);
+      b = Run(Osa(range + "b.prn"));
+    });
+    a = Run(Osa(range + "a.prn"));
+    later.join();
+
+    int zeros = 0;
+    for (const auto& [run, file] : {std::pair{&a, "work/a.prn"}, std::pair{&b, "work/b.prn"}}) {
+      if (run->exitCode == 0) {
+        ++zeros;
+        EXPECT_EQ(Read(file), loneReport) << file;
+      } else {
+        EXPECT_EQ(run->exitCode, 1) << run->err;
+        EXPECT_NE(run->err.find("Another report run of this station is in progress"), std::string::npos)
+            << run->err;
+#ifndef _WIN32
+        EXPECT_EQ(run->err.find('\\'), std::string::npos) << "the lock's path in native form: " << run->err;
+#endif
+        EXPECT_FALSE(Read(file).has_value()) << "a refused run writes no report";
+      }
+    }
+    EXPECT_GE(zeros, 1) << "both refused: " << a.err << b.err;
+    refusals += 2 - zeros;
+    both += zeros == 2;
+    EXPECT_EQ(Read("Logs/report.dat"), loneStore);
+  }
+  EXPECT_GT(refusals, 0) << "no pair ever overlapped: the runs do not exclude each other";
+  std::cout << "[          ] lone run "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(loneTime).count() << " ms; " << pairs
+            << " pairs: " << refusals << " refused, " << both << " ran one after the other\n";
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -30,6 +32,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/regional.h"
+#include "rights/check.h"
 #include "rights/report_run.h"
 #include "tests/test_support.h"
 
@@ -114,9 +117,11 @@ bool RefusesNewFiles(const stdfs::path& folder) {
   return true;
 }
 
-// A folder that can be made to refuse new files. Mode bits do that for a user but not for root,
+// A folder on a read-only disk: nothing in it can be written, the folder itself and its files alike.
+// Mode bits do that for a user (the write rights of the folder and its files go) but not for root,
 // so as root a tmpfs is mounted on the folder and remounted read-only. Create it before the
 // folder's files are written (a mount hides what was there); it must die before the folder does.
+// A mount cannot become read-only while a file in it is open for writing (the run's lock).
 class LockableFolder {
  public:
   explicit LockableFolder(const stdfs::path& folder) : folder_(folder) {
@@ -145,9 +150,11 @@ class LockableFolder {
     if (tmpfs_) {
       if (!tmpfs_->SetReadOnly(locked)) return false;
     } else {
-      stdfs::permissions(folder_,
-                         stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
-                         locked ? stdfs::perm_options::remove : stdfs::perm_options::add);
+      const auto how = locked ? stdfs::perm_options::remove : stdfs::perm_options::add;
+      const auto rights = stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write;
+      stdfs::permissions(folder_, rights, how);
+      for (const auto& entry : stdfs::recursive_directory_iterator(folder_))
+        stdfs::permissions(entry.path(), rights, how);
     }
     return RefusesNewFiles(folder_) == locked;
   }
@@ -181,8 +188,7 @@ class Station : public test::TempStation {
     std::error_code ec;
     for (auto it = stdfs::recursive_directory_iterator(root(), ec);
          it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().filename().string().find(".tmp") != std::string::npos)
-        found.push_back(it->path().string());
+      if (it->path().filename().string().starts_with("~tq8")) found.push_back(it->path().string());
     }
     return found;
   }
@@ -227,8 +233,9 @@ void ExpectNames(const FileError& e, const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A read-only Logs folder: the report store cannot be written. The error names the store, and the
-// store keeps what it held: the earlier run's store, or what the days before the lock wrote.
+// Logs on a read-only disk: the run's lock cannot be made there, so the run changes nothing and the
+// error names the lock file; the earlier run's store stays. A store made read-only after day 1: the
+// run ends naming it, and the store keeps what day 1 wrote.
 
 enum class LockAt { kBeforeTheRunWithAnEarlierStore, kBeforeTheRunWithoutAStore, kAfterTheFirstDay };
 
@@ -265,19 +272,19 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
 
   class LockOnDay2 : public ReportProgress {
    public:
-    LockOnDay2(LockableFolder& folder, const Station& station) : folder_(folder), station_(station) {}
+    explicit LockOnDay2(const Station& station) : station_(station) {}
     void DayStarted(int d, int) override {
       if (d != 2) return;
       afterDay1 = station_.Read(station_.Store());
-      locked = folder_.Lock();
+      test::RemoveWriteRights(station_.Native(station_.Store()));
+      locked = true;
     }
     std::optional<std::string> afterDay1;
     bool locked = false;
 
    private:
-    LockableFolder& folder_;
     const Station& station_;
-  } progress(logs, station);
+  } progress(station);
   const std::optional<std::string> before = station.Read(station.Store());
   if (GetParam() != LockAt::kAfterTheFirstDay) {
     ASSERT_TRUE(logs.Lock()) << "the folder still accepts files";
@@ -286,10 +293,11 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   const std::optional<FileError> error =
       ErrorOf([&] { RunTo(station, kDay2, station.base() + "selector.prn", &progress); });
   if (GetParam() == LockAt::kAfterTheFirstDay) {
-    ASSERT_TRUE(progress.locked) << "the folder still accepts files";
+    ASSERT_TRUE(progress.locked) << "day 2 never started";
   }
   ASSERT_TRUE(error.has_value());
-  ExpectNames(*error, station.Store());
+  ExpectNames(*error,
+              GetParam() == LockAt::kAfterTheFirstDay ? station.Store() : ReportLockPath(station.base()));
   EXPECT_EQ(station.Read(station.Store()),
             GetParam() == LockAt::kAfterTheFirstDay ? progress.afterDay1 : before);
   if (GetParam() == LockAt::kAfterTheFirstDay) {
@@ -358,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlySidecar, ::testing::Bool(),
 
 // ---------------------------------------------------------------------------------------------
 // An output name that cannot be a file: the report (or the CSV) is not written, the error names
-// it, and an earlier report, the store and the folder that was named stay as they were.
+// it, and an earlier report, the store and the folder that was named stay as they were. The report
+// run refuses the name before it changes anything.
 
 struct OutputCase {
   const char* name;
@@ -384,9 +393,10 @@ TEST(OutputFile, AMissingFolderOrAFolderNameIsAClearErrorAndEarlierFilesStay) {
         ASSERT_EQ(load.rows.size(), 1u);
         error = ErrorOf([&] { station.fs().Replace(output, load.csv); });
       } else {
+        station.Write(station.Store(), "[Global]\r\nItems=0\r\n");
+        const test::FolderSnapshot before = station.Snapshot();
         error = ErrorOf([&] { RunTo(station, kDay1, output); });
-        EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"})
-            << "the store is complete";
+        EXPECT_EQ(station.Snapshot(), before) << "refused before anything changed, the store included";
       }
       ASSERT_TRUE(error.has_value());
       ExpectNames(*error, output);
@@ -599,10 +609,6 @@ TEST(GrowingDayLog, DayLoadsDuringRewritesHoldTheRecordsOfOneMoment) {
 // A crash between writing the temporary file and putting it in place leaves the old file whole
 // and the temporary file beside it; the next replace of that file removes it.
 
-std::string TempName(const std::string& target, const std::string& digits = "0123456789ab") {
-  return target + ".tmp" + digits;
-}
-
 TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   Station station;
 #ifdef _WIN32
@@ -629,7 +635,7 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
       if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
       for (const auto& entry : stdfs::directory_iterator(folder)) {
         std::error_code ec;
-        if (entry.path().filename().string().starts_with("selector.prn.tmp") && entry.file_size(ec) > 0) {
+        if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
           ::kill(child, SIGKILL);
           ::waitpid(child, &status, 0);
           leftover = entry.path();
@@ -650,59 +656,245 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
 #endif
 }
 
-// What a crash leaves beside each file the program writes is gone after the next run, while
-// names that only look alike stay.
-TEST(CrashBeforeRename, TheNextReplaceRemovesOnlyLeftoversOfItsOwnFile) {
+// What crashed writers left beside each file the program writes is gone after the next run and
+// CSV; what only looks alike stays.
+TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   Station station;
   const std::string song = station.Song("A");
   station.Sidecar(song, {"Report=1", "Origin=Arcona Records"});
   station.DayLog(kDay1, {{song, "pa", "ta"}});
-  const std::string report = station.base() + "selector.prn";
-  const std::string csv = station.base() + "2024.03.01.csv";
-  for (const std::string& target : {station.Store(), report, csv, SidecarPath(song)}) {
-    station.Write(TempName(target), "half writ");
-    station.Write(TempName(target, "fedcba987654"), "");
+  const std::string report = station.base() + "Out\\selector.prn";
+  const std::string csv = station.base() + "Csv\\2024.03.01.csv";
+  // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
+  const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
+  std::vector<std::string> leftovers, kept;
+  for (const std::string& folder :
+       {station.base() + "Logs", station.base() + "Out", station.base() + "Csv", station.base() + "Music"}) {
+    for (const char* name : {"~tq80123abcd.tmp", "~tq8ffffffff.tmp"})
+      leftovers.push_back(folder + "\\" + name);
+    kept.push_back(folder + "\\~tq80123abcd.tmp.bak");
   }
-  station.Write(report, "earlier\r\n");
-  struct Kept {
-    std::string name;
-    bool removedOnWindows;  // Windows names ignore letter case: there it is the leftover itself
-  };
-  const std::vector<Kept> kept = {
-      {TempName(report, "0123456789a"), false},
-      {TempName(report, "0123456789abc"), false},
-      {TempName(report, "0123456789AB"), true},
-      {TempName(report, "0123456789ag"), false},
-      {TempName(station.base() + "SELECTOR.PRN"), true},
-      {TempName(station.base() + "other.prn"), false},
-      {station.base() + "xselector.prn.tmp0123456789ab", false},
-      {report + ".tmp", false},
-      {report + ".bak", false},
-  };
-  for (const Kept& k : kept) station.Write(k.name, "not ours");
-  stdfs::create_directories(station.Native(TempName(report, "aaaaaaaaaaaa")));
+  for (const std::string& name : leftovers) {
+    station.Write(name, "half writ");
+    stdfs::last_write_time(station.Native(name), anHourAgo);
+  }
+  for (const std::string& name : kept) station.Write(name, "not ours");
 
   RunTo(station, kDay1, report);
   const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
   station.fs().Replace(csv, load.csv);
 
-  for (const std::string& target : {station.Store(), report, csv, SidecarPath(song)}) {
-    SCOPED_TRACE(target);
-    EXPECT_FALSE(station.Read(TempName(target)).has_value());
-    EXPECT_FALSE(station.Read(TempName(target, "fedcba987654")).has_value());
-  }
-  for (const Kept& k : kept) {
-#ifdef _WIN32
-    const bool removed = k.removedOnWindows;
-#else
-    const bool removed = false;
-#endif
-    EXPECT_EQ(station.Read(k.name).has_value(), !removed) << k.name;
-  }
-  EXPECT_TRUE(station.fs().DirectoryExists(TempName(report, "aaaaaaaaaaaa")));
+  for (const std::string& name : leftovers) EXPECT_FALSE(station.Read(name).has_value()) << name;
+  for (const std::string& name : kept) EXPECT_EQ(station.Read(name), "not ours") << name;
   IniFile sidecar(station.fs(), SidecarPath(song));
   EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""), "Arcona Records");
   EXPECT_EQ(station.Entries(), std::vector<std::string>{song + " x1"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// A station whose files are more than plain files: a report run writes through links, keeps owners,
+// writes in place where the folder takes no new files, writes devices directly, and reads no device.
+
+#ifndef _WIN32
+TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
+  struct Case {
+    const char* what;
+    // Sets the case up; returns the report file's name, or "" to skip with the reason in why.
+    std::function<std::string(const Station&, std::string& why)> setUp;
+    const char* error;  // the reason a FileError gives, or nullptr for a run that ends well
+    std::function<void(const Station&)> check;
+  };
+  const auto shared = [](const Station& s) { return s.root() / "Shared"; };
+  const Case cases[] = {
+      {"a sidecar linked to a shared one",
+       [&](const Station& s, std::string&) {
+         test::WriteFile(shared(s) / "A.ini",
+                         test::SidecarText({"Report=1", "Producer=Unknown", "Origin=Arcona"}));
+         stdfs::create_symlink(shared(s) / "A.ini", s.Native(SidecarPath(s.Song("A"))));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(SidecarPath(s.Song("A")))));
+         EXPECT_NE(test::ReadFile(shared(s) / "A.ini")->find("Producer=Arcona"), std::string::npos);
+         EXPECT_NE(s.Read(s.Output())->find("Arcona"), std::string::npos);
+       }},
+      {"a sidecar of another owner",
+       [&](const Station& s, std::string& why) -> std::string {
+         if (!IsRoot()) {
+           why = "only root can give a file to another owner";
+           return "";
+         }
+         s.Sidecar(s.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
+         const std::string native = s.Native(SidecarPath(s.Song("A"))).string();
+         EXPECT_EQ(::chown(native.c_str(), 1234, 2345), 0);
+         EXPECT_EQ(::chmod(native.c_str(), 0664), 0);
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         struct stat st {};
+         ASSERT_EQ(::stat(s.Native(SidecarPath(s.Song("A"))).c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, 1234u);
+         EXPECT_EQ(st.st_gid, 2345u);
+         EXPECT_EQ(st.st_mode & 07777, 0664u);
+         EXPECT_NE(s.Read(SidecarPath(s.Song("A")))->find("Producer=Arcona"), std::string::npos);
+       }},
+      {"a sidecar in a folder that takes no new files",
+       [&](const Station& s, std::string& why) -> std::string {
+         s.Sidecar(s.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
+         why = test::RefuseNewFiles(s.Native(s.base() + "Music"), true);
+         return why.empty() ? s.Output() : "";
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_EQ(test::RefuseNewFiles(s.Native(s.base() + "Music"), false), "");
+         EXPECT_NE(s.Read(SidecarPath(s.Song("A")))->find("Producer=Arcona"), std::string::npos);
+       }},
+      {"a sidecar linked to /dev/zero",
+       [&](const Station& s, std::string&) {
+         stdfs::create_symlink("/dev/zero", s.Native(SidecarPath(s.Song("A"))));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{}) << "no sidecar: not reportable";
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(SidecarPath(s.Song("A")))));
+       }},
+      {"a report file linked to a shared one",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         test::WriteFile(shared(s) / "selector.prn", "earlier\r\n");
+         stdfs::create_symlink(shared(s) / "selector.prn", s.Native(s.Output()));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Output())));
+         EXPECT_TRUE(test::ReadFile(shared(s) / "selector.prn")->starts_with(" 010324 010324\r\n"));
+       }},
+      {"the store linked to a shared one",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         test::WriteFile(shared(s) / "report.dat", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=earlier\r\n");
+         stdfs::create_symlink(shared(s) / "report.dat", s.Native(s.Store()));
+         return s.Output();
+       },
+       nullptr,
+       [&](const Station& s) {
+         EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Store())));
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"});
+       }},
+      {"the report to /dev/null",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         return std::string("/dev/null");
+       },
+       nullptr,
+       [&](const Station& s) {
+         struct stat st {};
+         ASSERT_EQ(::stat("/dev/null", &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"});
+       }},
+      {"the report to /dev/full",
+       [&](const Station& s, std::string&) {
+         s.Sidecar(s.Song("A"), {"Report=1"});
+         return std::string("/dev/full");
+       },
+       "Not enough space on the disk",
+       [&](const Station& s) {
+         struct stat st {};
+         ASSERT_EQ(::stat("/dev/full", &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"}) << "the store is complete";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station station;
+    station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+    std::string why;
+    const std::string output = c.setUp(station, why);
+    if (output.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
+      continue;
+    }
+    try {
+      RunTo(station, kDay1, output);
+      EXPECT_EQ(c.error, nullptr) << "no FileError";
+    } catch (const FileError& e) {
+      ASSERT_NE(c.error, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + output + "\". " + c.error);
+    }
+    c.check(station);
+    EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+  }
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Two report runs of one station: the second, while the first holds the station's lock, is
+// refused before it changes anything. (Two processes: tests/cli_osa_test.cpp.)
+
+TEST(TwoRuns, ARunWhileAnotherHoldsTheLockChangesNothing) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  station.Write(station.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from the other run\r\n");
+  station.Write(station.Output(), "the other run's report\r\n");
+  std::optional<FileLock> other = station.fs().TryLockExclusive(ReportLockPath(station.base()));
+  ASSERT_TRUE(other.has_value());
+  const test::FolderSnapshot before = station.Snapshot();
+
+  try {
+    RunTo(station, kDay1, station.Output());
+    ADD_FAILURE() << "no ReportRunInProgress";
+  } catch (const ReportRunInProgress& e) {
+    EXPECT_EQ(e.lockPath(), ReportLockPath(station.base()));
+    EXPECT_NE(std::string(e.what()).find("Another report run of this station is in progress"),
+              std::string::npos);
+  }
+  EXPECT_EQ(station.Snapshot(), before);
+
+  other.reset();
+  RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+}
+
+// The store a run clears is never read back: a file that another writer puts there after the
+// clearing does not become part of this run's entries.
+TEST(TwoRuns, TheClearedStoreIsNotReadBack) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  class Intruder : public ReportProgress {
+   public:
+    explicit Intruder(const Station& station) : station_(station) {}
+    void DaysTotal(int) override {
+      station_.Write(station_.Store(),
+                     "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=someone else's\r\nCounter_1=7\r\n");
+    }
+
+   private:
+    const Station& station_;
+  } intruder(station);
+  RunTo(station, kDay1, station.Output(), &intruder);
+  EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+}
+
+// Day loads, CSV files and the check take no lock: they go on while a report run holds it.
+TEST(TwoRuns, DayLoadsAndCsvFilesGoOnWhileARunHoldsTheLock) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  const std::optional<FileLock> run = station.fs().TryLockExclusive(ReportLockPath(station.base()));
+  ASSERT_TRUE(run.has_value());
+  const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
+  EXPECT_EQ(load.rows.size(), 1u);
+  station.fs().Replace(station.base() + "2024.03.01.csv", load.csv);
+  EXPECT_EQ(station.Read(station.base() + "2024.03.01.csv"), load.csv);
+  EXPECT_EQ(RunCheck({station.base(), kDay1, kDay1}, station.fs()).plays, 1);
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "tests/test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tq8 {
@@ -161,6 +170,323 @@ TEST(FileSystem, RefusedReplaceLeavesEverythingAsItWas) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.ini", "read-only.ini"}));
   EXPECT_TRUE(dir.Names("folder.ini").empty());
 }
+
+// ---------------------------------------------------------------------------------------------
+// The lock a report run takes, and the lock a writer holds on its temporary file.
+
+TEST(FileSystemLock, OneHolderAtATimeUntilItLetsGo) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.File("report.lck");
+  std::optional<FileLock> first = fs.TryLockExclusive(path);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(stdfs::is_regular_file(path)) << "made when missing";
+  EXPECT_FALSE(fs.TryLockExclusive(path).has_value()) << "a second holder in the same process";
+  FileLock moved = std::move(*first);
+  first.reset();
+  EXPECT_FALSE(fs.TryLockExclusive(path).has_value()) << "the moved lock still holds";
+  { const FileLock gone = std::move(moved); }
+  EXPECT_TRUE(fs.TryLockExclusive(path).has_value()) << "free again";
+  EXPECT_TRUE(stdfs::is_regular_file(path)) << "the file stays";
+
+  const std::string missing = dir.File("missing") + "/report.lck";
+  try {
+    fs.TryLockExclusive(missing);
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + missing + "\". The folder does not exist");
+  }
+}
+
+// A writer that crashed leaves its temporary file; the next write in that folder removes it, but
+// never the temporary file of a writer that still runs (here: one whose lock is held), nor a file
+// that only looks like one.
+TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
+  TempDir dir;
+  FileSystem fs;
+  const std::vector<std::string> abandoned = {"~tq8deadbeef.tmp", "~tq801234567.tmp"};
+  const std::string live = "~tq8cafebabe.tmp";
+  const std::vector<std::string> lookAlikes = {"~tq8deadbee.tmp",   "~tq8deadbeef0.tmp", "~tq8deadbeeg.tmp",
+                                               "x~tq8deadbeef.tmp", "~tq8deadbeef.tmpx", "song.ini.tmp"};
+  // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
+  const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& name : abandoned) {
+    dir.Write(name, "half writ");
+    stdfs::last_write_time(dir.path() / name, anHourAgo);
+  }
+  for (const std::string& name : lookAlikes) dir.Write(name, "not ours");
+  dir.Write(live, "being written");
+  stdfs::last_write_time(dir.path() / live, anHourAgo);
+  stdfs::create_directories(dir.path() / "~tq8aaaaaaaa.tmp");
+  std::optional<FileLock> writer = fs.TryLockExclusive(dir.File(live));
+  ASSERT_TRUE(writer.has_value());
+
+  fs.Replace(dir.File("song.ini"), "new");
+  std::vector<std::string> expected = lookAlikes;
+  expected.insert(expected.end(), {live, "song.ini", "~tq8aaaaaaaa.tmp"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Names(), expected);
+  EXPECT_EQ(dir.Read(live), "being written");
+
+  writer.reset();  // the writer ended without putting its file in place
+  fs.Replace(dir.File("other.ini"), "new");
+  EXPECT_FALSE(dir.Read(live).has_value());
+}
+
+// Any name the system accepts can be written: the temporary name does not grow with it.
+TEST(FileSystemWrite, ANameNearTheSystemLimit) {
+  TempDir dir;
+  FileSystem fs;
+  for (const size_t length : {200u, 240u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".ini";
+    {
+      std::ofstream probe(dir.path() / name);
+      if (!probe) continue;  // longer than this system takes
+    }
+    fs.Replace(dir.File(name), "new");
+    EXPECT_EQ(dir.Read(name), "new") << length;
+    fs.Replace(dir.File(name), "newer");
+    EXPECT_EQ(dir.Read(name), "newer") << length;
+  }
+}
+
+#ifndef _WIN32
+
+bool IsRoot() {
+  return ::geteuid() == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+// Links, hard links, owners and folders that take no new files: after a write the file is what it
+// was, only its bytes are new, and no temporary file is left anywhere.
+TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
+  struct Case {
+    const char* what;
+    // Sets the case up in dir; returns the name written, or "" to skip with the reason in why.
+    std::function<std::string(const TempDir& dir, std::string& why)> setUp;
+    std::function<void(const TempDir& dir)> check;
+  };
+  const Case cases[] = {
+      {"a link to a file in another folder",
+       [](const TempDir& dir, std::string&) {
+         dir.Write("shared/song.ini", "old");
+         stdfs::create_directories(dir.path() / "music");
+         stdfs::create_symlink("../shared/song.ini", dir.path() / "music/song.ini");
+         return dir.File("music/song.ini");
+       },
+       [](const TempDir& dir) {
+         EXPECT_TRUE(stdfs::is_symlink(dir.path() / "music/song.ini"));
+         EXPECT_EQ(dir.Read("shared/song.ini"), "new");
+       }},
+      {"a link to a link to a file",
+       [](const TempDir& dir, std::string&) {
+         dir.Write("shared/song.ini", "old");
+         stdfs::create_symlink(dir.path() / "shared/song.ini", dir.path() / "middle.ini");
+         stdfs::create_symlink("middle.ini", dir.path() / "song.ini");
+         return dir.File("song.ini");
+       },
+       [](const TempDir& dir) {
+         EXPECT_TRUE(stdfs::is_symlink(dir.path() / "song.ini"));
+         EXPECT_TRUE(stdfs::is_symlink(dir.path() / "middle.ini"));
+         EXPECT_EQ(dir.Read("shared/song.ini"), "new");
+       }},
+      {"a link whose target does not exist yet",
+       [](const TempDir& dir, std::string&) {
+         stdfs::create_directories(dir.path() / "shared");
+         stdfs::create_symlink("shared/report.prn", dir.path() / "report.prn");
+         return dir.File("report.prn");
+       },
+       [](const TempDir& dir) {
+         EXPECT_TRUE(stdfs::is_symlink(dir.path() / "report.prn"));
+         EXPECT_EQ(dir.Read("shared/report.prn"), "new");
+       }},
+      {"a file with two hard links",
+       [](const TempDir& dir, std::string&) {
+         dir.Write("a/song.ini", "old");
+         stdfs::create_directories(dir.path() / "b");
+         stdfs::create_hard_link(dir.path() / "a/song.ini", dir.path() / "b/song.ini");
+         return dir.File("a/song.ini");
+       },
+       [](const TempDir& dir) {
+         EXPECT_EQ(dir.Read("b/song.ini"), "new");
+         EXPECT_EQ(stdfs::hard_link_count(dir.path() / "a/song.ini"), 2u);
+         EXPECT_EQ(InodeOf(dir.File("a/song.ini")), InodeOf(dir.File("b/song.ini")));
+       }},
+      {"a file of another owner and group",
+       [](const TempDir& dir, std::string& why) -> std::string {
+         if (!IsRoot()) {
+           why = "only root can give a file to another owner";
+           return "";
+         }
+         const std::string path = dir.Write("song.ini", "old");
+         EXPECT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+         EXPECT_EQ(::chmod(path.c_str(), 02664), 0);
+         return path;
+       },
+       [](const TempDir& dir) {
+         struct stat st {};
+         ASSERT_EQ(::stat(dir.File("song.ini").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, 1234u);
+         EXPECT_EQ(st.st_gid, 2345u);
+         EXPECT_EQ(st.st_mode & 07777, 02664u);
+       }},
+      {"a writable file in a folder that takes no new files",
+       [](const TempDir& dir, std::string& why) -> std::string {
+         const std::string path = dir.Write("locked/song.ini", "old, and longer than the new");
+         why = test::RefuseNewFiles(dir.path() / "locked", true);
+         return why.empty() ? path : "";
+       },
+       [](const TempDir& dir) {
+         EXPECT_EQ(test::RefuseNewFiles(dir.path() / "locked", false), "");
+         EXPECT_EQ(dir.Read("locked/song.ini"), "new");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string why;
+    const std::string path = c.setUp(dir, why);
+    if (path.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
+      continue;
+    }
+    FileSystem().Replace(path, "new");
+    c.check(dir);
+    for (const auto& entry : stdfs::recursive_directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find("~tq8"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+// A device or a pipe is written directly and stays what it is; /dev/full is a full disk. None of
+// them is a file to read: a sidecar linked to /dev/zero is no sidecar.
+TEST(FileSystemWrite, DevicesAndPipesAreWrittenDirectlyAndNeverRead) {
+  TempDir dir;
+  FileSystem fs;
+  stdfs::create_symlink("/dev/null", dir.path() / "null.prn");
+  stdfs::create_symlink("/dev/zero", dir.path() / "zero.ini");
+  ASSERT_EQ(::mkfifo(dir.File("pipe.csv").c_str(), 0600), 0);
+
+  const struct {
+    const char* path;
+    const char* reason;  // nullptr: written
+  } writes[] = {{"/dev/null", nullptr}, {"/dev/full", "Not enough space on the disk"}};
+  for (const auto& w : writes) {
+    try {
+      fs.Replace(w.path, "bytes");
+      EXPECT_EQ(w.reason, nullptr) << w.path << " was written";
+    } catch (const FileError& e) {
+      ASSERT_NE(w.reason, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + std::string(w.path) + "\". " + w.reason);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(w.path, &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << w.path << " is still a device";
+  }
+  fs.Replace(dir.File("null.prn"), "bytes");
+  EXPECT_TRUE(stdfs::is_symlink(dir.path() / "null.prn"));
+
+  std::string received;
+  std::thread reader([&] { received = test::ReadFile(dir.path() / "pipe.csv").value_or("<none>"); });
+  fs.Replace(dir.File("pipe.csv"), "Date:;Time:\r\n");
+  reader.join();
+  EXPECT_EQ(received, "Date:;Time:\r\n");
+  EXPECT_TRUE(stdfs::is_fifo(dir.path() / "pipe.csv"));
+
+  // What /dev/stdout stands for when standard output is a pipe.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  fs.Replace("/proc/self/fd/" + std::to_string(ends[1]), "through the pipe");
+  ::close(ends[1]);
+  char got[64] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 16);
+  EXPECT_EQ(std::string(got), "through the pipe");
+  ::close(ends[0]);
+
+  for (const std::string& path : {dir.File("zero.ini"), dir.File("pipe.csv"), std::string("/dev/null")}) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(fs.Read(path).status, FileSystem::ReadStatus::kMissing) << path;
+    EXPECT_FALSE(fs.FileExists(path)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << path << " was read";
+  }
+  // A link's target is deleted, so that the link stays for the next write to go through.
+  dir.Write("store/report.dat", "[Global]\r\n");
+  stdfs::create_symlink("store/report.dat", dir.path() / "report.dat");
+  EXPECT_TRUE(fs.Delete(dir.File("report.dat")));
+  EXPECT_TRUE(stdfs::is_symlink(dir.path() / "report.dat"));
+  EXPECT_FALSE(stdfs::exists(dir.path() / "store/report.dat"));
+  fs.Replace(dir.File("report.dat"), "again");
+  EXPECT_EQ(dir.Read("store/report.dat"), "again");
+
+  EXPECT_TRUE(fs.Delete("/dev/null"));
+  EXPECT_TRUE(stdfs::exists("/dev/null")) << "a device is never deleted";
+  EXPECT_TRUE(fs.Delete(dir.File("pipe.csv")));
+  EXPECT_TRUE(stdfs::is_fifo(dir.path() / "pipe.csv"));
+}
+
+#else  // _WIN32
+
+// What a replace keeps of the file's attributes (ReplaceFileW), a hard-linked file written in place,
+// and the device NUL written directly, never made a file.
+TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string hidden = dir.Write("hidden.ini", "old");
+  ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  fs.Replace(hidden, "new");
+  EXPECT_EQ(dir.Read("hidden.ini"), "new");
+  const DWORD attributes = GetFileAttributesA(hidden.c_str());
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE))
+      << std::hex << attributes;
+
+  const std::string a = dir.Write("a.ini", "old");
+  const std::string b = dir.File("b.ini");
+  const bool linked = CreateHardLinkA(b.c_str(), a.c_str(), nullptr) != 0;
+  if (linked) {
+    fs.Replace(a, "new");
+    EXPECT_EQ(dir.Read("b.ini"), "new");
+  } else {
+    std::cout << "[  SKIPPED ] hard links: this system makes none\n";
+  }
+
+  // A symbolic link, where this system makes one: the link stays, its target is written.
+  const std::string shared = dir.Write("shared.ini", "old");
+  const std::string link = dir.File("link.ini");
+  // Wine's CreateSymbolicLinkA says yes and makes nothing: the link must be there to count.
+  const bool symlinked = CreateSymbolicLinkA(link.c_str(), shared.c_str(), 0) != 0 &&
+                         GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (symlinked) {
+    fs.Replace(link, "through the link");
+    EXPECT_EQ(dir.Read("shared.ini"), "through the link");
+    EXPECT_TRUE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "the link stays";
+  } else {
+    std::cout << "[  SKIPPED ] symbolic links: this system makes none\n";
+  }
+
+  for (const std::string& device : {std::string("NUL"), dir.File("NUL.prn"), dir.File("nul")}) {
+    fs.Replace(device, "bytes");
+  }
+  std::vector<std::string> names = {"a.ini", "hidden.ini", "shared.ini"};
+  if (linked) names.push_back("b.ini");
+  if (symlinked) names.push_back("link.ini");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(dir.Names(), names);
+
+  // Relative names reach ReplaceFileW as full ones.
+  const std::string start = stdfs::current_path().string();
+  stdfs::current_path(dir.path());
+  fs.Replace("a.ini", "relative");
+  stdfs::current_path(start);
+  EXPECT_EQ(dir.Read("a.ini"), "relative");
+}
+
+#endif
 
 }  // namespace
 }  // namespace tq8

@@ -471,6 +471,7 @@ TEST(ReportRunProgress, PostsEveryStepInOrder) {
   });
 
   const std::vector<std::string> expected = {
+      "OutputFileName",  // checked before anything changes, and read again at the end
       "DaysTotal 3",     "Day 1 from 3",   "RecordsTotal 2", "Messages",        "Record 1",
       "Reportable " + a, "Entry 1",        "Messages",       "Record 2",
       "Day 2 from 3",  // no day log
@@ -559,6 +560,7 @@ TEST(ReportRunErrors, AStoreThatCannotBeDeletedStopsTheRunBeforeTheDayLoop) {
   Station station;
   const std::string old = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=old\r\n";
   station.Write(station.Store(), old);
+  station.Write(ReportLockPath(station.base()), "");  // as the earlier run left it
   if (!station.MakeUnwritable(station.Store()))
     GTEST_SKIP() << "files cannot be made unwritable here (root?)";
   if (station.fs().Delete(station.Store())) GTEST_SKIP() << "a read-only file can be deleted here";
@@ -574,23 +576,37 @@ TEST(ReportRunErrors, AStoreThatCannotBeDeletedStopsTheRunBeforeTheDayLoop) {
   EXPECT_EQ(station.Read(station.Store()), old);
 }
 
-TEST(ReportRunErrors, AReportFileThatCannotBeWrittenNamesItAndLeavesTheStoreComplete) {
+// A report name that cannot become a file is refused before the run changes anything; one that
+// turns bad during the run (the operator may change it) is refused at the output phase.
+TEST(ReportRunErrors, AReportFileThatCannotBeWrittenNamesItBeforeOrAfterTheRun) {
   Station station;
   station.Sidecar(station.Song("A"), {"Report=1"});
   station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
   const std::string folder = station.base() + "Folder";
   station.Write(folder + "\\inside.txt", "kept");
-  ReportProgress quiet;
+  const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
 
-  for (const std::string& name : {station.base() + "Missing\\selector.prn", folder, std::string()}) {
-    SCOPED_TRACE(name);
-    try {
-      RunReport({station.base(), kDay1, kDay1}, station.fs(), quiet, [&] { return name; });
-      FAIL() << "no FileError";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), name);
+  for (const bool duringTheRun : {false, true}) {
+    for (const std::string& name : {station.base() + "Missing\\selector.prn", folder, std::string()}) {
+      SCOPED_TRACE(name + (duringTheRun ? ", named during the run" : ", named at the start"));
+      station.Write(station.Store(), earlier);
+      RecordingProgress progress;
+      int asked = 0;
+      try {
+        RunReport({station.base(), kDay1, kDay1}, station.fs(), progress,
+                  [&] { return ++asked == 1 && duringTheRun ? station.Output() : name; });
+        FAIL() << "no FileError";
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), name);
+      }
+      if (duringTheRun) {
+        EXPECT_EQ(StoredEntries(station).size(), 1u) << "the store is complete";
+      } else {
+        EXPECT_EQ(station.Read(station.Store()), earlier) << "nothing changed";
+        EXPECT_EQ(progress.events, std::vector<std::string>{}) << "the run did not start";
+      }
+      EXPECT_FALSE(station.Read(station.Output()).has_value());
     }
-    EXPECT_EQ(StoredEntries(station).size(), 1u);
   }
   EXPECT_FALSE(station.fs().DirectoryExists(station.base() + "Missing"));
   EXPECT_EQ(station.Read(folder + "\\inside.txt"), "kept");

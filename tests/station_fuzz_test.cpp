@@ -501,6 +501,8 @@ TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllo
       }
       EXPECT_EQ(error->path(), station.Output()) << error->what();
       EXPECT_TRUE(station.outputIsFolder()) << error->what();
+      EXPECT_TRUE(station.Snapshot() == before) << "the name is refused before anything changes";
+      continue;
     } else {
       EXPECT_FALSE(station.outputIsFolder());
       if (station.store() == Damage::kFolder) {

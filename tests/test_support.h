@@ -32,6 +32,12 @@
 #if defined(TQ8REPORT_EXE) && !defined(_WIN32)
 #include <sys/wait.h>
 #endif
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 namespace tq8::test {
 
@@ -69,6 +75,33 @@ inline void RemoveWriteRights(const std::filesystem::path& path) {
   std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
                                std::filesystem::perm_options::remove);
 }
+
+#ifndef _WIN32
+// A folder that refuses new files while its files stay writable: its write right taken (a user),
+// or the immutable flag (root, which no right stops). Empty when done, else why not.
+inline std::string RefuseNewFiles(const std::filesystem::path& folder, bool refuse) {
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(
+        folder,
+        std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+            std::filesystem::perms::others_write,
+        refuse ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+    return "";
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  std::string why;
+  if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+    why = "this file system has no immutable flag";
+  } else {
+    flags = refuse ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) why = "the immutable flag cannot be set here";
+  }
+  if (fd >= 0) ::close(fd);
+  return why;
+}
+
+#endif
 
 // Every file under a folder with its bytes, and every folder under it, each named relative to it
 // with "/" between the names.

@@ -36,6 +36,8 @@ constexpr Date kDay1{2024, 3, 10};
 constexpr Date kDay2{2024, 3, 11};
 constexpr Date kDay3{2024, 3, 12};
 constexpr const wchar_t* kReversedRange = L"Zadané datum DO je menší, než datum OD.";
+constexpr const wchar_t* kRunInProgress =
+    L"Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
 std::wstring WindowText(HWND hwnd) {
   wchar_t buffer[1024];
@@ -668,6 +670,32 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
     RemoveDirectoryA(station.store().c_str());
     DeleteFileA(station.store().c_str());
   }
+}
+
+// Another run of the station (another PC, a scheduled job) holds its lock: a plain message, the
+// windows idle again, and nothing changed on disk.
+TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsToldInAPlainMessage) {
+  const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=the other run's\r\n";
+  station.Write(station.store(), earlier);
+  ThreeDays();
+  Range(kDay1, kDay3);
+  std::optional<FileLock> other = FileSystem().TryLockExclusive(ReportLockPath(station.base()));
+  ASSERT_TRUE(other.has_value());
+
+  Press(form2().RepBut);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kRunInProgress);
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+  EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_EQ(station.Read(station.store()), earlier);
+  EXPECT_FALSE(station.Read(station.work() + "\\selector.prn"));
+
+  other.reset();
+  Press(form2().RepBut);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(station.Read(station.work() + "\\selector.prn"));
 }
 
 TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldOnceAtTheEnd) {
