@@ -66,10 +66,13 @@ std::string_view NameOf(std::string_view raw) {
   return UpToNul(Trim(raw));
 }
 
-// A value as the reader returns it: blanks dropped, one pair of double quotes removed, cut.
+// A value as the reader returns it: blanks dropped, one enclosing pair of double or single quotes
+// removed (a lone or unpaired quote stays), cut.
 std::string_view ReadableValue(std::string_view raw) {
   std::string_view v = UpToNul(Trim(raw));
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
   return v.substr(0, std::min(v.size(), kMaxValueLength));
 }
 

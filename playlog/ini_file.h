@@ -4,7 +4,8 @@
 //
 // Reading never fails: a missing or unreadable file, section or key gives the default. Names match
 // without regard to ASCII letter case; blanks around names and values are dropped, and a value in
-// one pair of double quotes is read without them. Values are cut to 2047 characters.
+// one pair of double or of single quotes is read without them ("a" and 'a' read as a; a lone or
+// unpaired quote stays). Values are cut to 2047 characters.
 // As the system's own profile functions read: lines end with CR LF, LF or CR; of a repeated
 // section or key the first one counts; keys before any section belong to the section ""; a NUL
 // byte ends a name or value; lines that are neither "[section]" nor "key=value" are ignored.
