@@ -49,7 +49,7 @@ std::string Summary(const Date& date, const DayLoad& load) {
     case CountState::kLoaded:
       line += std::to_string(load.items) + records;
       if (static_cast<int64_t>(load.rows.size()) < load.items) {
-        line += " (only the first " + std::to_string(load.rows.size()) + " read)";
+        line += " (the log holds " + std::to_string(load.rows.size()) + ")";
       }
       break;
   }

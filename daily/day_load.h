@@ -31,7 +31,7 @@ struct DayRow {
 struct DayLoad {
   std::string caption;  // the day log's path, whether or not it exists
   CountState state = CountState::kNoMonthDirectory;
-  int32_t items = 0;  // Items as read; the rows stop at the day log's key lines (RecordsToRead)
+  int32_t items = 0;  // Items as read; the rows are the records the day log holds (RecordNumbers)
   std::vector<DayRow> rows;
   std::string csv;  // header line and one line per row, each ended by CR LF
 

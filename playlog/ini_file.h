@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
@@ -47,9 +48,10 @@ class IniFile {
   DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
                         const RegionalSettings& rs);
 
-  // Key lines of the section in every occurrence of it, repeated keys included, and keys added
-  // since by writes: a bound on the records any reader of it could find. 0 without the section.
-  int64_t KeyLineCount(std::string_view section);
+  // The numbers i from 1 to last, ascending and each once, for which the section has a key
+  // "<name>_<i>" (any name, i in decimal without leading zeros), as the reads see the section:
+  // its first occurrence, and keys added since by writes. Costs the section's keys, not last.
+  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last);
 
   // Throws FileError (naming path()) when the file cannot be written; the file is then unchanged.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);

@@ -54,10 +54,8 @@ int32_t ReadItems(IniFile& dayLog) {
   return dayLog.ReadInteger(kGlobalSection, "Items", 0);
 }
 
-int32_t RecordsToRead(IniFile& dayLog) {
-  const int32_t items = ReadItems(dayLog);
-  if (items <= 0) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(items, dayLog.KeyLineCount(kDataSection)));
+std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
+  return dayLog.RecordNumbers(kDataSection, ReadItems(dayLog));
 }
 
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,

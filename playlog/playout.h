@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
@@ -31,11 +32,11 @@ std::string IndexedKey(std::string_view prefix, int64_t i);           // FileNam
 // Record count of an open day log: Global/Items, default 0.
 int32_t ReadItems(IniFile& dayLog);
 
-// The records a reader walks: 1 to Items, but no further than the key lines of the day log's Data
-// section (every occurrence counted). The playout system writes several key lines per record, so
-// any count its records can reach is kept exactly, rows of defaults included; a damaged Items such
-// as 2147483647 costs no more than the file's own lines. 0 when Items is 0 or less.
-int32_t RecordsToRead(IniFile& dayLog);
+// The records a reader walks, in this order: each i from 1 to Items for which the day log's Data
+// has a key "<name>_<i>". An index without a key would be a play that never happened, so a count
+// that promises more records than the log holds invents none, and a damaged Items (2147483647)
+// costs no more than the log's own keys. Empty when Items is 0 or less.
+std::vector<int32_t> RecordNumbers(IniFile& dayLog);
 
 // One play record as the daily list reads it.
 struct DayListRecord {

@@ -19,13 +19,14 @@ namespace {
 // Reads every play of one day log into the store.
 void ReadDay(IniFile& dayLog, const FileSystem& fs, ReportStore& store, ReportProgress& progress,
              std::unordered_set<std::string>& refusedSidecars, ReportResult& result) {
-  // The bar's maximum is the records walked, so it fills even when a damaged Items was cut.
-  const int32_t items = RecordsToRead(dayLog);
-  progress.RecordsTotal(items);
-  for (int64_t i = 1; i <= items; ++i) {
+  // The bar's maximum is the records read, so it fills whatever Items promised.
+  const std::vector<int32_t> records = RecordNumbers(dayLog);
+  const int32_t count = static_cast<int32_t>(records.size());
+  progress.RecordsTotal(count);
+  for (int32_t n = 1; n <= count; ++n) {
     progress.ProcessMessages();
-    progress.RecordStarted(static_cast<int32_t>(i));
-    const ReportRecord record = ReadReportRecord(dayLog, static_cast<int32_t>(i), fs, WriteBackMode::kWrite);
+    progress.RecordStarted(n);
+    const ReportRecord record = ReadReportRecord(dayLog, records[n - 1], fs, WriteBackMode::kWrite);
     if (record.writeBackRefused) {
       std::string sidecar = SidecarPath(record.path);
       if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
