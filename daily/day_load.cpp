@@ -35,6 +35,13 @@ uint32_t DayLoad::CountColour() const {
 
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now) {
+  SidecarCache sidecars(fs);  // for this day load only
+  return LoadDay(baseDir, date, rs, sidecars, now);
+}
+
+DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
+                SidecarCache& sidecars, const DateTime& now) {
+  const FileSystem& fs = sidecars.fs();
   DayLoad load;
   load.caption = DayLogPath(baseDir, date);
   load.csv = CsvHeaderLine();
@@ -59,7 +66,7 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
   load.rows.reserve(records.size());
   load.csv.reserve(load.csv.size() + records.size() * 160);  // a typical line and some
   for (const int32_t i : records) {
-    DayListRecord record = ReadDayListRecord(dayLog, cardList, i, fs, rs, now);
+    DayListRecord record = ReadDayListRecord(dayLog, cardList, i, sidecars, rs, now);
     DayRow row;
     row.path = std::move(record.path);
     row.time = FormatTime(record.playedTime, rs);

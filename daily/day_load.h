@@ -8,6 +8,7 @@
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
+#include "playlog/sidecar_cache.h"
 
 namespace tq8 {
 
@@ -42,7 +43,12 @@ struct DayLoad {
 };
 
 // baseDir ends with its separator; now is the default play time of records without a readable one.
+// The sidecars are read through a cache of this load's own.
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now);
+// The same, through the caller's cache: an export of several days in one go reads each sidecar
+// once and still sees every change of it (SidecarCache).
+DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
+                SidecarCache& sidecars, const DateTime& now);
 
 }  // namespace tq8

@@ -23,6 +23,10 @@ class FileSystem {
   // The native path of a playout path; nullopt when it names an unmapped drive.
   std::optional<std::string> NativePath(std::string_view path) const;
 
+  // The native path as a key that names one file: on Windows, whose names ignore letter case, with
+  // its ASCII letters in upper case. Two spellings that differ in other letters are two keys.
+  std::optional<std::string> FileKey(std::string_view path) const;
+
   // False for a directory, and on Windows for a device name (CON, NUL, AUX, COM1, ... with any
   // extension), which would otherwise be opened as the device.
   bool FileExists(std::string_view path) const;
@@ -40,11 +44,32 @@ class FileSystem {
   // larger than kMaxFileSize).
   ReadResult Read(std::string_view path) const;
 
+  // What one metadata call tells of a file (POSIX stat, Windows GetFileAttributesExA), to see
+  // whether it changed since an earlier look: its size, last write time (nanoseconds on POSIX, 100 ns
+  // ticks on Windows) and identity (inode and device; on Windows its creation time). Equal stamps
+  // mean an unchanged file, up to a rewrite of the same size within one tick of the file system's
+  // clock that keeps the inode. kind kNone: no such file, an unmapped drive, a Windows device name.
+  enum class FileKind { kNone, kRegular, kDirectory, kOther };
+  struct FileStamp {
+    FileKind kind = FileKind::kNone;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::uint64_t identity = 0;
+    std::uint64_t volume = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  FileStamp Stamp(std::string_view path) const;
+
   // Replaces the file's content atomically: a temporary file in the same folder, flushed, then
   // renamed over the old one. On any failure the old file is untouched, no temporary file is
   // left, and FileError names the path as given. Temporary files of this target that an earlier
   // crash left beside it are removed first.
   void Replace(std::string_view path, std::string_view bytes) const;
+
+  // Proves that the folder of path accepts a new file, as Replace will need: creates an empty
+  // temporary file there (named as Replace names its own) and removes it at once. Throws FileError
+  // naming path when the folder refuses.
+  void ProbeNewFile(std::string_view path) const;
 
  private:
   std::map<char, std::string> drives_;  // upper-case letter -> native folder

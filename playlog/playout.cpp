@@ -1,25 +1,12 @@
 #include "playlog/playout.h"
 
 #include <algorithm>
-#include <optional>
+#include <charconv>
+#include <cstring>
 
 #include "playlog/file_error.h"
 
 namespace tq8 {
-
-namespace {
-
-// The sidecar's existence test and its read in one, so each play's sidecar is opened once. One that
-// is there but cannot be read (no access) exists all the same, and reads as defaults; a directory
-// does not.
-std::optional<IniFile> OpenSidecar(const FileSystem& fs, std::string path) {
-  FileSystem::ReadResult content = fs.Read(path);
-  if (content.status == FileSystem::ReadStatus::kMissing) return std::nullopt;
-  if (content.status == FileSystem::ReadStatus::kUnreadable && !fs.FileExists(path)) return std::nullopt;
-  return IniFile(fs, std::move(path), std::move(content));
-}
-
-}  // namespace
 
 std::string DayLogPath(std::string_view baseDir, const Date& d) {
   return std::string(baseDir) + "Logs\\" + FormatDayLogPart(d) + ".sng";
@@ -50,6 +37,17 @@ std::string IndexedKey(std::string_view prefix, int64_t i) {
   return std::string(prefix) + std::to_string(i);
 }
 
+RecordKeys::RecordKeys(int64_t i) {
+  digitCount_ = static_cast<size_t>(std::to_chars(digits_, digits_ + sizeof digits_, i).ptr - digits_);
+}
+
+std::string_view RecordKeys::operator()(std::string_view prefix) {
+  prefix = prefix.substr(0, std::min(prefix.size(), sizeof key_ - digitCount_));
+  std::memcpy(key_, prefix.data(), prefix.size());
+  std::memcpy(key_ + prefix.size(), digits_, digitCount_);
+  return std::string_view(key_, prefix.size() + digitCount_);
+}
+
 int32_t ReadItems(IniFile& dayLog) {
   return dayLog.ReadInteger(kGlobalSection, "Items", 0);
 }
@@ -58,12 +56,13 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
   return dayLog.RecordNumbers(kDataSection, ReadItems(dayLog));
 }
 
-DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,
+DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now) {
   DayListRecord r;
-  r.path = dayLog.ReadString(kDataSection, IndexedKey("Filename_", i), "");
-  std::optional<IniFile> opened = OpenSidecar(fs, SidecarPath(r.path));
-  r.hasSidecar = opened.has_value();
+  RecordKeys key(i);
+  r.path = dayLog.ReadString(kDataSection, key("Filename_"), "");
+  IniFile* const opened = sidecars.Open(SidecarPath(r.path));
+  r.hasSidecar = opened != nullptr;
   if (r.hasSidecar) {
     IniFile& sidecar = *opened;
     r.artist = sidecar.ReadString(kSettingsSection, "Artist", "?");
@@ -73,24 +72,26 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, c
     const std::string cardName = sidecar.ReadString(kSettingsSection, "CardName", "");
     r.card = cardList.ReadString(kCardsSection, CardKey(cardName), "");
   } else {
-    r.artist = dayLog.ReadString(kDataSection, IndexedKey("Interpret_", i), "?");
-    r.song = dayLog.ReadString(kDataSection, IndexedKey("Song_", i), "");
-    r.album = dayLog.ReadString(kDataSection, IndexedKey("Album_", i), "?");
-    r.lengthMs = dayLog.ReadInteger(kDataSection, IndexedKey("Length_", i), 0);
+    r.artist = dayLog.ReadString(kDataSection, key("Interpret_"), "?");
+    r.song = dayLog.ReadString(kDataSection, key("Song_"), "");
+    r.album = dayLog.ReadString(kDataSection, key("Album_"), "?");
+    r.lengthMs = dayLog.ReadInteger(kDataSection, key("Length_"), 0);
     r.card = "(no)";
   }
-  r.playedTime = dayLog.ReadDateTime(kDataSection, IndexedKey("PlayedTime_", i), now, rs);
+  r.playedTime = dayLog.ReadDateTime(kDataSection, key("PlayedTime_"), now, rs);
   return r;
 }
 
-ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, WriteBackMode mode) {
+ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode) {
   ReportRecord r;
-  r.path = dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), "");
-  r.performer = dayLog.ReadString(kDataSection, IndexedKey("Interpret_", i), "");
-  r.title = dayLog.ReadString(kDataSection, IndexedKey("Song_", i), "");
-  r.producer = dayLog.ReadString(kDataSection, IndexedKey("Producer_", i), kUnknownProducer);
-  std::optional<IniFile> opened = OpenSidecar(fs, SidecarPath(r.path));
-  r.hasSidecar = opened.has_value();
+  RecordKeys key(i);
+  r.path = dayLog.ReadString(kDataSection, key("FileName_"), "");
+  r.performer = dayLog.ReadString(kDataSection, key("Interpret_"), "");
+  r.title = dayLog.ReadString(kDataSection, key("Song_"), "");
+  r.producer = dayLog.ReadString(kDataSection, key("Producer_"), kUnknownProducer);
+  const std::string sidecarPath = SidecarPath(r.path);
+  IniFile* const opened = sidecars.Open(sidecarPath);
+  r.hasSidecar = opened != nullptr;
   if (!r.hasSidecar) return r;
 
   IniFile& sidecar = *opened;
@@ -108,6 +109,7 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, 
     if (mode == WriteBackMode::kWrite) {
       try {
         sidecar.WriteString(kSettingsSection, "Producer", r.producer);
+        sidecars.Written(sidecarPath);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
         r.writeBackError = e.what();

@@ -11,6 +11,7 @@
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
 #include "playlog/regional.h"
+#include "playlog/sidecar_cache.h"
 
 namespace tq8 {
 
@@ -28,6 +29,20 @@ std::string CardListPath(std::string_view baseDir);                   // base + 
 std::string ReportStorePath(std::string_view baseDir);                // base + Logs\report.dat
 std::string CardKey(std::string_view cardName);                       // cardName + "Name"
 std::string IndexedKey(std::string_view prefix, int64_t i);           // FileName_12
+
+// The indexed keys of one record, each built in a buffer of its own, not on the heap: the readers
+// look up several keys for each of hundreds of thousands of plays.
+class RecordKeys {
+ public:
+  explicit RecordKeys(int64_t i);
+  // prefix followed by the record's number; good until the next call.
+  std::string_view operator()(std::string_view prefix);
+
+ private:
+  char digits_[24];
+  size_t digitCount_ = 0;
+  char key_[64];
+};
 
 // Record count of an open day log: Global/Items, default 0.
 int32_t ReadItems(IniFile& dayLog);
@@ -47,7 +62,8 @@ struct DayListRecord {
   std::string card;  // display name from the card list, or "(no)" without a sidecar
   DateTime playedTime;
 };
-DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,
+// The sidecar comes through sidecars, which the caller keeps for one day load.
+DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now);
 
 // One play record as the report run reads it, with the producer write-back applied.
@@ -63,6 +79,8 @@ struct ReportRecord {
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
   std::string writeBackError;     // the FileError's text when refused
 };
-ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, WriteBackMode mode);
+// The sidecar comes through sidecars, which the caller keeps for one report run or check; a
+// write-back reaches the file and the cached copy alike.
+ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

@@ -92,7 +92,7 @@ class FirstSeen {
 
 class Checker {
  public:
-  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs) {}
+  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs), sidecars_(fs) {}
 
   CheckResult Run() {
     const int64_t first = request_.from.DayNumber();
@@ -112,7 +112,8 @@ class Checker {
       IniFile dayLog(fs_, dayLogPath);
       const std::vector<int32_t> records = RecordNumbers(dayLog);
       if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
-      for (const int32_t i : records) Play(day, i, ReadReportRecord(dayLog, i, fs_, WriteBackMode::kDryRun));
+      for (const int32_t i : records)
+        Play(day, i, ReadReportRecord(dayLog, i, sidecars_, WriteBackMode::kDryRun));
     }
     Finish();
     return std::move(result_);
@@ -311,6 +312,7 @@ class Checker {
 
   const CheckRequest& request_;
   const FileSystem& fs_;
+  SidecarCache sidecars_;  // for this check only
   CheckResult result_;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
   FirstSeen<Entry> entries_;

@@ -227,8 +227,10 @@ void ExpectNames(const FileError& e, const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A read-only Logs folder: the report store cannot be written. The error names the store, and the
-// store keeps what it held: the earlier run's store, or what the days before the lock wrote.
+// A read-only Logs folder: the report store cannot be written. The error names the store. Locked
+// before the run, it fails at the start, before any write-back, and the store keeps what it held;
+// locked during the run, the store's one write at the end is refused: the earlier store was deleted
+// at the start, and the report file is not written.
 
 enum class LockAt { kBeforeTheRunWithAnEarlierStore, kBeforeTheRunWithoutAStore, kAfterTheFirstDay };
 
@@ -257,27 +259,25 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   if (!logs.why().empty()) GTEST_SKIP() << logs.why();
   station.Sidecar(station.Song("A"), {"Report=1"});
   station.Sidecar(station.Song("B"), {"Report=1"});
-  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  station.Sidecar(station.Song("C"), {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
+  const std::optional<std::string> sidecarBefore = station.Read(SidecarPath(station.Song("C")));
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}, {station.Song("C"), "pc", "tc"}});
   station.DayLog(kDay2, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
   const std::string earlier =
       "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\nCounter_1=4\r\n";
-  if (GetParam() == LockAt::kBeforeTheRunWithAnEarlierStore) station.Write(station.Store(), earlier);
+  if (GetParam() != LockAt::kBeforeTheRunWithoutAStore) station.Write(station.Store(), earlier);
 
   class LockOnDay2 : public ReportProgress {
    public:
-    LockOnDay2(LockableFolder& folder, const Station& station) : folder_(folder), station_(station) {}
+    explicit LockOnDay2(LockableFolder& folder) : folder_(folder) {}
     void DayStarted(int d, int) override {
-      if (d != 2) return;
-      afterDay1 = station_.Read(station_.Store());
-      locked = folder_.Lock();
+      if (d == 2) locked = folder_.Lock();
     }
-    std::optional<std::string> afterDay1;
     bool locked = false;
 
    private:
     LockableFolder& folder_;
-    const Station& station_;
-  } progress(logs, station);
+  } progress(logs);
   const std::optional<std::string> before = station.Read(station.Store());
   if (GetParam() != LockAt::kAfterTheFirstDay) {
     ASSERT_TRUE(logs.Lock()) << "the folder still accepts files";
@@ -290,10 +290,13 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   }
   ASSERT_TRUE(error.has_value());
   ExpectNames(*error, station.Store());
-  EXPECT_EQ(station.Read(station.Store()),
-            GetParam() == LockAt::kAfterTheFirstDay ? progress.afterDay1 : before);
   if (GetParam() == LockAt::kAfterTheFirstDay) {
-    EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+    EXPECT_FALSE(station.Read(station.Store()).has_value());
+    EXPECT_NE(station.Read(SidecarPath(station.Song("C"))), sidecarBefore) << "the run went on to its end";
+  } else {
+    EXPECT_EQ(station.Read(station.Store()), before);
+    EXPECT_EQ(station.Read(SidecarPath(station.Song("C"))), sidecarBefore)
+        << "no write-back before the error";
   }
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
   EXPECT_FALSE(station.Read(station.base() + "selector.prn").has_value());
@@ -301,8 +304,8 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   // Once the folder takes files again, the next run builds the store afresh.
   ASSERT_TRUE(logs.Lock(false));
   RunTo(station, kDay2, station.base() + "selector.prn");
-  EXPECT_EQ(station.Entries(),
-            (std::vector<std::string>{station.Song("A") + " x2", station.Song("B") + " x1"}));
+  EXPECT_EQ(station.Entries(), (std::vector<std::string>{station.Song("A") + " x2", station.Song("C") + " x1",
+                                                         station.Song("B") + " x1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyLogs,
