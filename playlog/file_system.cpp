@@ -300,19 +300,28 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
 }
 
 std::optional<std::string> FileSystem::FileKey(std::string_view path) const {
-  std::optional<std::string> key = NativePath(path);
-  if (key && kNamesIgnoreCase) std::transform(key->begin(), key->end(), key->begin(), AsciiUpper);
-  return key;
+  std::optional<std::string> native = NativePath(path);
+  if (!native) return std::nullopt;
+  return KeyOfNative(std::move(*native));
+}
+
+std::string FileSystem::KeyOfNative(std::string native) {
+  if (kNamesIgnoreCase) std::transform(native.begin(), native.end(), native.begin(), AsciiUpper);
+  return native;
 }
 
 FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
-  FileStamp stamp;
   const auto native = NativePath(path);
-  if (!native || native->empty()) return stamp;
+  return native ? StampNative(*native) : FileStamp{};
+}
+
+FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
+  FileStamp stamp;
+  if (native.empty()) return stamp;
 #ifdef _WIN32
-  if (IsDeviceName(*native)) return stamp;
+  if (IsDeviceName(native)) return stamp;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(native->c_str(), GetFileExInfoStandard, &data)) return stamp;
+  if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
   auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
   stamp.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
   stamp.size = join(data.nFileSizeHigh, data.nFileSizeLow);
@@ -321,7 +330,7 @@ FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   stamp.identity = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
 #else
   struct stat st;
-  if (::stat(native->c_str(), &st) != 0) return stamp;
+  if (::stat(native.c_str(), &st) != 0) return stamp;
   stamp.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
                : S_ISDIR(st.st_mode) ? FileKind::kDirectory
                                      : FileKind::kOther;

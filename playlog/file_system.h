@@ -59,6 +59,9 @@ class FileSystem {
     bool operator==(const FileStamp&) const = default;
   };
   FileStamp Stamp(std::string_view path) const;
+  // The same for a native path, and its key (FileKey), with one conversion of the playout path.
+  FileStamp StampNative(const std::string& native) const;
+  static std::string KeyOfNative(std::string native);
 
   // Replaces the file's content atomically: a temporary file in the same folder, flushed, then
   // renamed over the old one. On any failure the old file is untouched, no temporary file is

@@ -309,6 +309,10 @@ std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_
   std::vector<int32_t> numbers;
   const uint32_t sec = FindSection(NameOf(section));
   if (sec == kNoSection || last < 1) return numbers;
+  // A day log has several keys per record: for a count within reach of its keys, one mark per
+  // number spares sorting them all.
+  const bool marks = static_cast<uint64_t>(last) <= 4 * static_cast<uint64_t>(usedSlots_);
+  std::vector<uint8_t> present(marks ? static_cast<size_t>(last) + 1 : 0);
   for (const Slot& slot : slots_) {
     if (slot.section != sec) continue;
     const std::string_view key = KeyOf(slot);
@@ -325,7 +329,17 @@ std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_
       }
       i = i * 10 + (c - '0');
     }
-    if (i >= 1 && i <= last) numbers.push_back(static_cast<int32_t>(i));
+    if (i < 1 || i > last) continue;
+    if (!marks) {
+      numbers.push_back(static_cast<int32_t>(i));
+    } else if (!present[static_cast<size_t>(i)]) {
+      present[static_cast<size_t>(i)] = 1;
+      numbers.push_back(static_cast<int32_t>(i));
+    }
+  }
+  if (marks && numbers.size() == static_cast<size_t>(last)) {
+    for (int32_t i = 0; i < last; ++i) numbers[static_cast<size_t>(i)] = i + 1;  // all of them, as written
+    return numbers;
   }
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -449,7 +463,15 @@ IniDocument& IniFile::Doc() {
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
   if (const auto value = Doc().Find(section, key)) return std::string(*value);
-  // As the profile functions do: trailing blanks of the default are dropped, and it is cut too.
+  return ProfileDefault(def);
+}
+
+std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) {
+  if (const auto value = Doc().Find(section, key)) return std::string(*value);
+  return std::nullopt;
+}
+
+std::string ProfileDefault(std::string_view def) {
   while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
   return std::string(def.substr(0, std::min(def.size(), kMaxValueLength)));
 }

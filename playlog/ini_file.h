@@ -43,6 +43,8 @@ class IniFile {
   const std::string& path() const { return path_; }
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
+  // The value as ReadString gives it; nullopt when the file, the section or the key is missing.
+  std::optional<std::string> ReadValue(std::string_view section, std::string_view key);
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def);
   bool ReadBool(std::string_view section, std::string_view key, bool def);
   DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
@@ -76,6 +78,10 @@ class IniFile {
   bool deferred_ = false;
   bool dirty_ = false;
 };
+
+// A default as a text read returns it, as the profile functions do: trailing blanks dropped, cut to
+// 2047 characters.
+std::string ProfileDefault(std::string_view def);
 
 // The integer rule of the private-profile functions: optional leading blanks; decimal with an
 // optional sign within the 32-bit range; or "$", "x", "0x" (either case) and up to eight

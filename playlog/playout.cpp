@@ -56,21 +56,35 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
   return dayLog.RecordNumbers(kDataSection, ReadItems(dayLog));
 }
 
+namespace {
+
+// Text, integer and flag reads on a sidecar's values: a missing key gives the reader's default.
+std::string Text(const std::optional<std::string>& value, std::string_view def) {
+  return value ? *value : ProfileDefault(def);
+}
+int32_t Integer(const std::optional<std::string>& value, int32_t def) {
+  return value ? ParseProfileInteger(*value).value_or(def) : def;
+}
+bool Flag(const std::optional<std::string>& value, bool def) {
+  return Integer(value, def ? 1 : 0) != 0;
+}
+
+}  // namespace
+
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now) {
   DayListRecord r;
   RecordKeys key(i);
   r.path = dayLog.ReadString(kDataSection, key("Filename_"), "");
-  IniFile* const opened = sidecars.Open(SidecarPath(r.path));
-  r.hasSidecar = opened != nullptr;
+  const std::optional<SidecarCache::Sidecar> sidecar = sidecars.Open(SidecarPath(r.path));
+  r.hasSidecar = sidecar.has_value();
   if (r.hasSidecar) {
-    IniFile& sidecar = *opened;
-    r.artist = sidecar.ReadString(kSettingsSection, "Artist", "?");
-    r.song = sidecar.ReadString(kSettingsSection, "Song", "?");
-    r.album = sidecar.ReadString(kSettingsSection, "Album", "?");
-    r.lengthMs = sidecar.ReadInteger(kSettingsSection, "Length", 0);
-    const std::string cardName = sidecar.ReadString(kSettingsSection, "CardName", "");
-    r.card = cardList.ReadString(kCardsSection, CardKey(cardName), "");
+    const SidecarValues& v = *sidecar->values;
+    r.artist = Text(v.artist, "?");
+    r.song = Text(v.song, "?");
+    r.album = Text(v.album, "?");
+    r.lengthMs = Integer(v.length, 0);
+    r.card = cardList.ReadString(kCardsSection, CardKey(Text(v.cardName, "")), "");
   } else {
     r.artist = dayLog.ReadString(kDataSection, key("Interpret_"), "?");
     r.song = dayLog.ReadString(kDataSection, key("Song_"), "");
@@ -86,21 +100,31 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
   ReportRecord r;
   RecordKeys key(i);
   r.path = dayLog.ReadString(kDataSection, key("FileName_"), "");
-  r.performer = dayLog.ReadString(kDataSection, key("Interpret_"), "");
-  r.title = dayLog.ReadString(kDataSection, key("Song_"), "");
-  r.producer = dayLog.ReadString(kDataSection, key("Producer_"), kUnknownProducer);
+  // The day log's texts are the defaults of the sidecar's: each is read only when it is needed.
+  auto fromDayLog = [&](std::string_view prefix, std::string_view def) {
+    return dayLog.ReadString(kDataSection, key(prefix), def);
+  };
+  auto orDayLog = [&](const std::optional<std::string>& value, std::string_view prefix,
+                      std::string_view def) {
+    return value ? *value : ProfileDefault(fromDayLog(prefix, def));
+  };
   const std::string sidecarPath = SidecarPath(r.path);
-  IniFile* const opened = sidecars.Open(sidecarPath);
-  r.hasSidecar = opened != nullptr;
-  if (!r.hasSidecar) return r;
+  const std::optional<SidecarCache::Sidecar> sidecar = sidecars.Open(sidecarPath);
+  r.hasSidecar = sidecar.has_value();
+  if (!r.hasSidecar) {
+    r.performer = fromDayLog("Interpret_", "");
+    r.title = fromDayLog("Song_", "");
+    r.producer = fromDayLog("Producer_", kUnknownProducer);
+    return r;
+  }
 
-  IniFile& sidecar = *opened;
-  r.reportable = sidecar.ReadBool(kSettingsSection, "Report", false);
-  r.performer = sidecar.ReadString(kSettingsSection, "Artist", r.performer);
-  r.title = sidecar.ReadString(kSettingsSection, "Song", r.title);
-  r.producer = sidecar.ReadString(kSettingsSection, "Producer", r.producer);
-  r.lengthMs = sidecar.ReadInteger(kSettingsSection, "Length", 0);
-  r.origin = sidecar.ReadString(kSettingsSection, "Origin", "");
+  const SidecarValues& v = *sidecar->values;
+  r.reportable = Flag(v.report, false);
+  r.performer = orDayLog(v.artist, "Interpret_", "");
+  r.title = orDayLog(v.song, "Song_", "");
+  r.producer = orDayLog(v.producer, "Producer_", kUnknownProducer);
+  r.lengthMs = Integer(v.length, 0);
+  r.origin = Text(v.origin, "");
 
   // The write-back fills a missing producer whether or not the song is reported.
   if (r.producer == kUnknownProducer && !r.origin.empty()) {
@@ -108,7 +132,7 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
     r.producerFilled = true;
     if (mode == WriteBackMode::kWrite) {
       try {
-        sidecar.WriteString(kSettingsSection, "Producer", r.producer);
+        sidecar->file->WriteString(kSettingsSection, "Producer", r.producer);
         sidecars.Written(sidecarPath);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
