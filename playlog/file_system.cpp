@@ -299,12 +299,6 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
 #endif
 }
 
-std::optional<std::string> FileSystem::FileKey(std::string_view path) const {
-  std::optional<std::string> native = NativePath(path);
-  if (!native) return std::nullopt;
-  return KeyOfNative(std::move(*native));
-}
-
 std::string FileSystem::KeyOfNative(std::string native) {
   if (kNamesIgnoreCase) std::transform(native.begin(), native.end(), native.begin(), AsciiUpper);
   return native;

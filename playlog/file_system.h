@@ -23,10 +23,6 @@ class FileSystem {
   // The native path of a playout path; nullopt when it names an unmapped drive.
   std::optional<std::string> NativePath(std::string_view path) const;
 
-  // The native path as a key that names one file: on Windows, whose names ignore letter case, with
-  // its ASCII letters in upper case. Two spellings that differ in other letters are two keys.
-  std::optional<std::string> FileKey(std::string_view path) const;
-
   // False for a directory, and on Windows for a device name (CON, NUL, AUX, COM1, ... with any
   // extension), which would otherwise be opened as the device.
   bool FileExists(std::string_view path) const;
@@ -59,8 +55,10 @@ class FileSystem {
     bool operator==(const FileStamp&) const = default;
   };
   FileStamp Stamp(std::string_view path) const;
-  // The same for a native path, and its key (FileKey), with one conversion of the playout path.
+  // The same for a native path.
   FileStamp StampNative(const std::string& native) const;
+  // A native path as a key that names one file: on Windows, whose names ignore letter case, with its
+  // ASCII letters in upper case. Two spellings that differ in other letters are two keys.
   static std::string KeyOfNative(std::string native);
 
   // Replaces the file's content atomically: a temporary file in the same folder, flushed, then

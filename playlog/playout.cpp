@@ -59,13 +59,13 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
 namespace {
 
 // Text, integer and flag reads on a sidecar's values: a missing key gives the reader's default.
-std::string Text(const std::optional<std::string>& value, std::string_view def) {
-  return value ? *value : ProfileDefault(def);
+std::string Text(std::optional<std::string_view> value, std::string_view def) {
+  return value ? std::string(*value) : ProfileDefault(def);
 }
-int32_t Integer(const std::optional<std::string>& value, int32_t def) {
+int32_t Integer(std::optional<std::string_view> value, int32_t def) {
   return value ? ParseProfileInteger(*value).value_or(def) : def;
 }
-bool Flag(const std::optional<std::string>& value, bool def) {
+bool Flag(std::optional<std::string_view> value, bool def) {
   return Integer(value, def ? 1 : 0) != 0;
 }
 
@@ -76,15 +76,15 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
   DayListRecord r;
   RecordKeys key(i);
   r.path = dayLog.ReadString(kDataSection, key("Filename_"), "");
-  const std::optional<SidecarCache::Sidecar> sidecar = sidecars.Open(SidecarPath(r.path));
-  r.hasSidecar = sidecar.has_value();
+  const SidecarValues* const sidecar = sidecars.Open(SidecarPath(r.path));
+  r.hasSidecar = sidecar != nullptr;
   if (r.hasSidecar) {
-    const SidecarValues& v = *sidecar->values;
-    r.artist = Text(v.artist, "?");
-    r.song = Text(v.song, "?");
-    r.album = Text(v.album, "?");
-    r.lengthMs = Integer(v.length, 0);
-    r.card = cardList.ReadString(kCardsSection, CardKey(Text(v.cardName, "")), "");
+    const SidecarValues& v = *sidecar;
+    r.artist = Text(v.Get(v.kArtist), "?");
+    r.song = Text(v.Get(v.kSong), "?");
+    r.album = Text(v.Get(v.kAlbum), "?");
+    r.lengthMs = Integer(v.Get(v.kLength), 0);
+    r.card = cardList.ReadString(kCardsSection, CardKey(Text(v.Get(v.kCardName), "")), "");
   } else {
     r.artist = dayLog.ReadString(kDataSection, key("Interpret_"), "?");
     r.song = dayLog.ReadString(kDataSection, key("Song_"), "");
@@ -104,13 +104,12 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
   auto fromDayLog = [&](std::string_view prefix, std::string_view def) {
     return dayLog.ReadString(kDataSection, key(prefix), def);
   };
-  auto orDayLog = [&](const std::optional<std::string>& value, std::string_view prefix,
-                      std::string_view def) {
-    return value ? *value : ProfileDefault(fromDayLog(prefix, def));
+  auto orDayLog = [&](std::optional<std::string_view> value, std::string_view prefix, std::string_view def) {
+    return value ? std::string(*value) : ProfileDefault(fromDayLog(prefix, def));
   };
   const std::string sidecarPath = SidecarPath(r.path);
-  const std::optional<SidecarCache::Sidecar> sidecar = sidecars.Open(sidecarPath);
-  r.hasSidecar = sidecar.has_value();
+  const SidecarValues* const sidecar = sidecars.Open(sidecarPath);
+  r.hasSidecar = sidecar != nullptr;
   if (!r.hasSidecar) {
     r.performer = fromDayLog("Interpret_", "");
     r.title = fromDayLog("Song_", "");
@@ -118,13 +117,13 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
     return r;
   }
 
-  const SidecarValues& v = *sidecar->values;
-  r.reportable = Flag(v.report, false);
-  r.performer = orDayLog(v.artist, "Interpret_", "");
-  r.title = orDayLog(v.song, "Song_", "");
-  r.producer = orDayLog(v.producer, "Producer_", kUnknownProducer);
-  r.lengthMs = Integer(v.length, 0);
-  r.origin = Text(v.origin, "");
+  const SidecarValues& v = *sidecar;
+  r.reportable = Flag(v.Get(v.kReport), false);
+  r.performer = orDayLog(v.Get(v.kArtist), "Interpret_", "");
+  r.title = orDayLog(v.Get(v.kSong), "Song_", "");
+  r.producer = orDayLog(v.Get(v.kProducer), "Producer_", kUnknownProducer);
+  r.lengthMs = Integer(v.Get(v.kLength), 0);
+  r.origin = Text(v.Get(v.kOrigin), "");
 
   // The write-back fills a missing producer whether or not the song is reported.
   if (r.producer == kUnknownProducer && !r.origin.empty()) {
@@ -132,8 +131,7 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
     r.producerFilled = true;
     if (mode == WriteBackMode::kWrite) {
       try {
-        sidecar->file->WriteString(kSettingsSection, "Producer", r.producer);
-        sidecars.Written(sidecarPath);
+        sidecars.Write(sidecarPath, "Producer", r.producer);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
         r.writeBackError = e.what();

@@ -5,50 +5,62 @@
 namespace tq8 {
 
 namespace {
-
-SidecarValues ValuesOf(IniFile& file) {
-  auto value = [&file](std::string_view key) { return file.ReadValue("Settings", key); };
-  return {value("Report"),   value("Artist"), value("Song"),   value("Album"),
-          value("Producer"), value("Length"), value("Origin"), value("CardName")};
-}
-
+constexpr std::string_view kSettings = "Settings";
 }  // namespace
 
-std::optional<SidecarCache::Sidecar> SidecarCache::Open(const std::string& path) {
+SidecarValues::SidecarValues(IniFile& sidecar) {
+  for (int k = 0; k < kKeyCount; ++k) {
+    starts_[k] = static_cast<uint16_t>(text_.size());
+    // At most 2047 characters each: every start fits.
+    if (const std::optional<std::string> value = sidecar.ReadValue(kSettings, kNames[k])) {
+      present_ |= static_cast<uint8_t>(1u << k);
+      text_ += *value;
+    }
+  }
+  starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
+  text_.shrink_to_fit();
+}
+
+std::optional<std::string_view> SidecarValues::Get(Key key) const {
+  if (!(present_ & (1u << key))) return std::nullopt;
+  return std::string_view(text_).substr(starts_[key], starts_[key + 1] - starts_[key]);
+}
+
+const SidecarValues* SidecarCache::Open(const std::string& path) {
   std::optional<std::string> native = fs_->NativePath(path);
-  if (!native || native->empty()) return std::nullopt;
+  if (!native || native->empty()) return nullptr;
   // The stamp is taken before the read: a change between the two is seen at the next play.
   const FileSystem::FileStamp stamp = fs_->StampNative(*native);
   const std::string key = FileSystem::KeyOfNative(std::move(*native));
   auto found = entries_.find(key);
   if (found != entries_.end()) {
-    if (found->second.stamp == stamp) return Sidecar{&found->second.file, &found->second.values};
+    if (found->second.stamp == stamp) return &found->second.values;
     entries_.erase(found);
   }
   if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory) {
-    return std::nullopt;
+    return nullptr;
   }
 
   FileSystem::ReadResult content = fs_->Read(path);
-  if (content.status == FileSystem::ReadStatus::kMissing) return std::nullopt;  // gone since the stamp
+  if (content.status == FileSystem::ReadStatus::kMissing) return nullptr;  // gone since the stamp
   // Only a regular file read whole is kept: a file without read access may become readable without a
   // new stamp, and a device has no content to keep.
   const bool keep =
       content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
-  Entry entry{stamp, IniFile(*fs_, path, std::move(content)), {}};
-  entry.values = ValuesOf(entry.file);
-  Entry& kept =
-      keep ? entries_.try_emplace(key, std::move(entry)).first->second : uncached_.emplace(std::move(entry));
-  return Sidecar{&kept.file, &kept.values};
+  IniFile file(*fs_, path, std::move(content));
+  if (!keep) return &uncached_.emplace(file);
+  return &entries_.try_emplace(key, Entry{stamp, SidecarValues(file)}).first->second.values;
 }
 
-void SidecarCache::Written(const std::string& path) {
-  const std::optional<std::string> key = fs_->FileKey(path);
-  if (!key) return;
-  const auto found = entries_.find(*key);
+void SidecarCache::Write(const std::string& path, std::string_view key, std::string_view value) {
+  IniFile file(*fs_, path);
+  file.WriteString(kSettings, key, value);
+  const std::optional<std::string> native = fs_->NativePath(path);
+  if (!native) return;
+  const auto found = entries_.find(FileSystem::KeyOfNative(*native));
   if (found == entries_.end()) return;
-  found->second.values = ValuesOf(found->second.file);
-  found->second.stamp = fs_->Stamp(path);
+  found->second.values = SidecarValues(file);
+  found->second.stamp = fs_->StampNative(*native);
 }
 
 }  // namespace tq8

@@ -4,12 +4,14 @@
 // again only when that changed or the file is gone. A rewrite of the same size within one tick of
 // the file system's clock that keeps the file's identity goes unseen until its next change.
 //
-// Keyed by native path (FileSystem::FileKey), so two audio paths that lead to one sidecar share it.
-// The object is made for one run and dropped at its end: nothing is kept between two runs or two
-// day loads. Memory grows with the distinct sidecars (their text, its index and the values the
-// readers ask for, about 1.5 KB for a typical one), not with the plays.
+// Keyed by native path (FileSystem::KeyOfNative), so two audio paths that lead to one sidecar share
+// it. The object is made for one run and dropped at its end: nothing is kept between two runs or two
+// day loads. What is kept of a sidecar is its stamp and the values the readers ask for, a few hundred
+// bytes; memory grows with the distinct sidecars, not with the plays.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +22,23 @@
 
 namespace tq8 {
 
-// The values of section Settings that the readers ask for, as text reads return them; nullopt for
-// a key the file lacks. The readers apply their own defaults (playout.h).
-struct SidecarValues {
-  std::optional<std::string> report, artist, song, album, producer, length, origin, cardName;
+// The values of section Settings that the readers ask for, as text reads return them, in one string.
+class SidecarValues {
+ public:
+  enum Key { kReport, kArtist, kSong, kAlbum, kProducer, kLength, kOrigin, kCardName, kKeyCount };
+  static constexpr std::array<std::string_view, kKeyCount> kNames = {
+      "Report", "Artist", "Song", "Album", "Producer", "Length", "Origin", "CardName"};
+
+  // Reads them from a sidecar.
+  explicit SidecarValues(IniFile& sidecar);
+
+  // nullopt for a key the file lacks.
+  std::optional<std::string_view> Get(Key key) const;
+
+ private:
+  std::string text_;  // the values present, one after the other
+  std::array<uint16_t, kKeyCount + 1> starts_{};
+  uint8_t present_ = 0;  // bit k: key k is there
 };
 
 class SidecarCache {
@@ -32,32 +47,27 @@ class SidecarCache {
 
   const FileSystem& fs() const { return *fs_; }
 
-  struct Sidecar {
-    IniFile* file;  // for a write; reads go through values
-    const SidecarValues* values;
-  };
-  // The sidecar at path (a playout path) as it is now; nullopt when there is none (no such file, a
+  // The sidecar at path (a playout path) as it is now; nullptr when there is none (no such file, a
   // folder, an unmapped drive). A file that is there but cannot be read reads as defaults. Good
-  // until the next call. A write through file reaches the disk at once; call Written() after one
-  // that succeeded.
-  std::optional<Sidecar> Open(const std::string& path);
+  // until the next call.
+  const SidecarValues* Open(const std::string& path);
 
-  // The file at path was just written through the IniFile that Open gave: its values are taken from
-  // that copy, which holds the write, and its stamp again, so the next play does not read it back.
-  void Written(const std::string& path);
+  // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
+  // refused), on the file as it is now. The kept values and stamp follow, so the next play of the
+  // file does not read it back.
+  void Write(const std::string& path, std::string_view key, std::string_view value);
 
   size_t size() const { return entries_.size(); }
 
  private:
   struct Entry {
     FileSystem::FileStamp stamp;
-    IniFile file;
     SidecarValues values;
   };
 
   const FileSystem* fs_;
   std::unordered_map<std::string, Entry> entries_;  // regular files that were read whole
-  std::optional<Entry> uncached_;                   // the last one that is not kept (unreadable, a device)
+  std::optional<SidecarValues> uncached_;           // the last one that is not kept (unreadable, a device)
 };
 
 }  // namespace tq8

@@ -44,8 +44,8 @@ TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
   const stdfs::path native(path);
   SidecarCache cache(fs);
   auto artist = [&]() -> std::string {
-    const std::optional<SidecarCache::Sidecar> sidecar = cache.Open(path);
-    return sidecar ? sidecar->values->artist.value_or("<default>") : "<none>";
+    const SidecarValues* sidecar = cache.Open(path);
+    return sidecar ? std::string(sidecar->Get(SidecarValues::kArtist).value_or("<default>")) : "<none>";
   };
 
   EXPECT_EQ(artist(), "<none>");
@@ -75,8 +75,8 @@ TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
 
   // A write through the cached copy is what the next look sees, without reading the file back.
   dir.Write("Song.ini", "[Settings]\r\nArtist=Before\r\n");
-  cache.Open(path)->file->WriteString("Settings", "Artist", "Written");
-  cache.Written(path);
+  ASSERT_NE(cache.Open(path), nullptr);
+  cache.Write(path, "Artist", "Written");
   EXPECT_EQ(artist(), "Written");
   EXPECT_EQ(dir.Read("Song.ini"), "[Settings]\r\nArtist=Written\r\n");
 }
@@ -89,10 +89,10 @@ TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
   fs.MapDrive('M', dir.path().string());
   dir.Write("Song.ini", "[Settings]\r\nArtist=A\r\n");
   SidecarCache cache(fs);
-  ASSERT_TRUE(cache.Open("M:\\Song.ini").has_value());
-  ASSERT_TRUE(cache.Open("m:\\Song.ini").has_value());
+  ASSERT_NE(cache.Open("M:\\Song.ini"), nullptr);
+  ASSERT_NE(cache.Open("m:\\Song.ini"), nullptr);
   EXPECT_EQ(cache.size(), 1u);
-  EXPECT_FALSE(cache.Open("M:\\song.ini").has_value());  // another name on a file system that tells case
+  EXPECT_EQ(cache.Open("M:\\song.ini"), nullptr);  // another name on a file system that tells case
 }
 #endif
 
