@@ -48,8 +48,11 @@ std::string ReportHeaderLine(const Date& from, const Date& to);
 
 // Runs steps from deleting the report store to saving the report file. outputFileName is asked for at
 // the output phase (the operator may change it during the run). Throws FileError when the report
-// store cannot be deleted or written, or the report file cannot be written; an earlier report file of
-// that name is then intact. from must not be later than to (std::invalid_argument otherwise).
+// store cannot be deleted, when its folder refuses a new file (found before the day loop, before any
+// write-back), when the store's one write after the day loop is refused, or when the report file
+// cannot be written; an earlier report file of that name is then intact. Each sidecar is read once
+// for the run and looked at again at every play (SidecarCache). from must not be later than to
+// (std::invalid_argument otherwise).
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName);
 
