@@ -1,5 +1,6 @@
 // The report run over a year of a busy station: 365 day logs of 600 plays of 4,000 songs, most with a
-// sidecar and most of those reportable. Beside it, the floor: reading every input file once.
+// sidecar and most of those reportable. Beside it, the floors: reading every input file once, and
+// that with one metadata call for every play's sidecar.
 #include <benchmark/benchmark.h>
 
 #include "bench/station_fixture.h"
@@ -40,18 +41,24 @@ void BM_ReadEveryInputFileOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEveryInputFileOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What a run cannot avoid: each play's sidecar read afresh, as the record reader reads it (one
-// read, which also tells whether it exists), nothing parsed.
-void BM_ReadTheSidecarOfEveryPlay(benchmark::State& state) {
+// The checked floor: every input read once, as above, and one metadata call for the sidecar of
+// every play, which a run makes to see each play's file as it is at that moment.
+void BM_CheckedFloor(benchmark::State& state) {
   const YearStation& station = Station();
-  size_t bytes = 0;
+  size_t bytes = 0, files = 0;
   for (auto _ : state) {
-    bytes = 0;
-    for (const std::string& path : station.playedSidecars()) bytes += station.fs().Read(path).bytes.size();
+    bytes = files = 0;
+    for (const std::string& path : station.dayLogs()) bytes += station.fs().Read(path).bytes.size();
+    for (const std::string& path : station.sidecars()) bytes += station.fs().Read(path).bytes.size();
+    for (const std::string& path : station.playedSidecars()) {
+      files += station.fs().Stamp(path).kind == tq8::FileSystem::FileKind::kRegular;
+    }
     benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(files);
   }
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["stamps"] = static_cast<double>(station.playedSidecars().size());
 }
-BENCHMARK(BM_ReadTheSidecarOfEveryPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CheckedFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -149,8 +149,7 @@ int RefuseStation(const Station& station, const DateRange& range, bool checkDriv
     const std::string path = DayLogPath(station.baseDir, Date::FromDayNumber(n));
     if (!station.fs.FileExists(path)) continue;
     IniFile dayLog(station.fs, path);
-    const int32_t items = RecordsToRead(dayLog);
-    for (int32_t i = 1; i <= items; ++i) {
+    for (const int32_t i : RecordNumbers(dayLog)) {
       if (const char drive =
               UnmappedDrive(station.fs, dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""))) {
         Tell(std::string("plays on drive ") + drive + ": need --drive " + drive + "=DIR (" +

@@ -10,6 +10,7 @@
 #include "daily/csv.h"
 #include "daily/day_load.h"
 #include "playlog/file_error.h"
+#include "playlog/sidecar_cache.h"
 #include "rights/check.h"
 
 #ifdef _WIN32
@@ -47,7 +48,7 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
     case CountState::kLoaded:
       line += std::to_string(load.items) + records;
       if (static_cast<int64_t>(load.rows.size()) < load.items) {
-        line += " (only the first " + std::to_string(load.rows.size()) + " read)";
+        line += " (the log holds " + std::to_string(load.rows.size()) + ")";
       }
       break;
   }
@@ -81,9 +82,10 @@ int RunDay(const DayOptions& options) {
   const size_t headerLength = csv.size();
   int64_t unreadableTimes = 0;
   std::vector<std::string> summaries;
+  SidecarCache sidecars(station.fs);  // each sidecar read once for the whole range
   for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
     const Date date = Date::FromDayNumber(n);
-    const DayLoad load = LoadDay(station.baseDir, date, station.regional, station.fs, now);
+    const DayLoad load = LoadDay(station.baseDir, date, station.regional, sidecars, now);
     csv.append(load.csv, headerLength);
     unreadableTimes += load.unreadableTimes;
     summaries.push_back(Summary(station, date, load));

@@ -35,6 +35,13 @@ uint32_t DayLoad::CountColour() const {
 
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now) {
+  SidecarCache sidecars(fs);  // for this day load only
+  return LoadDay(baseDir, date, rs, sidecars, now);
+}
+
+DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
+                SidecarCache& sidecars, const DateTime& now) {
+  const FileSystem& fs = sidecars.fs();
   DayLoad load;
   load.caption = DayLogPath(baseDir, date);
   load.csv = CsvHeaderLine();
@@ -54,14 +61,12 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
   load.state = CountState::kLoaded;
   load.items = ReadItems(dayLog);  // the count text shows Items as read, even where fewer rows are read
 
-  const int32_t count = RecordsToRead(dayLog);
+  const std::vector<int32_t> records = RecordNumbers(dayLog);
   const std::string dateText = FormatDate(date, rs);
-  if (count > 0) {
-    load.rows.reserve(static_cast<size_t>(count));
-    load.csv.reserve(load.csv.size() + static_cast<size_t>(count) * 160);  // a typical line and some
-  }
-  for (int32_t i = 1; i <= count; ++i) {
-    DayListRecord record = ReadDayListRecord(dayLog, cardList, i, fs, rs, now);
+  load.rows.reserve(records.size());
+  load.csv.reserve(load.csv.size() + records.size() * 160);  // a typical line and some
+  for (const int32_t i : records) {
+    DayListRecord record = ReadDayListRecord(dayLog, cardList, i, sidecars, rs, now);
     if (record.playedTimeUnreadable) ++load.unreadableTimes;
     DayRow row;
     row.path = std::move(record.path);

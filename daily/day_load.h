@@ -8,6 +8,7 @@
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
+#include "playlog/sidecar_cache.h"
 
 namespace tq8 {
 
@@ -31,7 +32,7 @@ struct DayRow {
 struct DayLoad {
   std::string caption;  // the day log's path, whether or not it exists
   CountState state = CountState::kNoMonthDirectory;
-  int32_t items = 0;  // Items as read; the rows stop at the day log's key lines (RecordsToRead)
+  int32_t items = 0;  // Items as read; the rows are the records the day log holds (RecordNumbers)
   std::vector<DayRow> rows;
   int32_t unreadableTimes = 0;  // rows whose play time text the pictures could not read (now instead)
   std::string csv;              // header line and one line per row, each ended by CR LF
@@ -43,7 +44,12 @@ struct DayLoad {
 };
 
 // baseDir ends with its separator; now is the default play time of records without a readable one.
+// The sidecars are read through a cache of this load's own.
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now);
+// The same, through the caller's cache: an export of several days in one go reads each sidecar
+// once and still sees every change of it (SidecarCache).
+DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
+                SidecarCache& sidecars, const DateTime& now);
 
 }  // namespace tq8

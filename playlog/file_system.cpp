@@ -497,6 +497,43 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
 #endif
 }
 
+std::string FileSystem::KeyOfNative(std::string native) {
+  if (kNamesIgnoreCase) std::transform(native.begin(), native.end(), native.begin(), AsciiUpper);
+  return native;
+}
+
+FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
+  const auto native = NativePath(path);
+  return native ? StampNative(*native) : FileStamp{};
+}
+
+FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
+  FileStamp stamp;
+  if (native.empty()) return stamp;
+#ifdef _WIN32
+  if (IsDeviceName(native)) return stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
+  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  stamp.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
+  stamp.size = join(data.nFileSizeHigh, data.nFileSizeLow);
+  stamp.modified =
+      static_cast<int64_t>(join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
+  stamp.identity = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
+#else
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) return stamp;
+  stamp.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
+               : S_ISDIR(st.st_mode) ? FileKind::kDirectory
+                                     : FileKind::kOther;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.identity = static_cast<uint64_t>(st.st_ino);
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+#endif
+  return stamp;
+}
+
 bool FileSystem::FileExists(std::string_view path) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return false;
@@ -884,6 +921,39 @@ FileLock::~FileLock() {
   CloseHandle(file);
 #else
   ::close(static_cast<int>(handle_));
+#endif
+}
+
+void FileSystem::ProbeNewFile(std::string_view path) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+#ifdef _WIN32
+  const std::wstring target = FullPath(Wide(*native));
+  const std::wstring folder = target.substr(0, NameStart(target));
+  std::wstring probe;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    probe = folder + Wide(TempName());
+    file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  CloseHandle(file);
+  DeleteFileW(probe.c_str());
+#else
+  const std::string folder = native->substr(0, NameStart(*native));
+  std::string probe;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    probe = folder + TempName();
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw FileError(given, ReasonOf(errno));
+  ::close(fd);
+  ::unlink(probe.c_str());
 #endif
 }
 

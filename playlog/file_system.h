@@ -56,6 +56,27 @@ class FileSystem {
   // read); kUnreadable: present but cannot be read (a directory, no access, larger than kMaxFileSize).
   ReadResult Read(std::string_view path) const;
 
+  // What one metadata call tells of a file (POSIX stat, Windows GetFileAttributesExA), to see
+  // whether it changed since an earlier look: its size, last write time (nanoseconds on POSIX, 100 ns
+  // ticks on Windows) and identity (inode and device; on Windows its creation time). Equal stamps
+  // mean an unchanged file, up to a rewrite of the same size within one tick of the file system's
+  // clock that keeps the inode. kind kNone: no such file, an unmapped drive, a Windows device name.
+  enum class FileKind { kNone, kRegular, kDirectory, kOther };
+  struct FileStamp {
+    FileKind kind = FileKind::kNone;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::uint64_t identity = 0;
+    std::uint64_t volume = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  FileStamp Stamp(std::string_view path) const;
+  // The same for a native path.
+  FileStamp StampNative(const std::string& native) const;
+  // A native path as a key that names one file: on Windows, whose names ignore letter case, with its
+  // ASCII letters in upper case. Two spellings that differ in other letters are two keys.
+  static std::string KeyOfNative(std::string native);
+
   // Gives the file the bytes, keeping it what it was. A symbolic link stays, its target is written.
   // A regular file with one link is replaced atomically: a temporary file in the same folder (a short
   // name of its own), flushed, then put in its place, keeping mode, owner and group where the process
@@ -76,6 +97,11 @@ class FileSystem {
   // file over a network share, respect. nullopt when someone else holds it; never waits. Throws
   // FileError when the file cannot be opened or created. The file stays after the lock is gone.
   std::optional<FileLock> TryLockExclusive(std::string_view path) const;
+
+  // Proves that the folder of path accepts a new file, as Replace will need: creates an empty
+  // temporary file there (named as Replace names its own) and removes it at once. Throws FileError
+  // naming path when the folder refuses.
+  void ProbeNewFile(std::string_view path) const;
 
  private:
   std::map<char, std::string> drives_;  // upper-case letter -> native folder

@@ -66,10 +66,13 @@ std::string_view NameOf(std::string_view raw) {
   return UpToNul(Trim(raw));
 }
 
-// A value as the reader returns it: blanks dropped, one pair of double quotes removed, cut.
+// A value as the reader returns it: blanks dropped, one enclosing pair of double or single quotes
+// removed (a lone or unpaired quote stays), cut.
 std::string_view ReadableValue(std::string_view raw) {
   std::string_view v = UpToNul(Trim(raw));
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
   return v.substr(0, std::min(v.size(), kMaxValueLength));
 }
 
@@ -100,7 +103,7 @@ class IniDocument {
 
   bool writable() const { return status_ != FileSystem::ReadStatus::kUnreadable; }
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
-  int64_t KeyLineCount(std::string_view section) const;
+  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last) const;
   void Set(std::string_view section, std::string_view key, std::string_view value);
   std::string Serialise() const;
 
@@ -110,7 +113,6 @@ class IniDocument {
     uint32_t insertAt = 0;  // where keys added to it go: after its last key line
     bool isNew = false;
     std::vector<uint32_t> appended;  // owned lines added to it, in order
-    int64_t keyLines = 0;            // key lines read from the file, its repeats included
   };
   // A key line that was replaced or added. Replaced lines keep everything of the old line up to
   // and including "=" and its line ending; added lines are key "=" value and the file's ending.
@@ -284,9 +286,7 @@ void IniDocument::Parse() {
       continue;
     }
     const size_t eq = text.substr(s, end - s).find('=');
-    if (eq == std::string_view::npos) continue;
-    ++sections_[current].keyLines;
-    if (inRepeatedSection) continue;
+    if (eq == std::string_view::npos || inRepeatedSection) continue;
     sections_[current].insertAt = next;
     const std::string_view key = NameOf(text.substr(s, eq));
     const uint32_t hash = SlotHash(current, key);
@@ -305,10 +305,45 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
   return ReadableValue(RawValueOf(slot));
 }
 
-int64_t IniDocument::KeyLineCount(std::string_view section) const {
+std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_t last) const {
+  std::vector<int32_t> numbers;
   const uint32_t sec = FindSection(NameOf(section));
-  if (sec == kNoSection) return 0;
-  return sections_[sec].keyLines + static_cast<int64_t>(sections_[sec].appended.size());
+  if (sec == kNoSection || last < 1) return numbers;
+  // A day log has several keys per record: for a count within reach of its keys, one mark per
+  // number spares sorting them all.
+  const bool marks = static_cast<uint64_t>(last) <= 4 * static_cast<uint64_t>(usedSlots_);
+  std::vector<uint8_t> present(marks ? static_cast<size_t>(last) + 1 : 0);
+  for (const Slot& slot : slots_) {
+    if (slot.section != sec) continue;
+    const std::string_view key = KeyOf(slot);
+    const size_t underscore = key.rfind('_');
+    if (underscore == std::string_view::npos) continue;
+    const std::string_view digits = key.substr(underscore + 1);
+    // Decimal without leading zeros; more than ten digits is beyond any Items.
+    if (digits.empty() || digits.size() > 10 || digits[0] == '0') continue;
+    int64_t i = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') {
+        i = -1;
+        break;
+      }
+      i = i * 10 + (c - '0');
+    }
+    if (i < 1 || i > last) continue;
+    if (!marks) {
+      numbers.push_back(static_cast<int32_t>(i));
+    } else if (!present[static_cast<size_t>(i)]) {
+      present[static_cast<size_t>(i)] = 1;
+      numbers.push_back(static_cast<int32_t>(i));
+    }
+  }
+  if (marks && numbers.size() == static_cast<size_t>(last)) {
+    for (int32_t i = 0; i < last; ++i) numbers[static_cast<size_t>(i)] = i + 1;  // all of them, as written
+    return numbers;
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -428,13 +463,21 @@ IniDocument& IniFile::Doc() {
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
   if (const auto value = Doc().Find(section, key)) return std::string(*value);
-  // As the profile functions do: trailing blanks of the default are dropped, and it is cut too.
+  return ProfileDefault(def);
+}
+
+std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) {
+  if (const auto value = Doc().Find(section, key)) return std::string(*value);
+  return std::nullopt;
+}
+
+std::string ProfileDefault(std::string_view def) {
   while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
   return std::string(def.substr(0, std::min(def.size(), kMaxValueLength)));
 }
 
-int64_t IniFile::KeyLineCount(std::string_view section) {
-  return Doc().KeyLineCount(section);
+std::vector<int32_t> IniFile::RecordNumbers(std::string_view section, int32_t last) {
+  return Doc().RecordNumbers(section, last);
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) {

@@ -4,7 +4,8 @@
 //
 // Reading never fails: a missing or unreadable file, section or key gives the default. Names match
 // without regard to ASCII letter case; blanks around names and values are dropped, and a value in
-// one pair of double quotes is read without them. Values are cut to 2047 characters.
+// one pair of double or of single quotes is read without them ("a" and 'a' read as a; a lone or
+// unpaired quote stays). Values are cut to 2047 characters.
 // As the system's own profile functions read: lines end with CR LF, LF or CR; of a repeated
 // section or key the first one counts; keys before any section belong to the section ""; a NUL
 // byte ends a name or value; lines that are neither "[section]" nor "key=value" are ignored.
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
@@ -41,14 +43,17 @@ class IniFile {
   const std::string& path() const { return path_; }
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
+  // The value as ReadString gives it; nullopt when the file, the section or the key is missing.
+  std::optional<std::string> ReadValue(std::string_view section, std::string_view key);
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def);
   bool ReadBool(std::string_view section, std::string_view key, bool def);
   DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
                         const RegionalSettings& rs);
 
-  // Key lines of the section in every occurrence of it, repeated keys included, and keys added
-  // since by writes: a bound on the records any reader of it could find. 0 without the section.
-  int64_t KeyLineCount(std::string_view section);
+  // The numbers i from 1 to last, ascending and each once, for which the section has a key
+  // "<name>_<i>" (any name, i in decimal without leading zeros), as the reads see the section:
+  // its first occurrence, and keys added since by writes. Costs the section's keys, not last.
+  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last);
 
   // Throws FileError (naming path()) when the file cannot be written; the file is then unchanged.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
@@ -76,6 +81,10 @@ class IniFile {
   bool deferred_ = false;
   bool dirty_ = false;
 };
+
+// A default as a text read returns it, as the profile functions do: trailing blanks dropped, cut to
+// 2047 characters.
+std::string ProfileDefault(std::string_view def);
 
 // The integer rule of the private-profile functions: optional leading blanks; decimal with an
 // optional sign within the 32-bit range; or "$", "x", "0x" (either case) and up to eight

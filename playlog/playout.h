@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
 #include "playlog/regional.h"
+#include "playlog/sidecar_cache.h"
 
 namespace tq8 {
 
@@ -29,14 +31,28 @@ std::string ReportLockPath(std::string_view baseDir);                 // base + 
 std::string CardKey(std::string_view cardName);                       // cardName + "Name"
 std::string IndexedKey(std::string_view prefix, int64_t i);           // FileName_12
 
+// The indexed keys of one record, each built in a buffer of its own, not on the heap: the readers
+// look up several keys for each of hundreds of thousands of plays.
+class RecordKeys {
+ public:
+  explicit RecordKeys(int64_t i);
+  // prefix followed by the record's number; good until the next call.
+  std::string_view operator()(std::string_view prefix);
+
+ private:
+  char digits_[24];
+  size_t digitCount_ = 0;
+  char key_[64];
+};
+
 // Record count of an open day log: Global/Items, default 0.
 int32_t ReadItems(IniFile& dayLog);
 
-// The records a reader walks: 1 to Items, but no further than the key lines of the day log's Data
-// section (every occurrence counted). The playout system writes several key lines per record, so
-// any count its records can reach is kept exactly, rows of defaults included; a damaged Items such
-// as 2147483647 costs no more than the file's own lines. 0 when Items is 0 or less.
-int32_t RecordsToRead(IniFile& dayLog);
+// The records a reader walks, in this order: each i from 1 to Items for which the day log's Data
+// has a key "<name>_<i>". An index without a key would be a play that never happened, so a count
+// that promises more records than the log holds invents none, and a damaged Items (2147483647)
+// costs no more than the log's own keys. Empty when Items is 0 or less.
+std::vector<int32_t> RecordNumbers(IniFile& dayLog);
 
 // One play record as the daily list reads it.
 struct DayListRecord {
@@ -48,7 +64,8 @@ struct DayListRecord {
   DateTime playedTime;
   bool playedTimeUnreadable = false;  // a PlayedTime text the regional pictures cannot read
 };
-DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, const FileSystem& fs,
+// The sidecar comes through sidecars, which the caller keeps for one day load.
+DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now);
 
 // One play record as the report run reads it, with the producer write-back applied.
@@ -64,6 +81,8 @@ struct ReportRecord {
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
   std::string writeBackError;     // the FileError's text when refused
 };
-ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, const FileSystem& fs, WriteBackMode mode);
+// The sidecar comes through sidecars, which the caller keeps for one report run or check; a
+// write-back reaches the file and the cached copy alike.
+ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

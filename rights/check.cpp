@@ -92,7 +92,7 @@ class FirstSeen {
 
 class Checker {
  public:
-  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs) {}
+  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs), sidecars_(fs) {}
 
   CheckResult Run() {
     const int64_t first = request_.from.DayNumber();
@@ -110,12 +110,10 @@ class Checker {
       }
       ++result_.dayLogs;
       IniFile dayLog(fs_, dayLogPath);
-      const int32_t items = RecordsToRead(dayLog);
-      if (items <= 0) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
-      for (int64_t i = 1; i <= items; ++i) {
-        Play(day, static_cast<int32_t>(i),
-             ReadReportRecord(dayLog, static_cast<int32_t>(i), fs_, WriteBackMode::kDryRun));
-      }
+      const std::vector<int32_t> records = RecordNumbers(dayLog);
+      if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
+      for (const int32_t i : records)
+        Play(day, i, ReadReportRecord(dayLog, i, sidecars_, WriteBackMode::kDryRun));
     }
     Finish();
     SetSeverities();
@@ -153,7 +151,10 @@ class Checker {
       return "no records (the day log cannot be read)";
     const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
     if (items.empty()) return "no records (no Items)";
-    if (!ParseProfileInteger(items)) return "no records (Items " + Quoted(items) + " is not a number)";
+    const std::optional<int32_t> count = ParseProfileInteger(items);
+    if (!count) return "no records (Items " + Quoted(items) + " is not a number)";
+    if (*count > 0)
+      return "no records (Items=" + items + ", but no keys of records 1 to " + std::to_string(*count) + ")";
     return "no records (Items=" + items + ")";
   }
 
@@ -319,6 +320,7 @@ class Checker {
 
   const CheckRequest& request_;
   const FileSystem& fs_;
+  SidecarCache sidecars_;  // for this check only
   CheckResult result_;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
   FirstSeen<Entry> entries_;

@@ -9,6 +9,7 @@
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
+#include "playlog/sidecar_cache.h"
 #include "playlog/typy.h"
 #include "rights/report_output.h"
 #include "rights/report_store.h"
@@ -18,15 +19,16 @@ namespace tq8 {
 namespace {
 
 // Reads every play of one day log into the store.
-void ReadDay(IniFile& dayLog, const FileSystem& fs, ReportStore& store, ReportProgress& progress,
+void ReadDay(IniFile& dayLog, SidecarCache& sidecars, ReportStore& store, ReportProgress& progress,
              std::unordered_set<std::string>& refusedSidecars, ReportResult& result) {
-  // The bar's maximum is the records walked, so it fills even when a damaged Items was cut.
-  const int32_t items = RecordsToRead(dayLog);
-  progress.RecordsTotal(items);
-  for (int64_t i = 1; i <= items; ++i) {
+  // The bar's maximum is the records read, so it fills whatever Items promised.
+  const std::vector<int32_t> records = RecordNumbers(dayLog);
+  const int32_t count = static_cast<int32_t>(records.size());
+  progress.RecordsTotal(count);
+  for (int32_t n = 1; n <= count; ++n) {
     progress.ProcessMessages();
-    progress.RecordStarted(static_cast<int32_t>(i));
-    const ReportRecord record = ReadReportRecord(dayLog, static_cast<int32_t>(i), fs, WriteBackMode::kWrite);
+    progress.RecordStarted(n);
+    const ReportRecord record = ReadReportRecord(dayLog, records[n - 1], sidecars, WriteBackMode::kWrite);
     if (record.writeBackRefused) {
       std::string sidecar = SidecarPath(record.path);
       if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
@@ -67,8 +69,12 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
 
   ReportStore store(fs, ReportStorePath(request.baseDir));
   store.Clear();
+  // The store is written once, at the end; a Logs folder that refuses it fails the run here, before
+  // any write-back.
+  store.ProbeFolder();
 
   ReportResult result;
+  SidecarCache sidecars(fs);  // for this run only
   std::unordered_set<std::string> refusedSidecars;
   const int64_t first = request.from.DayNumber();
   const int n = static_cast<int>(request.to.DayNumber() - first + 1);
@@ -78,12 +84,11 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
     const std::string dayLogPath = DayLogPath(request.baseDir, Date::FromDayNumber(first + d - 1));
     if (!fs.FileExists(dayLogPath)) continue;
     IniFile dayLog(fs, dayLogPath);
-    ReadDay(dayLog, fs, store, progress, refusedSidecars, result);
-    store.Flush();  // once per day: the file stays what writing every change through would leave
+    ReadDay(dayLog, sidecars, store, progress, refusedSidecars, result);
   }
 
-  store.Flush();  // nothing left by now; the output phase reads a store that is on disk
-  const int32_t entries = std::max<int32_t>(store.Items(), 0);
+  store.Save();  // a refusal ends the run here, the report file untouched
+  const int32_t entries = store.Items();
   progress.OutputStarted(entries);
   lines.reserve(static_cast<size_t>(entries) + 1);
   for (int32_t k = 1; k <= entries; ++k) {

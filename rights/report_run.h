@@ -20,8 +20,8 @@ class ReportProgress {
   virtual ~ReportProgress() = default;
   virtual void DaysTotal(int /*n*/) {}                         // once, before the day loop
   virtual void DayStarted(int /*d*/, int /*n*/) {}             // day d of n, also without a day log
-  virtual void RecordsTotal(int32_t /*items*/) {}              // a day log was opened
-  virtual void RecordStarted(int32_t /*i*/) {}                 // before play record i
+  virtual void RecordsTotal(int32_t /*records*/) {}            // a day log was opened: records to read
+  virtual void RecordStarted(int32_t /*n*/) {}                 // before the n-th of them (from 1)
   virtual void FileReportable(const std::string& /*path*/) {}  // a record was found reportable
   virtual void EntryCreated(int32_t /*e*/) {}                  // entry e was created
   virtual void OutputStarted(int32_t /*entries*/) {}           // start of the output phase
@@ -63,10 +63,11 @@ class ReportRunInProgress : public std::runtime_error {
 // (Logs\report.lck) throughout. outputFileName is asked for before anything changes, and again at the
 // output phase (the operator may change it during the run). Throws, with nothing changed, FileError
 // for a report file whose folder does not exist or that is a folder, and ReportRunInProgress when
-// another run holds the lock. Throws FileError when the report store cannot be deleted or written,
-// or the report file cannot be written; an earlier report file of that name is then intact. from
-// must not be later than to (std::invalid_argument otherwise).
-// A day log's negative Items is posted as 0 records.
+// another run holds the lock. Throws FileError when the report store cannot be deleted, when its
+// folder refuses a new file (found before the day loop, before any write-back), when the store's one
+// write after the day loop is refused, or when the report file cannot be written; an earlier report
+// file of that name is then intact. Each sidecar is read once for the run and looked at again at
+// every play (SidecarCache). from must not be later than to (std::invalid_argument otherwise).
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName);
 

@@ -7,57 +7,72 @@
 
 namespace tq8 {
 
-ReportStore::ReportStore(const FileSystem& fs, std::string path) : ini_(fs, std::move(path)), fs_(&fs) {
-  ini_.SetDeferredWrites(true);
-}
+ReportStore::ReportStore(const FileSystem& fs, std::string path) : fs_(&fs), path_(std::move(path)) {}
 
 void ReportStore::Clear() {
-  if (fs_->FileExists(ini_.path()) && !fs_->Delete(ini_.path())) {
-    throw FileError(ini_.path(), "The report store of an earlier run cannot be deleted");
+  if (fs_->FileExists(path_) && !fs_->Delete(path_)) {
+    throw FileError(path_, "The report store of an earlier run cannot be deleted");
   }
-  // Another writer may have made a file of this name since: it is not read back.
-  ini_.StartEmpty();
+  // The store starts empty: a file another writer may have made since is not read back.
+  entries_.clear();
   entryOfPath_.clear();
+}
+
+void ReportStore::ProbeFolder() const {
+  fs_->ProbeNewFile(path_);
 }
 
 ReportStore::Play ReportStore::AddPlay(const std::string& fileName, std::string_view performer,
                                        std::string_view title, std::string_view producer,
                                        std::string_view lengthClock) {
-  if (auto found = entryOfPath_.find(fileName); found != entryOfPath_.end()) {
-    const int32_t e = found->second;
-    const std::string counterKey = IndexedKey("Counter_", e);
-    ini_.WriteInteger(kDataSection, counterKey, ini_.ReadInteger(kDataSection, counterKey, 1) + 1);
-    return {e, false};
+  const auto [found, created] = entryOfPath_.try_emplace(fileName, Items() + 1);
+  if (!created) {
+    ++entries_[static_cast<size_t>(found->second) - 1].counter;
+    return {found->second, false};
   }
-  const int32_t e = Items() + 1;
-  ini_.WriteInteger(kGlobalSection, "Items", e);
-  ini_.WriteString(kDataSection, IndexedKey("FileName_", e), fileName);
-  ini_.WriteString(kDataSection, IndexedKey("Interpret_", e), performer);
-  ini_.WriteString(kDataSection, IndexedKey("Song_", e), title);
-  ini_.WriteString(kDataSection, IndexedKey("Producer_", e), producer);
-  ini_.WriteString(kDataSection, IndexedKey("Length_", e), lengthClock);
-  ini_.WriteInteger(kDataSection, IndexedKey("Counter_", e), 1);
-  entryOfPath_.emplace(fileName, e);
-  return {e, true};
+  entries_.push_back({fileName, std::string(performer), std::string(title), std::string(producer),
+                      std::string(lengthClock), 1});
+  return {found->second, true};
 }
 
-void ReportStore::Flush() {
-  if (ini_.HasUnflushedWrites()) ini_.Flush();
+ReportEntry ReportStore::ReadEntry(int32_t k) const {
+  const Entry& e = entries_.at(static_cast<size_t>(k) - 1);
+  return {e.title, e.counter, e.length, e.performer, e.producer};
 }
 
-int32_t ReportStore::Items() {
-  return ini_.ReadInteger(kGlobalSection, "Items", 0);
+std::string ReportStore::Bytes() const {
+  constexpr std::string_view kEnd = "\r\n";
+  size_t size = 32;
+  for (const Entry& e : entries_) {
+    size +=
+        e.fileName.size() + e.performer.size() + e.title.size() + e.producer.size() + e.length.size() + 96;
+  }
+  std::string bytes;
+  bytes.reserve(size);
+  bytes.append("[").append(kGlobalSection).append("]").append(kEnd);
+  bytes.append("Items=").append(std::to_string(Items())).append(kEnd);
+  bytes.append("[").append(kDataSection).append("]").append(kEnd);
+  for (size_t k = 0; k < entries_.size(); ++k) {
+    const Entry& e = entries_[k];
+    RecordKeys key(static_cast<int64_t>(k) + 1);
+    auto line = [&](std::string_view prefix, std::string_view value) {
+      bytes.append(key(prefix)).append("=").append(value).append(kEnd);
+    };
+    line("FileName_", e.fileName);
+    line("Interpret_", e.performer);
+    line("Song_", e.title);
+    line("Producer_", e.producer);
+    line("Length_", e.length);
+    line("Counter_", std::to_string(e.counter));
+  }
+  return bytes;
 }
 
-ReportEntry ReportStore::ReadEntry(int32_t k) {
-  ReportEntry defaults;
-  ReportEntry entry;
-  entry.song = ini_.ReadString(kDataSection, IndexedKey("Song_", k), defaults.song);
-  entry.counter = ini_.ReadInteger(kDataSection, IndexedKey("Counter_", k), defaults.counter);
-  entry.length = ini_.ReadString(kDataSection, IndexedKey("Length_", k), defaults.length);
-  entry.performer = ini_.ReadString(kDataSection, IndexedKey("Interpret_", k), defaults.performer);
-  entry.producer = ini_.ReadString(kDataSection, IndexedKey("Producer_", k), defaults.producer);
-  return entry;
+void ReportStore::Save() const {
+  if (entries_.empty()) return;
+  const std::string bytes = Bytes();
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, "The file would be too large");
+  fs_->Replace(path_, bytes);
 }
 
 }  // namespace tq8

@@ -1,19 +1,19 @@
 // The report store (Logs\report.dat): one entry per reported audio file, numbered in the order of
-// first plays, with a play counter. Kept in memory during a run and written out by Flush(), so the
-// file always equals what writing every change through at once would have left at that point.
+// first plays, with a play counter. Kept in memory as a list of entries during a run and written
+// once, at its end (Save), as the bytes writing every change through at once would have left.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "playlog/file_system.h"
-#include "playlog/ini_file.h"
 
 namespace tq8 {
 
-// An entry as the output phase reads it, missing keys giving the report's defaults.
+// An entry as the output phase reads it; the defaults are those of a key the report finds missing.
 struct ReportEntry {
   std::string song = "Unknown";
   int32_t counter = 0;
@@ -26,12 +26,16 @@ class ReportStore {
  public:
   ReportStore(const FileSystem& fs, std::string path);
 
-  const std::string& path() const { return ini_.path(); }
+  const std::string& path() const { return path_; }
 
   // Removes the file of an earlier run and forgets every entry; the store goes on from an empty
   // document, never from what a file holds. Throws FileError when a file of that name is still there
   // afterwards: entry numbers must start afresh.
   void Clear();
+
+  // Proves that the store's folder accepts a new file, as Save will need. Throws FileError naming
+  // the store.
+  void ProbeFolder() const;
 
   struct Play {
     int32_t entry = 0;
@@ -42,17 +46,27 @@ class ReportStore {
   Play AddPlay(const std::string& fileName, std::string_view performer, std::string_view title,
                std::string_view producer, std::string_view lengthClock);
 
-  // Writes what changed since the last flush, atomically. Throws FileError; the file then keeps
-  // what earlier flushes wrote.
-  void Flush();
+  int32_t Items() const { return static_cast<int32_t>(entries_.size()); }
+  ReportEntry ReadEntry(int32_t k) const;  // 1 <= k <= Items()
 
-  int32_t Items();  // Global/Items, 0 without entries
-  ReportEntry ReadEntry(int32_t k);
+  // The file's bytes: [Global] Items, then [Data] with each entry's FileName_k, Interpret_k, Song_k,
+  // Producer_k, Length_k and Counter_k, every line ended by CR LF.
+  std::string Bytes() const;
+
+  // Writes the store in one atomic step, flushed to disk, when it has entries; without any it stays
+  // deleted. Throws FileError naming it; the file is then not there.
+  void Save() const;
 
  private:
-  IniFile ini_;
+  struct Entry {
+    std::string fileName, performer, title, producer, length;
+    int32_t counter = 1;
+  };
+
   const FileSystem* fs_;
-  std::unordered_map<std::string, int32_t> entryOfPath_;
+  std::string path_;
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, int32_t> entryOfPath_;  // to the entry's number
 };
 
 }  // namespace tq8

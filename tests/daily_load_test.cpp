@@ -59,8 +59,8 @@ TEST(DayLoadRows, ValuesComeFromTheirSourcesWithTheReadersDefaults) {
        false,
        true,
        {"@Music\\song.mp3", "14:05:09", "Log Artist", "Log Song", "Log Album", "0:04:05", "(no)"}},
-      {"record without any key",
-       {"Song_2=another record"},
+      {"record with only a key no reader asks for",
+       {"Card_1=Deck2", "Song_2=another record, beyond Items"},
        {},
        false,
        true,
@@ -155,7 +155,7 @@ TEST(DayLoadCount, StatesTextsAndColours) {
       {"Items 0", "0", CountState::kLoaded, 0, 0, "0 záznamů", 0x008000},
       {"Items negative", "-3", CountState::kLoaded, -3, 0, "-3 záznamů", 0x008000},
       {"Items not a number", "12.5", CountState::kLoaded, 0, 0, "0 záznamů", 0x008000},
-      {"Items above the records present", "3", CountState::kLoaded, 3, 3, "3 záznamů", 0x008000},
+      {"Items above the records present", "3", CountState::kLoaded, 3, 1, "3 záznamů", 0x008000},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST(DayLoadCount, StatesTextsAndColours) {
     } else {
       std::vector<std::string> log = {"[Global]"};
       if (c.items) log.push_back("Items=" + items);
-      // One record of three key lines: an Items of up to 3 is read in full.
+      // One record: a larger Items shows as read, and gives that one row.
       log.insert(log.end(), {"[Data]", "Song_1=Only one", "Album_1=Only one", "Length_1=1000"});
       station.dir().Write(kDayLog, IniText(log));
     }

@@ -233,9 +233,10 @@ void ExpectNames(const FileError& e, const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Logs on a read-only disk: the run's lock cannot be made there, so the run changes nothing and the
-// error names the lock file; the earlier run's store stays. A store made read-only after day 1: the
-// run ends naming it, and the store keeps what day 1 wrote.
+// Logs on a read-only disk before the run: the run's lock cannot be made there, so the run changes
+// nothing and the error names the lock file; the earlier run's store stays. Logs refusing new files
+// from day 2 on: the store's one write at the end is refused and the error names it; the earlier
+// store was deleted at the start, and the report file is not written.
 
 enum class LockAt { kBeforeTheRunWithAnEarlierStore, kBeforeTheRunWithoutAStore, kAfterTheFirstDay };
 
@@ -264,26 +265,36 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   if (!logs.why().empty()) GTEST_SKIP() << logs.why();
   station.Sidecar(station.Song("A"), {"Report=1"});
   station.Sidecar(station.Song("B"), {"Report=1"});
-  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  station.Sidecar(station.Song("C"), {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
+  const std::optional<std::string> sidecarBefore = station.Read(SidecarPath(station.Song("C")));
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}, {station.Song("C"), "pc", "tc"}});
   station.DayLog(kDay2, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
   const std::string earlier =
       "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\nCounter_1=4\r\n";
-  if (GetParam() == LockAt::kBeforeTheRunWithAnEarlierStore) station.Write(station.Store(), earlier);
+  if (GetParam() != LockAt::kBeforeTheRunWithoutAStore) station.Write(station.Store(), earlier);
 
   class LockOnDay2 : public ReportProgress {
    public:
-    explicit LockOnDay2(const Station& station) : station_(station) {}
+    explicit LockOnDay2(const Station& station) : logs_(station.Native(station.base() + "Logs")) {}
     void DayStarted(int d, int) override {
       if (d != 2) return;
-      afterDay1 = station_.Read(station_.Store());
-      test::RemoveWriteRights(station_.Native(station_.Store()));
-      locked = true;
+      // A read-only remount is refused while the run holds its lock file open, so the folder itself
+      // refuses new files.
+#ifndef _WIN32
+      locked = test::RefuseNewFiles(logs_, true).empty();
+#endif
     }
-    std::optional<std::string> afterDay1;
+    ~LockOnDay2() override { Release(); }
+    void Release() {
+#ifndef _WIN32
+      if (locked) test::RefuseNewFiles(logs_, false);
+#endif
+      locked = false;
+    }
     bool locked = false;
 
    private:
-    const Station& station_;
+    stdfs::path logs_;
   } progress(station);
   const std::optional<std::string> before = station.Read(station.Store());
   if (GetParam() != LockAt::kAfterTheFirstDay) {
@@ -298,19 +309,23 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
   ASSERT_TRUE(error.has_value());
   ExpectNames(*error,
               GetParam() == LockAt::kAfterTheFirstDay ? station.Store() : ReportLockPath(station.base()));
-  EXPECT_EQ(station.Read(station.Store()),
-            GetParam() == LockAt::kAfterTheFirstDay ? progress.afterDay1 : before);
   if (GetParam() == LockAt::kAfterTheFirstDay) {
-    EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+    EXPECT_FALSE(station.Read(station.Store()).has_value());
+    EXPECT_NE(station.Read(SidecarPath(station.Song("C"))), sidecarBefore) << "the run went on to its end";
+  } else {
+    EXPECT_EQ(station.Read(station.Store()), before);
+    EXPECT_EQ(station.Read(SidecarPath(station.Song("C"))), sidecarBefore)
+        << "no write-back before the error";
   }
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
   EXPECT_FALSE(station.Read(station.base() + "selector.prn").has_value());
 
   // Once the folder takes files again, the next run builds the store afresh.
+  progress.Release();
   ASSERT_TRUE(logs.Lock(false));
   RunTo(station, kDay2, station.base() + "selector.prn");
-  EXPECT_EQ(station.Entries(),
-            (std::vector<std::string>{station.Song("A") + " x2", station.Song("B") + " x1"}));
+  EXPECT_EQ(station.Entries(), (std::vector<std::string>{station.Song("A") + " x2", station.Song("C") + " x1",
+                                                         station.Song("B") + " x1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyLogs,

@@ -130,6 +130,10 @@ const std::string kReadFixture =
     "  Spaced Key  =  spaced value  \r\n"
     "Quoted=\"  in quotes  \"\r\n"
     "HalfQuoted=\"only opening\r\n"
+    "Single=' in single quotes '\r\n"
+    "Mixed='opened with one, closed with the other\"\r\n"
+    "LoneSingle='\r\n"
+    "EmptySingle=''\r\n"
     "Empty=\r\n"
     "EmptyQuotes=\"\"\r\n"
     "Equals=a=b=c\r\n"
@@ -158,6 +162,10 @@ TEST(IniRead, Rules) {
       {" Data ", " spaced key\t", "d", "spaced value"},
       {"Data", "Quoted", "d", "  in quotes  "},
       {"Data", "HalfQuoted", "d", "\"only opening"},
+      {"Data", "Single", "d", " in single quotes "},
+      {"Data", "Mixed", "d", "'opened with one, closed with the other\""},
+      {"Data", "LoneSingle", "d", "'"},
+      {"Data", "EmptySingle", "d", ""},
       {"Data", "Empty", "d", ""},
       {"Data", "EmptyQuotes", "d", ""},
       {"Data", "Equals", "d", "a=b=c"},

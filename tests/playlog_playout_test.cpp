@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,73 @@ TEST(PlayoutPaths, Concatenations) {
   EXPECT_EQ(IndexedKey("FileName_", 12), "FileName_12");
   EXPECT_EQ(IndexedKey("Counter_", 1), "Counter_1");
 }
+
+TEST(PlayoutPaths, RecordKeysAreTheIndexedKeys) {
+  RecordKeys key(2147483647);
+  EXPECT_EQ(key("FileName_"), IndexedKey("FileName_", 2147483647));
+  EXPECT_EQ(key("PlayedTime_"), "PlayedTime_2147483647");
+  EXPECT_EQ(RecordKeys(7)("Song_"), "Song_7");
+}
+
+// One cache, one sidecar, changed between looks the way a station's files change.
+TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.File("Song.ini");
+  const stdfs::path native(path);
+  SidecarCache cache(fs);
+  auto artist = [&]() -> std::string {
+    const SidecarValues* sidecar = cache.Open(path);
+    return sidecar ? std::string(sidecar->Get(SidecarValues::kArtist).value_or("<default>")) : "<none>";
+  };
+
+  EXPECT_EQ(artist(), "<none>");
+  dir.Write("Song.ini", "[Settings]\r\nArtist=First\r\n");
+  EXPECT_EQ(artist(), "First");
+  EXPECT_EQ(artist(), "First");
+  EXPECT_EQ(cache.size(), 1u);
+
+  dir.Write("Song.ini", "[Settings]\r\nArtist=Longer one\r\n");  // in place, another size
+  EXPECT_EQ(artist(), "Longer one");
+
+  const auto written = stdfs::last_write_time(native);
+  dir.Write("Song.ini", "[Settings]\r\nArtist=Same sized\r\n");  // in place, the same size
+  stdfs::last_write_time(native, written + std::chrono::seconds(1));
+  EXPECT_EQ(artist(), "Same sized");
+
+  const std::string moved = dir.Write("Other.ini", "[Settings]\r\nArtist=Moved here\r\n");
+  stdfs::rename(moved, native);  // another file of the same size under the name
+  EXPECT_EQ(artist(), "Moved here");
+
+  stdfs::remove(native);
+  EXPECT_EQ(artist(), "<none>");
+  EXPECT_EQ(cache.size(), 0u);
+  stdfs::create_directories(native);
+  EXPECT_EQ(artist(), "<none>");
+  stdfs::remove(native);
+
+  // A write through the cached copy is what the next look sees, without reading the file back.
+  dir.Write("Song.ini", "[Settings]\r\nArtist=Before\r\n");
+  ASSERT_NE(cache.Open(path), nullptr);
+  cache.Write(path, "Artist", "Written");
+  EXPECT_EQ(artist(), "Written");
+  EXPECT_EQ(dir.Read("Song.ini"), "[Settings]\r\nArtist=Written\r\n");
+}
+
+#ifndef _WIN32
+// Keyed by native path: two playout spellings of one file share its entry.
+TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
+  TempDir dir;
+  FileSystem fs;
+  fs.MapDrive('M', dir.path().string());
+  dir.Write("Song.ini", "[Settings]\r\nArtist=A\r\n");
+  SidecarCache cache(fs);
+  ASSERT_NE(cache.Open("M:\\Song.ini"), nullptr);
+  ASSERT_NE(cache.Open("m:\\Song.ini"), nullptr);
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.Open("M:\\song.ini"), nullptr);  // another name on a file system that tells case
+}
+#endif
 
 TEST(PlayoutPaths, Sidecar) {
   const struct {
@@ -103,8 +171,12 @@ class DayListReader : public ::testing::Test {
   }
   std::string Music(const std::string& name) const { return dir_.File("music/" + name); }
 
+  // A cache of its own for every read, as each day load has.
+  SidecarCache& Sidecars() { return sidecars_.emplace(fs_); }
+
   TempDir dir_;
   FileSystem fs_;
+  std::optional<SidecarCache> sidecars_;
   const RegionalSettings rs_;
   const DateTime now_{{2024, 6, 1}, 10, 11, 12};
 };
@@ -140,7 +212,7 @@ TEST_F(DayListReader, RecordsAndTheirDefaults) {
   IniFile cardList(fs_, dir_.File("Cards.ini"));
   for (const auto& c : cases) {
     if (c.path.empty() && fs_.FileExists(".ini")) continue;  // a stray ".ini" where the tests run
-    const DayListRecord r = ReadDayListRecord(dayLog, cardList, c.i, fs_, rs_, now_);
+    const DayListRecord r = ReadDayListRecord(dayLog, cardList, c.i, Sidecars(), rs_, now_);
     EXPECT_EQ(r.path, c.path) << c.i;
     EXPECT_EQ(r.hasSidecar, c.hasSidecar) << c.i;
     EXPECT_EQ(r.artist, c.artist) << c.i;
@@ -155,8 +227,8 @@ TEST_F(DayListReader, RecordsAndTheirDefaults) {
 TEST_F(DayListReader, MissingCardListGivesEmptyCards) {
   IniFile dayLog(fs_, dir_.File("05.sng"));
   IniFile cardList(fs_, dir_.File("NoCards.ini"));
-  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 1, fs_, rs_, now_).card, "");
-  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 4, fs_, rs_, now_).card, "(no)");
+  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 1, Sidecars(), rs_, now_).card, "");
+  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 4, Sidecars(), rs_, now_).card, "(no)");
 }
 
 #ifndef _WIN32
@@ -167,10 +239,11 @@ TEST_F(DayListReader, DriveLettersGoThroughTheMapping) {
   fs.MapDrive('M', (dir_.path() / "music").string());
   IniFile dayLog(fs, dir_.File("mapped.sng"));
   IniFile cardList(fs, dir_.File("Cards.ini"));
-  const DayListRecord r = ReadDayListRecord(dayLog, cardList, 1, fs, rs_, now_);
+  SidecarCache mapped(fs);
+  const DayListRecord r = ReadDayListRecord(dayLog, cardList, 1, mapped, rs_, now_);
   EXPECT_TRUE(r.hasSidecar);
   EXPECT_EQ(r.artist, "Sidecar Artist");
-  EXPECT_FALSE(ReadDayListRecord(dayLog, cardList, 1, fs_, rs_, now_).hasSidecar);  // no mapping
+  EXPECT_FALSE(ReadDayListRecord(dayLog, cardList, 1, Sidecars(), rs_, now_).hasSidecar);  // no mapping
 }
 #endif
 
@@ -187,14 +260,17 @@ class ReportReader : public ::testing::Test {
                                                   dataKeys));
   }
   std::optional<std::string> Sidecar() const { return dir_.Read("music/Song.ini"); }
+  // A cache of its own for every read, as each run has.
+  SidecarCache& Sidecars() { return sidecars_.emplace(fs_); }
 
   TempDir dir_;
   FileSystem fs_;
+  std::optional<SidecarCache> sidecars_;
 };
 
 TEST_F(ReportReader, WithoutSidecar) {
   IniFile dayLog = DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\n", std::nullopt);
-  const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+  const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
   EXPECT_EQ(r.path, dir_.File("music/Song.mp3"));
   EXPECT_FALSE(r.hasSidecar);
   EXPECT_FALSE(r.reportable);
@@ -224,7 +300,7 @@ TEST_F(ReportReader, ReportFlagAndFallbacks) {
   for (const auto& c : cases) {
     IniFile dayLog =
         DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\nProducer_1=Log Producer\r\n", c.sidecar);
-    const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+    const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
     EXPECT_TRUE(r.hasSidecar);
     EXPECT_EQ(r.reportable, c.reportable) << c.sidecar;
     EXPECT_EQ(r.performer, c.performer) << c.sidecar;
@@ -272,7 +348,7 @@ TEST_F(ReportReader, ProducerWriteBack) {
     const std::string producerKey =
         c.dayLogProducer ? std::string("Producer_1=") + c.dayLogProducer + "\r\n" : "";
     IniFile dayLog = DayLog(producerKey, c.sidecar);
-    const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+    const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
     EXPECT_EQ(r.producer, c.producer) << c.name;
     EXPECT_EQ(r.producerFilled, c.filled) << c.name;
     EXPECT_FALSE(r.writeBackRefused) << c.name;
@@ -283,7 +359,7 @@ TEST_F(ReportReader, ProducerWriteBack) {
 TEST_F(ReportReader, DryRunWritesNothing) {
   const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
   IniFile dayLog = DayLog("", sidecar);
-  const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kDryRun);
+  const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kDryRun);
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);
   EXPECT_FALSE(r.writeBackRefused);
@@ -294,7 +370,7 @@ TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
   IniFile dayLog = DayLog("", sidecar);
   test::RemoveWriteRights(dir_.File("music/Song.ini"));
-  const ReportRecord r = ReadReportRecord(dayLog, 1, fs_, WriteBackMode::kWrite);
+  const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
   EXPECT_TRUE(r.reportable);
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);

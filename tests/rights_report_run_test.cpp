@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -363,7 +366,7 @@ TEST(ReportRunOutput, LongCountersAndLengthsOfAHundredHoursOrMore) {
   EXPECT_EQ(*file, " 010324 020324\r\n" + manyLine + "\r\n" + hugeLine + "\r\n");
 }
 
-TEST(ReportRunOutput, AnEmptyTitleIsBlankAndMissingStoreKeysGiveTheReportDefaults) {
+TEST(ReportRunOutput, AnEmptyTitleIsBlankNotUnknown) {
   Station station;
   const std::string a = station.Song("A");
   station.Sidecar(a, {"Report=1", "Song=", "Artist=P", "Producer=Q", "Length=1000"});
@@ -374,16 +377,6 @@ TEST(ReportRunOutput, AnEmptyTitleIsBlankAndMissingStoreKeysGiveTheReportDefault
   EXPECT_EQ(station.Read(station.Output()), " 010324 010324\r\n " + std::string(24, ' ') + " 0001 0000:01 P" +
                                                 std::string(24, ' ') + " P" + std::string(19, ' ') + " Q" +
                                                 std::string(24, ' ') + "\r\n");
-
-  // A store altered from outside: the keys of entry 1 gone but for its path.
-  station.Write(station.Store(), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + a + "\r\n");
-  ReportStore store(station.fs(), station.Store());
-  const ReportEntry entry = store.ReadEntry(1);
-  EXPECT_EQ(entry.song, "Unknown");
-  EXPECT_EQ(entry.counter, 0);
-  EXPECT_EQ(entry.length, "0:00:00");
-  EXPECT_EQ(entry.performer, "Unknown");
-  EXPECT_EQ(entry.producer, "Unknown");
 }
 
 struct LineCase {
@@ -495,13 +488,88 @@ TEST(ReportRunProgress, OneDayRangeAndAnEmptyDayLog) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sidecars within one run: each is read once, yet every play sees the file as it is then
+
+// Calls change() before the second play record of the run.
+class BeforeSecondPlay : public ReportProgress {
+ public:
+  explicit BeforeSecondPlay(std::function<void()> change) : change_(std::move(change)) {}
+  void RecordStarted(int32_t n) override {
+    if (n == 2 && ++seen_ == 1) change_();
+  }
+
+ private:
+  std::function<void()> change_;
+  int seen_ = 0;
+};
+
+TEST(ReportRunSidecars, AChangeBetweenTwoPlaysIsSeenAtTheSecond) {
+  const struct {
+    const char* name;
+    std::vector<std::string> before, after;  // Settings lines
+    bool sameSize;
+  } cases[] = {
+      {"the size changes", {"Report=0"}, {"Report=1", "Artist=Changed"}, false},
+      // Rewritten in place within the same inode, only its last write time tells.
+      {"the same size, a later write time", {"Report=0", "Artist=Same"}, {"Report=1", "Artist=Same"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Station station;
+    const std::string a = station.Song("A");
+    station.Sidecar(a, c.before);
+    station.DayLog(kDay1, {{a, "pa", "ta"}, {a, "pa", "ta"}});
+    const stdfs::path native = station.Native(SidecarPath(a));
+    BeforeSecondPlay progress([&] {
+      const auto written = stdfs::last_write_time(native);
+      {
+        std::ofstream out(native, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+        out << test::SidecarText(c.after);
+      }
+      if (c.sameSize) stdfs::last_write_time(native, written + std::chrono::seconds(1));
+    });
+    ASSERT_EQ(test::SidecarText(c.before).size() == test::SidecarText(c.after).size(), c.sameSize);
+
+    RunRange(station, kDay1, kDay1, progress);
+
+    const std::vector<StoredEntry> expected = {
+        {a, c.sameSize ? "Same" : "Changed", "ta", "Unknown", "0:00:00", 1}};
+    EXPECT_EQ(StoredEntries(station), expected);
+  }
+}
+
+// After the producer is written back, the next play of the sidecar, through the same audio path or
+// another that leads to it, reads the written producer: it finds nothing to fill, so a sidecar that
+// has since lost its write rights is not written again.
+TEST(ReportRunSidecars, AWriteBackIsSeenByTheNextPlayOfTheSameAndOfASharingPath) {
+  Station station;
+  const std::string mp3 = station.Song("A"), wav = station.Music("A.wav");
+  ASSERT_EQ(SidecarPath(mp3), SidecarPath(wav));
+  station.Sidecar(mp3, {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
+  station.DayLog(kDay1, {{mp3, "p", "t"}, {mp3, "p", "t"}, {wav, "p", "t"}});
+  BeforeSecondPlay progress([&] { test::RemoveWriteRights(station.Native(SidecarPath(mp3))); });
+
+  const ReportResult result = RunRange(station, kDay1, kDay1, progress);
+
+  EXPECT_TRUE(result.refusedWriteBacks.empty());
+  EXPECT_EQ(Settings(station, mp3, "Producer"), "Arcona Records");
+  const std::vector<StoredEntry> expected = {{mp3, "p", "t", "Arcona Records", "0:00:00", 2},
+                                             {wav, "p", "t", "Arcona Records", "0:00:00", 1}};
+  EXPECT_EQ(StoredEntries(station), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Files that cannot be written
 
-TEST(ReportRunErrors, AStoreThatCannotBeWrittenEndsTheRunNamingIt) {
+// The store is written once, after the day loop: a refusal then ends the run before the output
+// phase, with the error naming the store, and an earlier report file stays as it was.
+TEST(ReportRunErrors, ARefusedStoreWriteEndsTheRunBeforeTheReportFile) {
   Station station;
   stdfs::create_directories(station.Native(station.Store()));  // a folder where the store belongs
   station.Sidecar(station.Song("A"), {"Report=1"});
   station.DayLog(kDay2, {{station.Song("A"), "", ""}});
+  const std::string earlier = " 010124 020124\r\n";
+  station.Write(station.Output(), earlier);
   RecordingProgress progress;
 
   try {
@@ -510,50 +578,42 @@ TEST(ReportRunErrors, AStoreThatCannotBeWrittenEndsTheRunNamingIt) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.path(), station.Store());
   }
-  // The run ended on day 2, at its first write to the store.
-  EXPECT_NE(std::find(progress.events.begin(), progress.events.end(), "Day 2 from 3"), progress.events.end());
-  EXPECT_EQ(std::find(progress.events.begin(), progress.events.end(), "Day 3 from 3"), progress.events.end());
-  EXPECT_FALSE(station.Read(station.Output()).has_value());
+  EXPECT_NE(std::find(progress.events.begin(), progress.events.end(), "Day 3 from 3"), progress.events.end());
+  EXPECT_EQ(std::find(progress.events.begin(), progress.events.end(), "OutputStarted 1"),
+            progress.events.end());
+  EXPECT_EQ(station.Read(station.Output()), earlier);
+  EXPECT_TRUE(station.fs().DirectoryExists(station.Store()));
 }
 
-TEST(ReportRunErrors, ARefusedFlushLeavesWhatEarlierDaysWrote) {
+// The store's folder is proven to take a new file before the day loop, so a folder that refuses
+// it ends the run before any producer is written back.
+TEST(ReportRunErrors, AStoreFolderThatRefusesNewFilesStopsTheRunBeforeTheDayLoop) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder has no right that refuses new files to this program under Wine";
+#else
   Station station;
-  station.Sidecar(station.Song("A"), {"Report=1"});
-  station.Sidecar(station.Song("B"), {"Report=1"});
+  station.Sidecar(station.Song("A"), {"Report=1", "Origin=Arcona Records"});
+  const std::optional<std::string> sidecar = station.Read(SidecarPath(station.Song("A")));
   station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
-  station.DayLog(kDay2, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
+  station.Write(ReportLockPath(station.base()), "");  // as an earlier run left it: the lock is taken
+  const stdfs::path logs = station.root() / "Logs";
+  if (const std::string why = test::RefuseNewFiles(logs, true); !why.empty()) GTEST_SKIP() << why;
+  struct Undo {
+    const stdfs::path& folder;
+    ~Undo() { test::RefuseNewFiles(folder, false); }
+  } undo{logs};
+  RecordingProgress progress;
 
-  // Locks the store once the first day has been flushed.
-  class LockAtDay2 : public ReportProgress {
-   public:
-    explicit LockAtDay2(const Station& s) : station_(s) {}
-    void DayStarted(int d, int) override {
-      if (d == 2) {
-        afterDay1 = station_.Read(station_.Store());
-        locked = station_.MakeUnwritable(station_.Store());
-      }
-    }
-    std::optional<std::string> afterDay1;
-    bool locked = false;
-
-   private:
-    const Station& station_;
-  } progress(station);
-
-  std::optional<FileError> error;
   try {
-    RunRange(station, kDay1, kDay2, progress);
+    RunRange(station, kDay1, kDay1, progress);
+    FAIL() << "no FileError";
   } catch (const FileError& e) {
-    error = e;
+    EXPECT_EQ(e.path(), station.Store());
   }
-  if (!progress.locked) GTEST_SKIP() << "files cannot be made unwritable here (root?)";
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->path(), station.Store());
-  ASSERT_TRUE(progress.afterDay1.has_value());
-  EXPECT_EQ(station.Read(station.Store()), progress.afterDay1);
-  station.MakeWritable(station.Store());
-  const std::vector<StoredEntry> expected = {{station.Song("A"), "pa", "ta", "Unknown", "0:00:00", 1}};
-  EXPECT_EQ(StoredEntries(station), expected);
+  EXPECT_TRUE(progress.events.empty());
+  EXPECT_EQ(station.Read(SidecarPath(station.Song("A"))), sidecar);
+  EXPECT_EQ(test::NamesIn(logs), (std::vector<std::string>{"2024", "report.lck"}));
+#endif
 }
 
 TEST(ReportRunErrors, AStoreThatCannotBeDeletedStopsTheRunBeforeTheDayLoop) {

@@ -2,8 +2,8 @@
 // where files belong, audio paths of thousands of characters and device names. The day load, the
 // check and the report run get through every one without a crash or a hang, read what is intact as
 // an undamaged station reads, give the readers' defaults where a file cannot serve, and raise a
-// FileError only for a write that is refused. A damaged Items is read no further than the day
-// log's key lines.
+// FileError only for a write that is refused. The records of a day log are the indexes that have
+// keys, whatever Items promises.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +35,6 @@ constexpr int kDays = 3;
 const DateTime kNow{{2025, 6, 9}, 1, 2, 3};  // shown as 1:02:03
 constexpr int kSongs = 8;
 constexpr int kStations = 80;
-constexpr int kKeysPerRecord = 6;  // FileName_, Interpret_, Song_, Album_, Length_, PlayedTime_
 
 enum class Damage { kNone, kGarbage, kNulBytes, kCut, kFolder };
 
@@ -377,20 +376,16 @@ void CheckDayLoad(const FuzzStation& station, int d, const DayLoad& load) {
   for (const DayRow& row : load.rows) EXPECT_TRUE(IsClockText(row.length)) << row.length;
 
   const Readable readable = ReadableOf(day);
-  const int64_t keyLines = static_cast<int64_t>(day.records.size()) * kKeysPerRecord;
+  const int64_t written = static_cast<int64_t>(day.records.size());
   if (readable.items) {
     EXPECT_EQ(load.items, day.items);
     EXPECT_LE(static_cast<int64_t>(load.rows.size()), day.items);
   }
   if (day.damage == Damage::kNone) {
-    // Every record up to Items, no further than the key lines; beyond the records, defaults.
-    ASSERT_EQ(static_cast<int64_t>(load.rows.size()), std::min(day.items, keyLines));
-    for (size_t i = day.records.size(); i < load.rows.size(); ++i) {
-      const DayRow& r = load.rows[i];
-      EXPECT_EQ(RowOf(r), kDefaultRow) << "row " << i + 1;
-    }
+    // Every record written, up to Items; a count beyond them invents no rows.
+    ASSERT_EQ(static_cast<int64_t>(load.rows.size()), std::min(day.items, written));
   } else if (day.damage == Damage::kCut && readable.items) {
-    EXPECT_LE(static_cast<int64_t>(load.rows.size()), std::min(day.items, keyLines));
+    EXPECT_LE(static_cast<int64_t>(load.rows.size()), std::min(day.items, written));
   }
   ASSERT_GE(load.rows.size(), readable.records);
   for (size_t i = 0; i < readable.records; ++i) {
@@ -547,107 +542,155 @@ TEST(StationFuzz, DamagedStationsAreReadWithTheirDefaultsAndWrittenOnlyWhereAllo
 }
 
 // ---------------------------------------------------------------------------------------------
-// A damaged Items is read up to, but no further than the key lines of the day log's Data section:
-// every count that real records can reach is kept, rows of defaults included.
+// The records of a day log: each index from 1 to Items that has at least one key in Data, in
+// increasing order. An index without a key gives no row, so a damaged count costs nothing.
 
-TEST(DamagedItems, TheKeyLinesOfEveryOccurrenceOfDataBoundTheRecords) {
+TEST(DayLogRecords, AreTheIndexesThatHaveKeys) {
   const struct {
     const char* name;
     std::string text;
-    int64_t keyLines;
-    int32_t records;
+    std::vector<int32_t> records;
   } cases[] = {
-      {"Items within the key lines", "[Global]\r\nItems=2\r\n[Data]\r\na=1\r\nb=2\r\nc=3\r\n", 3, 2},
-      {"Items beyond them", "[Global]\r\nItems=9\r\n[Data]\r\na=1\r\nb=2\r\n", 2, 2},
-      {"repeated keys count", "[Global]\r\nItems=9\r\n[Data]\r\na=1\r\na=2\r\n", 2, 2},
-      {"every occurrence of the section, in any letter case",
-       "[Global]\r\nItems=9\r\n[Data]\r\na=1\r\n[Other]\r\nx=1\r\n[data]\r\nb=2\r\nc=3\r\nnot a key line\r\n",
-       3, 3},
-      {"hexadecimal Items", "[Global]\r\nItems=0x2\r\n[Data]\r\na=1\r\nb=2\r\nc=3\r\n", 3, 2},
-      {"no Data section", "[Global]\r\nItems=5\r\n", 0, 0},
-      {"negative Items", "[Global]\r\nItems=-3\r\n[Data]\r\na=1\r\n", 1, 0},
-      {"Items 2147483647", "[Global]\r\nItems=2147483647\r\n[Data]\r\na=1\r\n", 1, 1},
+      {"records 1 to Items, as the playout system writes them",
+       "[Global]\r\nItems=3\r\n[Data]\r\nFileName_1=a\r\nSong_1=s\r\nFileName_2=b\r\nFileName_3=c\r\n",
+       {1, 2, 3}},
+      {"Items beyond the records invents none",
+       "[Global]\r\nItems=9\r\n[Data]\r\nFileName_1=a\r\nFileName_2=b\r\n",
+       {1, 2}},
+      {"only the last record of five", "[Global]\r\nItems=5\r\n[Data]\r\nFileName_5=e\r\nSong_5=s\r\n", {5}},
+      {"a gap in the middle",
+       "[Global]\r\nItems=4\r\n[Data]\r\nFileName_1=a\r\nFileName_2=b\r\nFileName_4=d\r\n",
+       {1, 2, 4}},
+      {"keys of one record spread over the section",
+       "[Global]\r\nItems=3\r\n[Data]\r\nSong_2=b\r\nFileName_1=a\r\nOther=x\r\nLength_2=1\r\nPlayedTime_1="
+       "t\r\n",
+       {1, 2}},
+      {"any key name, in any letter case, even one no reader asks for",
+       "[Global]\r\nItems=3\r\n[data]\r\nCARD_3=x\r\nwhatever_1=\r\n",
+       {1, 3}},
+      {"no index: leading zeros, 0, other characters, no underscore",
+       "[Global]\r\nItems=9\r\n[Data]\r\nFileName_01=a\r\nFileName_0=b\r\nFileName_2x=c\r\nFileName3=d\r\n"
+       "FileName_=e\r\nFileName_+4=f\r\n",
+       {}},
+      {"blanks around the key do not matter", "[Global]\r\nItems=9\r\n[Data]\r\n  FileName_7  = g\r\n", {7}},
+      {"records beyond Items are not read",
+       "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=a\r\nFileName_2=b\r\nFileName_3=c\r\n",
+       {1, 2}},
+      {"Items 2147483647 with one key",
+       "[Global]\r\nItems=2147483647\r\n[Data]\r\nFileName_2000000000=x\r\n",
+       {2000000000}},
+      {"an index beyond the 32-bit range",
+       "[Global]\r\nItems=2147483647\r\n[Data]\r\nFileName_99999999999=x\r\n",
+       {}},
+      {"hexadecimal Items",
+       "[Global]\r\nItems=0x2\r\n[Data]\r\nFileName_1=a\r\nFileName_2=b\r\nFileName_3=c\r\n",
+       {1, 2}},
+      {"no Data section", "[Global]\r\nItems=5\r\n[Other]\r\nFileName_1=a\r\n", {}},
+      {"negative Items", "[Global]\r\nItems=-3\r\n[Data]\r\nFileName_1=a\r\n", {}},
+      {"no Items", "[Data]\r\nFileName_1=a\r\n", {}},
+      // As every read does, only the first occurrence of a section counts.
+      {"a repeated Data section is not read",
+       "[Global]\r\nItems=5\r\n[Data]\r\nFileName_1=a\r\n[Other]\r\n[DATA]\r\nFileName_2=b\r\n",
+       {1}},
   };
-  const test::TempDir folder("items");
+  const test::TempDir folder("records");
   FileSystem fs;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = folder.Write("day.sng", c.text);
-    IniFile dayLog(fs, path);
-    EXPECT_EQ(dayLog.KeyLineCount("Data"), c.keyLines);
-    EXPECT_EQ(RecordsToRead(dayLog), c.records);
-    dayLog.WriteString("Data", "added", "1");  // a key line the file did not have
-    EXPECT_EQ(dayLog.KeyLineCount("Data"), c.keyLines + 1);
+    IniFile dayLog(fs, folder.Write("day.sng", c.text));
+    EXPECT_EQ(RecordNumbers(dayLog), c.records);
   }
+
+  // Keys added since by writes count as well.
+  IniFile written(fs, folder.Write("written.sng", "[Global]\r\nItems=9\r\n[Data]\r\nFileName_2=b\r\n"));
+  written.WriteString("Data", "Song_6", "x");
+  EXPECT_EQ(RecordNumbers(written), (std::vector<int32_t>{2, 6}));
 }
-
-// A day log of a hundred records: six key lines each.
-class HundredRecords {
- public:
-  explicit HundredRecords(const std::string& items) : files_("hundred") {
-    files_.Sidecar(files_.Song("Hit"), {"Report=1"});
-    std::string text = "[Global]\r\nItems=" + items + "\r\n[Data]\r\n";
-    for (int i = 1; i <= 100; ++i) {
-      const std::string n = std::to_string(i);
-      text += "FileName_" + n + "=" + Path(i) + "\r\nInterpret_" + n + "=P" + n + "\r\nSong_" + n + "=T" + n +
-              "\r\nAlbum_" + n + "=A\r\nLength_" + n + "=1000\r\nPlayedTime_" + n + "=1.6.2025 8:00:00\r\n";
-    }
-    files_.Write(DayLogPath(base(), kFirstDay), text);
-  }
-  const std::string& base() const { return files_.base(); }
-  // Every third play is of the one reported song.
-  std::string Path(int i) const { return files_.Song(i % 3 == 0 ? "Hit" : "Other" + std::to_string(i)); }
-
- private:
-  test::TempStation files_;
-};
 
 class CountingProgress : public ReportProgress {
  public:
-  void RecordsTotal(int32_t items) override { totals.push_back(items); }
-  void RecordStarted(int32_t) override { ++records; }
+  void RecordsTotal(int32_t records) override { totals.push_back(records); }
+  void RecordStarted(int32_t n) override { positions.push_back(n); }
   std::vector<int32_t> totals;
-  int64_t records = 0;
+  std::vector<int32_t> positions;
 };
 
-TEST(DamagedItems, HugeItemsInADayLogOfAHundredRecordsReadsItsKeyLinesAndNoFurther) {
-  const HundredRecords station("2147483647");
-  FileSystem fs;
-  const DayLoad load = LoadDay(station.base(), kFirstDay, RegionalSettings{}, fs, kNow);
-  EXPECT_EQ(load.CountText(), "2147483647 záznamů");
-  ASSERT_EQ(load.rows.size(), 600u);
-  EXPECT_EQ(load.rows[99].path, station.Path(100));
-  EXPECT_EQ(load.rows[99].artist, "P100");
-  const DayRow& beyond = load.rows[599];
-  EXPECT_EQ(RowOf(beyond), kDefaultRow);
+// Every reader takes the same records: the day load's list and CSV, the report run, the check.
+TEST(DayLogRecords, EveryReaderTakesTheRecordsThatExistAndNoOthers) {
+  const struct {
+    const char* name;
+    std::string items;
+    std::vector<int> records;  // written with all their keys
+    int32_t reportedPlays;     // of the reported song, played by records 1, 4, 7, ...
+  } cases[] = {
+      {"Items 5 holding only record 5", "5", {5}, 0},
+      {"Items 100 holding only record 100", "100", {100}, 1},
+      {"a gap in the middle", "7", {1, 2, 3, 6, 7}, 2},
+      {"a damaged count: 2147483647 over three records", "2147483647", {3, 4, 9}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempStation station("records");
+    station.Sidecar(station.Song("Hit"), {"Report=1"});
+    auto path = [&](int i) { return station.Song(i % 3 == 1 ? "Hit" : "Other" + std::to_string(i)); };
+    auto time = [](int i) {
+      return "8:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + ":00";
+    };
+    std::string text = "[Global]\r\nItems=" + c.items + "\r\n[Data]\r\n";
+    for (const int i : c.records) {
+      const std::string n = std::to_string(i);
+      text += "FileName_" + n + "=" + path(i) + "\r\nInterpret_" + n + "=P" + n + "\r\nSong_" + n + "=T" + n +
+              "\r\nPlayedTime_" + n + "=1.6.2025 " + time(i) + "\r\n";
+    }
+    station.Write(DayLogPath(station.base(), kFirstDay), text);
 
-  // The progress bar's maximum is the records walked, so that it fills.
-  CountingProgress progress;
-  const ReportResult result = RunReport({station.base(), kFirstDay, kFirstDay}, fs, progress,
-                                        [&] { return station.base() + "selector.prn"; });
-  EXPECT_EQ(progress.totals, std::vector<int32_t>{600});
-  EXPECT_EQ(progress.records, 600);
-  EXPECT_EQ(result.entries, 1);
-  IniFile store(fs, ReportStorePath(station.base()));
-  EXPECT_EQ(store.ReadInteger("Data", "Counter_1", 0), 33);
+    const DayLoad load = LoadDay(station.base(), kFirstDay, RegionalSettings{}, station.fs(), kNow);
+    EXPECT_EQ(load.CountText(), c.items + " záznamů");  // Items as read
+    ASSERT_EQ(load.rows.size(), c.records.size());
+    for (size_t r = 0; r < c.records.size(); ++r) {
+      const std::string n = std::to_string(c.records[r]);
+      EXPECT_EQ(load.rows[r].path, path(c.records[r]));
+      EXPECT_EQ(load.rows[r].artist, c.records[r] % 3 == 1 ? "?" : "P" + n);  // the sidecar has no Artist
+      EXPECT_EQ(load.rows[r].time, time(c.records[r]));
+    }
+    EXPECT_EQ(std::count(load.csv.begin(), load.csv.end(), '\n'), static_cast<long>(c.records.size() + 1));
 
-  EXPECT_EQ(RunCheck({station.base(), kFirstDay, kFirstDay}, fs).plays, 600);
+    CountingProgress progress;
+    const ReportResult result = RunReport({station.base(), kFirstDay, kFirstDay}, station.fs(), progress,
+                                          [&] { return station.Output(); });
+    // The bar's maximum is the records read, and it fills.
+    EXPECT_EQ(progress.totals, std::vector<int32_t>{static_cast<int32_t>(c.records.size())});
+    std::vector<int32_t> positions(c.records.size());
+    for (size_t r = 0; r < positions.size(); ++r) positions[r] = static_cast<int32_t>(r + 1);
+    EXPECT_EQ(progress.positions, positions);
+    EXPECT_EQ(result.entries, c.reportedPlays > 0 ? 1 : 0);
+    if (c.reportedPlays > 0) {
+      const std::vector<test::StoredEntry> stored = test::StoredEntries(station);
+      ASSERT_EQ(stored.size(), 1u);
+      EXPECT_EQ(stored[0].counter, c.reportedPlays);
+    }
+    EXPECT_EQ(result.lines.size(), static_cast<size_t>(result.entries) + 1);
+
+    EXPECT_EQ(RunCheck({station.base(), kFirstDay, kFirstDay}, station.fs()).plays,
+              static_cast<int64_t>(c.records.size()));
+  }
 }
 
-TEST(DamagedItems, ItemsBeyondTheRecordsButWithinTheKeyLinesGivesRowsOfDefaults) {
-  const HundredRecords station("103");
-  FileSystem fs;
-  const DayLoad load = LoadDay(station.base(), kFirstDay, RegionalSettings{}, fs, kNow);
-  EXPECT_EQ(load.CountText(), "103 záznamů");
-  ASSERT_EQ(load.rows.size(), 103u);
-  for (size_t i = 100; i < 103; ++i) {
-    const DayRow& r = load.rows[i];
-    EXPECT_EQ(RowOf(r), kDefaultRow) << "row " << i + 1;
-  }
+// Twenty million key lines that are no record's cost only their parse: no rows, no records walked.
+TEST(DayLogRecords, ADayLogOfKeysWithoutIndexesHasNoRecords) {
+  test::TempStation station("records");
+  std::string text = "[Global]\r\nItems=2147483647\r\n[Data]\r\n";
+  text.reserve(text.size() + 20'000'000u * 5);
+  for (int i = 0; i < 20'000'000; ++i) text += "k=1\r\n";
+  station.Write(DayLogPath(station.base(), kFirstDay), text);
+
+  const DayLoad load = LoadDay(station.base(), kFirstDay, RegionalSettings{}, station.fs(), kNow);
+  EXPECT_EQ(load.items, 2147483647);
+  EXPECT_TRUE(load.rows.empty());
   CountingProgress progress;
-  RunReport({station.base(), kFirstDay, kFirstDay}, fs, progress,
-            [&] { return station.base() + "selector.prn"; });
-  EXPECT_EQ(progress.totals, std::vector<int32_t>{103});
+  RunReport({station.base(), kFirstDay, kFirstDay}, station.fs(), progress, [&] { return station.Output(); });
+  EXPECT_EQ(progress.totals, std::vector<int32_t>{0});
+  EXPECT_TRUE(progress.positions.empty());
 }
 
 }  // namespace

@@ -113,12 +113,13 @@ TEST_F(Station, DayLogsReadAsRecordsOfTheirDayInTimeOrder) {
     }
     tq8::IniFile log(fs, path);
     tq8::IniFile cards(fs, tq8::CardListPath(Base()));
+    tq8::SidecarCache sidecars(fs);
     const int32_t items = tq8::ReadItems(log);
     ASSERT_GE(items, 300);
     ASSERT_LE(items, 600);
     int previous = -1;
     for (int32_t i = 1; i <= items; ++i) {
-      const tq8::DayListRecord r = tq8::ReadDayListRecord(log, cards, i, fs, rs, sentinel);
+      const tq8::DayListRecord r = tq8::ReadDayListRecord(log, cards, i, sidecars, rs, sentinel);
       ASSERT_EQ(r.playedTime.date, day) << "record " << i;
       const int second = r.playedTime.hour * 3600 + r.playedTime.minute * 60 + r.playedTime.second;
       ASSERT_GT(second, previous) << "record " << i;
@@ -153,13 +154,14 @@ TEST_F(Station, DayLogsReadAsRecordsOfTheirDayInTimeOrder) {
 TEST_F(Station, ReportReadingFindsTheCasesTheStationIsFor) {
   const tq8::FileSystem fs = Drives();
   std::set<std::string> songs, reportable, filled, placeholder, longTitle, longPerformer, overridden;
+  tq8::SidecarCache sidecars(fs);
   for (int k = 0; k < kDays; ++k) {
     const std::string path = tq8::DayLogPath(Base(), kEnd.AddDays(-k));
     if (!fs.FileExists(path)) continue;
     tq8::IniFile log(fs, path);
     const int32_t items = tq8::ReadItems(log);
     for (int32_t i = 1; i <= items; ++i) {
-      const tq8::ReportRecord r = tq8::ReadReportRecord(log, i, fs, tq8::WriteBackMode::kDryRun);
+      const tq8::ReportRecord r = tq8::ReadReportRecord(log, i, sidecars, tq8::WriteBackMode::kDryRun);
       if (!r.hasSidecar) continue;
       songs.insert(r.path);
       if (r.reportable) reportable.insert(r.path);

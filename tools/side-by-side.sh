@@ -2,8 +2,9 @@
 # Side by side with the system's own profile functions, under Wine: a generated station, two copies
 # of it, the plain reference program on one and tq8report.exe on the other, the same range. Checks
 # that both leave the same bytes (report file, report store, song sidecars after the producer
-# write-back; the day's CSV) and prints both times, their ratio and the floor (every input file read
-# once). Exit code 1 when anything differs.
+# write-back; the day's CSV) and prints both times, their ratio and the floors (every input file read
+# once; that and one metadata call for every play's sidecar, the checked floor). Exit code 1 when
+# anything differs.
 #
 #   tools/side-by-side.sh [--days N] [--plays-per-day N] [--songs N] [--day-plays N] [--seed N]
 #
@@ -101,8 +102,8 @@ input_list() {  # copy, first day, last day, list file (Windows paths), list fil
   while IFS= read -r p; do winpath "$p"; printf '\r\n'; done <"$5" >"$4"
 }
 
-# What a run cannot avoid beyond that: the sidecar of every play, read afresh for each play, in
-# play order (D: paths for Wine; the copy's D folder natively).
+# What a run cannot avoid beyond that: the sidecar of every play, in play order, looked at once for
+# each play (D: paths for Wine; the copy's D folder natively).
 play_list() {  # copy, first day, last day, list file (Windows paths), list file (native paths)
   local copy=$1 from=$2 to=$3
   : >"$4"
@@ -117,9 +118,14 @@ play_list() {  # copy, first day, last day, list file (Windows paths), list file
   tr -d '\r' <"$4" | sed "s|^[Dd]:|$copy/D|; s|\\\\|/|g" >"$5"
 }
 
-floor() {  # copy, windows list, native list -> "wine_ms native_ms files"
-  wine_run "$win/bench/read_inputs.exe" "$(winpath "$2")" >"$1/floor-wine.txt"
-  "$native/bench/read_inputs" "$3" >"$1/floor-native.txt"
+floor() {  # copy, windows list, native list [windows plays, native plays] -> "wine_ms native_ms files"
+  if [ $# -eq 5 ]; then
+    wine_run "$win/bench/read_inputs.exe" "$(winpath "$2")" --stat-plays "$(winpath "$4")" >"$1/floor-wine.txt"
+    "$native/bench/read_inputs" "$3" --stat-plays "$5" >"$1/floor-native.txt"
+  else
+    wine_run "$win/bench/read_inputs.exe" "$(winpath "$2")" >"$1/floor-wine.txt"
+    "$native/bench/read_inputs" "$3" >"$1/floor-native.txt"
+  fi
   local w n f
   w=$(sed -n 's/.*, \([0-9.]*\) ms.*/\1/p' "$1/floor-wine.txt")
   n=$(sed -n 's/.*, \([0-9.]*\) ms.*/\1/p' "$1/floor-native.txt")
@@ -162,8 +168,9 @@ read -r f_wine f_native f_files < <(floor "$work/ours" "$work/inputs-win.txt" "$
 echo "  floor, every input file read once ($f_files files): ${f_wine} ms under Wine, ${f_native} ms natively"
 play_list "$work/ours" "$from" "$end" "$work/plays-win.txt" "$work/plays.txt"
 ln -sfn "$work/ours/D" "$drive_d"
-read -r f_wine f_native f_files < <(floor "$work/ours" "$work/plays-win.txt" "$work/plays.txt")
-echo "  every play's sidecar read afresh, nothing parsed ($f_files reads): ${f_wine} ms under Wine, ${f_native} ms natively"
+read -r f_wine f_native f_files < <(floor "$work/ours" "$work/inputs-win.txt" "$work/inputs.txt" \
+  "$work/plays-win.txt" "$work/plays.txt")
+echo "  checked floor, that and one metadata call for every play's sidecar: ${f_wine} ms under Wine, ${f_native} ms natively"
 t0=$(now)
 "$native/cli/tq8report" osa --base "$work/ours/TQ8" --drive "D=$work/ours/D" --from "$from" --to "$end" \
   --output "$work/ours/native.prn" 2>/dev/null
@@ -190,8 +197,9 @@ read -r f_wine f_native f_files < <(floor "$work/day-ours" "$work/day-inputs-win
 echo "  floor, every input file read once ($f_files files): ${f_wine} ms under Wine, ${f_native} ms natively"
 play_list "$work/day-ours" "$day" "$day" "$work/day-plays-win.txt" "$work/day-plays.txt"
 ln -sfn "$work/day-ours/D" "$drive_d"
-read -r f_wine f_native f_files < <(floor "$work/day-ours" "$work/day-plays-win.txt" "$work/day-plays.txt")
-echo "  every play's sidecar read afresh, nothing parsed ($f_files reads): ${f_wine} ms under Wine, ${f_native} ms natively"
+read -r f_wine f_native f_files < <(floor "$work/day-ours" "$work/day-inputs-win.txt" "$work/day-inputs.txt" \
+  "$work/day-plays-win.txt" "$work/day-plays.txt")
+echo "  checked floor, that and one metadata call for every play's sidecar: ${f_wine} ms under Wine, ${f_native} ms natively"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures comparison(s) failed"

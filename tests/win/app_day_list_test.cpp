@@ -73,7 +73,7 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
       {"negative Items", true, "[Global]\r\nItems=-2\r\n", L"-2 záznamů", RGB(0, 128, 0), 0},
       {"two records", true,
        "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=D:\\a\\x.mp3\r\nInterpret_1=Nezn\xE1m\xFD\r\n"
-       "Song_1=S1\r\nAlbum_1=A1\r\nLength_1=225999\r\nPlayedTime_1=12.3.2024 8:05:09\r\n",
+       "Song_1=S1\r\nAlbum_1=A1\r\nLength_1=225999\r\nPlayedTime_1=12.3.2024 8:05:09\r\nCard_2=x\r\n",
        L"2 záznamů", RGB(0, 128, 0), 2},
   };
   for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
   EXPECT_EQ(form().report.CellText(0, 2), L"Neznámý");
   EXPECT_EQ(form().report.CellText(0, 5), L"0:03:45");
   EXPECT_EQ(form().report.CellText(0, 6), L"(no)");
-  EXPECT_EQ(form().report.CellText(1, 2), L"?") << "a record without keys";
+  EXPECT_EQ(form().report.CellText(1, 2), L"?") << "a record with only a key no reader asks for";
   EXPECT_EQ(form().report.CellText(1, 3), L"");
   EXPECT_EQ(form().Memo1.Count(), 3u);
   EXPECT_EQ(form().Memo1.Lines()[1].substr(0, 10), "12.3.2024;");

@@ -86,6 +86,17 @@ const std::vector<AgreeCase>& AgreeCases() {
         {"S", "g", "d"},
         {"S", "h", "d"},
         {"S", "i", "d"}}},
+      {"single quotes, and quotes that do not pair",
+       "[S]\r\na='q'\r\nb=''\r\nc='x\r\nd=x'\r\nf=' in ' \r\ng='a\"\r\nh='\r\ni=\"a'\r\nj='\"a\"'\r\n",
+       {{"S", "a", "d"},
+        {"S", "b", "d"},
+        {"S", "c", "d"},
+        {"S", "d", "d"},
+        {"S", "f", "d"},
+        {"S", "g", "d"},
+        {"S", "h", "d"},
+        {"S", "i", "d"},
+        {"S", "j", "d"}}},
       {"empty value against missing",
        "[S]\r\na=\r\nb=   \r\n",
        {{"S", "a", "d"}, {"S", "b", "d"}, {"S", "c", "d"}, {"T", "a", "d"}}},
@@ -159,7 +170,6 @@ struct OurChoice {
 
 TEST(IniDifferential, DeliberateDifferences) {
   const std::vector<OurChoice> choices = {
-      {"only double quotes enclose a value", "[S]\r\ne='s'\r\n", {"S", "e", "d"}, "'s'"},
       {"a line without '=' is ignored, not a key that hides a later one",
        "[S]\r\na\r\na=1\r\n",
        {"S", "a", "d"},
@@ -180,19 +190,9 @@ TEST(IniDifferential, DeliberateDifferences) {
 // Random files built from the constructs both readers are meant to agree on.
 TEST(IniDifferential, AgreesOnRandomFiles) {
   const std::vector<std::string> sections = {"[S]", "[ s ]", "[T]", "[S ] x", "[]", "[broken", "[t]]"};
-  const std::vector<std::string> keyLines = {"a=1",
-                                             " A = two ",
-                                             "b=\"q\"",
-                                             "b=",
-                                             "=e",
-                                             "c=a=b",
-                                             "junk",
-                                             ";a=c",
-                                             "\tc\t=\t3",
-                                             "d=\"",
-                                             "",
-                                             "  ",
-                                             "D=" + std::string(2100, 'x')};
+  const std::vector<std::string> keyLines = {
+      "a=1",  " A = two ", "b=\"q\"",   "b='q'", "b=", "=e", "c=a=b",
+      "junk", ";a=c",      "\tc\t=\t3", "d=\"",  "",   "  ", "D=" + std::string(2100, 'x')};
   const std::vector<std::string> endings = {"\r\n", "\n", "\r"};
   const std::vector<Lookup> lookups = {{"S", "a", "d"}, {"S", "b", "d"}, {"s", "C", "d"},  {"S", "d", "d"},
                                        {"T", "a", "d"}, {"t", "b", "d"}, {"T", "", "d"},   {"", "a", "d"},
