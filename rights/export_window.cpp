@@ -52,6 +52,21 @@ std::string RefusedWriteBacksText(size_t count) {
          (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
 }
 
+// "1 skladba", "2 skladby" to "4 skladby", and "skladeb" for 0 and from 5 on.
+std::string SongsText(int32_t n) {
+  const char* word = n == 1 ? "skladba" : (n >= 2 && n <= 4 ? "skladby" : "skladeb");
+  return std::to_string(n) + " " + word;
+}
+
+// The end of a run, in one box: where the report went and how many songs it lists, then the refused
+// write-backs, if any. fullPath is ANSI.
+std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
+  std::string text =
+      "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " + SongsText(entries) + ".";
+  if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
+  return text;
+}
+
 // The progress window's posts, and the path list kept beside the run's entries.
 class RunPosts : public ProgressPosts {
  public:
@@ -185,12 +200,13 @@ void TForm2::RepButClick(ui::Component&) {
     EndRun();
     throw;
   }
+  // Where the file went: a relative name against the current directory of the moment it was written.
+  const std::string written = ui::FullPath(result.outputFile);
   // The buffer holds what the file received, header line included.
   vystup.SetLines(std::move(result.lines));
   EndRun();
 
-  if (!result.refusedWriteBacks.empty())
-    application().ShowMessage(RefusedWriteBacksText(result.refusedWriteBacks.size()));
+  application().ShowMessage(RunDoneText(written, result.entries, result.refusedWriteBacks.size()));
 }
 
 void TForm2::EndRun() {

@@ -194,6 +194,12 @@ class RightsWindowsTest : public ::testing::Test {
            WindowText(form3().pocet.hwnd());
   }
 
+  // The box that ends a successful run, for a report in the work folder.
+  std::wstring Done(const std::string& file, const wchar_t* songs) const {
+    return L"Report byl uložen do souboru " + ui::FromAnsi(station.work() + "\\" + file) + L": " + songs +
+           L".";
+  }
+
   void Range(const Date& from, const Date& to) {
     form2().datumod.SetDate(from);
     form2().datumdo.SetDate(to);
@@ -403,7 +409,8 @@ TEST_F(RightsWindowsTest, ReversedRangeIsRefusedWithAMessageAndNothingElse) {
 
   Range(kDay2, kDay2);  // FROM equal to TO is a range of one day
   Press(form2().RepBut);
-  EXPECT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"0 skladeb")) << "the run went through";
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=? pocet=?");
 }
 
@@ -440,7 +447,9 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
       .form2 = false, .form3 = true, .repBut = false, .zavriBut = false, .stat = true, .waiting = true};
   for (const Arrangement& at : during) EXPECT_EQ(at, running);
 
-  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby"));
+  EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
   EXPECT_EQ(form2().pomocny, (std::vector<std::string>{a, c}));
@@ -618,7 +627,42 @@ TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
   EXPECT_EQ(form2().vystup.Text(), " 110324 110324\r\n");
   EXPECT_TRUE(form2().pomocny.empty());
   EXPECT_FALSE(station.Read(station.store())) << "deleted and not made again";
-  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"0 skladeb"));
+}
+
+// One plain box at the end of a run: the full path the report went to and the number of its songs,
+// in the Czech form for that number.
+TEST_F(RightsWindowsTest, AFinishedRunSaysWhereTheReportWentAndHowManySongsItLists) {
+  std::vector<std::string> songs;
+  for (const char* name : {"S1", "S2", "S3", "S4", "S5"}) {
+    songs.push_back(station.Song(name));
+    station.Sidecar(songs.back(), "Report=1\r\nLength=60000\r\n");
+  }
+  station.DayLog(kDay1, {songs[0]});
+  station.DayLog(kDay2, songs);
+  Station::MakeDirectory(station.work() + "\\sub");
+  struct Case {
+    const char* name;  // typed into VystupniSoubor
+    Date to;
+    std::wstring text;
+  };
+  const std::string absolute = station.base() + "jaro.prn";
+  const Case cases[] = {
+      {"selector.prn", kDay1, Done("selector.prn", L"1 skladba")},
+      {"sub\\five", kDay2, Done("sub\\five", L"5 skladeb")},
+      {absolute.c_str(), kDay2, L"Report byl uložen do souboru " + ui::FromAnsi(absolute) + L": 5 skladeb."},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    form2().VystupniSoubor.SetText(c.name);
+    Range(kDay1, c.to);
+    Press(form2().RepBut);
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+    EXPECT_EQ(boxes[0].at, kIdle);
+  }
 }
 
 TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
@@ -670,7 +714,7 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
   }
 }
 
-TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldOnceAtTheEnd) {
+TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun) {
   const std::string locked1 = station.Song("Locked1");
   const std::string locked2 = station.Song("Locked2");
   for (const std::string& song : {locked1, locked2}) {
@@ -687,8 +731,9 @@ TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldOnceAtTheEnd) {
 
   Press(form2().RepBut);
 
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, L"Producenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.");
+  ASSERT_EQ(boxes.size(), 1u) << "one box, not two";
+  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby") +
+                               L"\nProducenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.");
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
   EXPECT_EQ(boxes[0].at, kIdle);
   EXPECT_NE(station.Read(station.work() + "\\selector.prn")->find("Arcona Records"), std::string::npos)
