@@ -80,6 +80,10 @@ void Application::ProcessMessages() {
   }
 }
 
+bool Application::InputWaiting() {
+  return HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0;
+}
+
 void Application::Dispatch(const std::function<void()>& handler) noexcept {
   try {
     handler();

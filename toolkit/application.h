@@ -34,6 +34,9 @@ class Application {
   int Run();
   // Handles every message already waiting, then returns (from inside a handler too).
   void ProcessMessages();
+  // Whether a key or mouse-button message waits in this thread's queue: a queue-status check, far
+  // cheaper than a pump.
+  static bool InputWaiting();
   // True once the main form has closed (WM_QUIT was taken from the queue).
   bool Terminated() const { return terminated_; }
 

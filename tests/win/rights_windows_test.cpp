@@ -157,8 +157,10 @@ class RightsWindowsTest : public ::testing::Test {
     o.regional = RegionalSettings{};
     reporter = std::make_unique<Reporter>(app, std::move(o));
     reporter->Create();
-    // Every bar position reaches the bar, so that a test sees each post; the throttle has its own.
-    form3().barInterval = std::chrono::steady_clock::duration::zero();
+    // Every post reaches its control and every pump lets messages through, so that a test sees each
+    // post and a click posted at one pump is handled there; the throttles have their own tests.
+    form3().postInterval = std::chrono::steady_clock::duration::zero();
+    form3().pumpInterval = std::chrono::steady_clock::duration::zero();
     form1().Show();
     form1().SRColorButton2Click(form1().SRColorButton2);
   }
@@ -461,8 +463,8 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
 TEST_F(RightsWindowsTest, BarPositionsWaitForTheIntervalButEachPhaseEndsOnItsLast) {
   using namespace std::chrono_literals;
   std::chrono::steady_clock::time_point now{};
-  form3().barClock = [&now] { return now; };
-  form3().barInterval = 30ms;
+  form3().postClock = [&now] { return now; };
+  form3().postInterval = 30ms;
   const auto shown = [](const ui::ProgressBar& bar) {
     return static_cast<int>(SendMessageW(bar.hwnd(), PBM_GETPOS, 0, 0));
   };
@@ -501,21 +503,100 @@ TEST_F(RightsWindowsTest, BarPositionsWaitForTheIntervalButEachPhaseEndsOnItsLas
       EXPECT_EQ(shown(form3().celek), step.celek) << step.what;
       EXPECT_EQ(shown(form3().aktualni), step.aktualni) << step.what;
     }
-    posts.FileReportable(a);
-    posts.EntryCreated(7);
-    EXPECT_EQ(WindowText(form3().soubor.hwnd()), ui::FromAnsi(a)) << "labels do not wait";
-    EXPECT_EQ(WindowText(form3().pocet.hwnd()), L"7");
   }
   EXPECT_EQ(shown(form3().aktualni), 1) << "the posts ended with entry line 1 waiting";
 }
 
-// With a clock that never moves, only each bar's first position and the last of every phase reach
-// the bars: what the operator sees when a day, the range or the output ends is unchanged.
+// Labels follow the bars' rule: a changed text waits for its own interval, the last of the day loop
+// is set when the output starts, and a waiting one when the posts end.
+TEST_F(RightsWindowsTest, LabelTextsWaitForTheIntervalButTheDayLoopEndsOnItsLast) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  form3().postClock = [&now] { return now; };
+  form3().postInterval = 30ms;
+  const auto text = [](const ui::Label& label) { return WindowText(label.hwnd()); };
+  const std::wstring A = ui::FromAnsi(a);
+  const std::wstring B = ui::FromAnsi(b);
+  const std::wstring C = ui::FromAnsi(c);
+  struct Step {
+    int ms;
+    const char* what;
+    std::function<void(ProgressPosts&)> post;
+    std::wstring soubor, pocet, dny;  // what the labels show after it
+  };
+  const Step steps[] = {
+      {0, "day 1 of 3", [](ProgressPosts& p) { p.DayStarted(1, 3); }, L"?", L"?", L"1 from 3"},
+      {1, "the first file", [&](ProgressPosts& p) { p.FileReportable(a); }, A, L"?", L"1 from 3"},
+      {1, "the first entry", [](ProgressPosts& p) { p.EntryCreated(1); }, A, L"1", L"1 from 3"},
+      {5, "a second file waits", [&](ProgressPosts& p) { p.FileReportable(b); }, A, L"1", L"1 from 3"},
+      {6, "and its entry", [](ProgressPosts& p) { p.EntryCreated(2); }, A, L"1", L"1 from 3"},
+      {20, "day 2 waits", [](ProgressPosts& p) { p.DayStarted(2, 3); }, A, L"1", L"1 from 3"},
+      {31, "a pump after soubor's and pocet's interval", [](ProgressPosts& p) { p.ProcessMessages(); }, B,
+       L"2", L"2 from 3"},
+      {32, "a third file waits", [&](ProgressPosts& p) { p.FileReportable(c); }, B, L"2", L"2 from 3"},
+      {33, "the last day at once", [](ProgressPosts& p) { p.DayStarted(3, 3); }, B, L"2", L"3 from 3"},
+      {34, "the output starts", [](ProgressPosts& p) { p.OutputStarted(2); }, C, L"2", L"3 from 3"},
+      {35, "a file posted after that waits", [&](ProgressPosts& p) { p.FileReportable(a); }, C, L"2",
+       L"3 from 3"},
+  };
+  {
+    ProgressPosts posts(form3());
+    for (const Step& step : steps) {
+      now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(step.ms));
+      step.post(posts);
+      EXPECT_EQ(text(form3().soubor), step.soubor) << step.what;
+      EXPECT_EQ(text(form3().pocet), step.pocet) << step.what;
+      EXPECT_EQ(text(form3().dny), step.dny) << step.what;
+    }
+  }
+  EXPECT_EQ(text(form3().soubor), A) << "the posts ended with it waiting";
+}
+
+// The run's pumps: once the pump interval has passed since the last one, or at once when a key or a
+// mouse button waits; in between nothing is taken from the queue.
+TEST_F(RightsWindowsTest, PumpsWaitForTheirIntervalUnlessInputIsWaiting) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  form3().postClock = [&now] { return now; };
+  form3().pumpInterval = 10ms;
+  form3().Show();
+  const HWND target = form3().hwnd();
+  const auto handled = [&] {
+    MSG m;
+    return !PeekMessageW(&m, target, WM_APP, WM_APP, PM_NOREMOVE);
+  };
+  struct Step {
+    int ms;
+    bool input;  // a key waits in the queue
+    bool pumped;
+  };
+  const Step steps[] = {{0, false, true},   {5, false, false}, {9, false, false},  {10, false, true},
+                        {11, false, false}, {12, true, true},  {13, false, false}, {22, false, true}};
+  ProgressPosts posts(form3());
+  for (const Step& step : steps) {
+    now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(step.ms));
+    PostMessageW(target, WM_APP, 0, 0);
+    if (step.input) {
+      INPUT key{};
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = VK_SHIFT;
+      ASSERT_EQ(SendInput(1, &key, sizeof key), 1u);
+      key.ki.dwFlags = KEYEVENTF_KEYUP;
+      ASSERT_EQ(SendInput(1, &key, sizeof key), 1u);
+    }
+    posts.ProcessMessages();
+    EXPECT_EQ(handled(), step.pumped) << "at " << step.ms << " ms";
+    app.ProcessMessages();
+  }
+}
+
+// With a clock that never moves, only each control's first value and the last of every phase reach
+// the controls: what the operator sees when a day, the range or the output ends is unchanged.
 TEST_F(RightsWindowsTest, AFrozenClockStillEndsEveryPhaseOnItsLastPosition) {
   ThreeDays();
   Range(kDay1, kDay3);
-  form3().barClock = [] { return std::chrono::steady_clock::time_point{}; };
-  form3().barInterval = std::chrono::milliseconds(30);
+  form3().postClock = [] { return std::chrono::steady_clock::time_point{}; };
+  form3().postInterval = std::chrono::milliseconds(30);
   std::vector<std::wstring> seen;
   const auto hook = AtEachPosition([&](int) { seen.push_back(Posts()); });
 
@@ -526,7 +607,8 @@ TEST_F(RightsWindowsTest, AFrozenClockStillEndsEveryPhaseOnItsLastPosition) {
   EXPECT_EQ(seen, (std::vector<std::wstring>{
                       L"celek 0/3 [1 from 3] aktualni 1/3 soubor=? pocet=?",
                       L"celek 0/3 [1 from 3] aktualni 3/3 " + A + L" pocet=1",
-                      L"celek 2/3 [3 from 3] aktualni 2/2 " + C + L" pocet=2",
+                      // C and entry 2 wait; the day loop's end sets the last file and count
+                      L"celek 2/3 [3 from 3] aktualni 2/2 " + A + L" pocet=1",
                       L"celek 2/3 [3 from 3] aktualni 2/2 " + A + L" pocet=2",
                   }));
   EXPECT_EQ(Windows(), kIdle);
