@@ -135,10 +135,15 @@ void ProgressPosts::OutputLine(int32_t k) {
 }
 
 // Under Wine even a pump with nothing waiting costs about what a play record does; one every
-// pumpInterval, and at once for waiting input, keeps the windows as responsive as one per record.
+// pumpInterval, and within inputCheckInterval of a key or click, keeps the windows as responsive as
+// one per record.
 void ProgressPosts::ProcessMessages() {
   const auto now = form_.postClock();
-  if (now < pumpedAt_ + form_.pumpInterval && !ui::Application::InputWaiting()) return;
+  if (now < pumpedAt_ + form_.pumpInterval) {
+    if (now < inputCheckedAt_ + form_.inputCheckInterval) return;
+    inputCheckedAt_ = now;
+    if (!ui::Application::InputWaiting()) return;
+  }
   pumpedAt_ = now;
   SetAllDue();
   form_.application().ProcessMessages();

@@ -42,11 +42,14 @@ class TForm3 : public ui::Form {
   // A run's bar positions and label texts therefore reach their controls at most once per
   // postInterval of postClock, and always when they end a phase (see ProgressPosts). Letting
   // messages through costs too: the run's pumps happen only once pumpInterval has passed since the
-  // last one, or at once when input is waiting. Intervals of zero let everything through.
+  // last one, or when input is waiting. Under Wine the check for waiting input costs about what a
+  // pump does, so it is made at most once per inputCheckInterval. Intervals of zero let everything
+  // through.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   Clock postClock = [] { return std::chrono::steady_clock::now(); };
   std::chrono::steady_clock::duration postInterval = std::chrono::milliseconds(30);
   std::chrono::steady_clock::duration pumpInterval = std::chrono::milliseconds(10);
+  std::chrono::steady_clock::duration inputCheckInterval = std::chrono::milliseconds(1);
 
  private:
   void CreateControls();
@@ -110,6 +113,7 @@ class ProgressPosts : public ReportProgress {
   Throttled<std::string> soubor_;  // ANSI
   Throttled<std::string> pocet_;
   std::chrono::steady_clock::time_point pumpedAt_ = std::chrono::steady_clock::time_point::min();
+  std::chrono::steady_clock::time_point inputCheckedAt_ = std::chrono::steady_clock::time_point::min();
 };
 
 }  // namespace tq8

@@ -552,8 +552,9 @@ TEST_F(RightsWindowsTest, LabelTextsWaitForTheIntervalButTheDayLoopEndsOnItsLast
   EXPECT_EQ(text(form3().soubor), A) << "the posts ended with it waiting";
 }
 
-// The run's pumps: once the pump interval has passed since the last one, or at once when a key or a
-// mouse button waits; in between nothing is taken from the queue.
+// The run's pumps: once the pump interval has passed since the last one, or when a key or a mouse
+// button waits at a check for input (at most one a millisecond); in between nothing is taken from
+// the queue.
 TEST_F(RightsWindowsTest, PumpsWaitForTheirIntervalUnlessInputIsWaiting) {
   using namespace std::chrono_literals;
   std::chrono::steady_clock::time_point now{};
@@ -567,11 +568,13 @@ TEST_F(RightsWindowsTest, PumpsWaitForTheirIntervalUnlessInputIsWaiting) {
   };
   struct Step {
     int ms;
-    bool input;  // a key waits in the queue
+    bool input;  // a key is put in the queue
     bool pumped;
   };
+  // At the second step of 13 ms the key finds the millisecond's check made already.
   const Step steps[] = {{0, false, true},   {5, false, false}, {9, false, false},  {10, false, true},
-                        {11, false, false}, {12, true, true},  {13, false, false}, {22, false, true}};
+                        {11, false, false}, {12, true, true},  {13, false, false}, {13, true, false},
+                        {14, false, false}, {22, false, true}};
   ProgressPosts posts(form3());
   for (const Step& step : steps) {
     now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(step.ms));
