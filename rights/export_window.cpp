@@ -103,6 +103,11 @@ void TForm2::Create() {
   CreateForm(args);
   OnShow = [this](ui::Component& s) { FormShow(s); };
   CreateControls();
+  // Enter in the output box reports, Esc goes back; both do nothing while their button is disabled.
+  OnEnterKey = [this](ui::Component& s) {
+    if (&s == &VystupniSoubor.edit) RepBut.Click();
+  };
+  OnEscapeKey = [this](ui::Component&) { ZavriBut.Click(); };
 }
 
 void TForm2::CreateControls() {

@@ -44,6 +44,11 @@ void ColorButton::OnCommand(WORD code) {
   if ((code == BN_CLICKED || code == BN_DOUBLECLICKED) && Enabled()) Raise(OnClick);
 }
 
+bool ColorButton::OnEnterKey() {
+  Click();
+  return true;
+}
+
 ColorButton::Layout ColorButton::ComputeLayout(const RECT& client, bool pressed) const {
   Layout l{};
   l.border = client;

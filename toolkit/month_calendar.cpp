@@ -162,6 +162,19 @@ void MonthCalendar::PaintBottomStrip() const {
   ReleaseDC(hwnd(), dc);
 }
 
+void MonthCalendar::PaintFocusMark() const {
+  RECT frame{};
+  GetClientRect(hwnd(), &frame);
+  HDC dc = GetDC(hwnd());
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  for (int i = 0; i < 2; ++i) {
+    InflateRect(&frame, -1, -1);
+    DrawFocusRect(dc, &frame);
+  }
+  ReleaseDC(hwnd(), dc);
+}
+
 void MonthCalendar::SetDate(const tq8::Date& date) {
   value_.date = date;
   ShowValue();
@@ -229,6 +242,19 @@ LRESULT CALLBACK MonthCalendar::SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp
     case WM_KEYDOWN:
       self->mouseDown_ = false;
       break;
+    // The system draws no mark of the keyboard focus on the calendar; a dotted frame inside its box
+    // is ours.
+    case WM_PAINT: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      if (GetFocus() == hwnd) self->PaintFocusMark();
+      return result;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return result;
+    }
     case WM_NCCALCSIZE: {
       const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
       RECT& client = wp ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : *reinterpret_cast<RECT*>(lp);

@@ -47,6 +47,7 @@ class MonthCalendar : public Control {
   int AverageCharWidth() const;
   void MoveMonthToTop();
   void PaintBottomStrip() const;
+  void PaintFocusMark() const;
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                             DWORD_PTR data);
   void ShowValue();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/reporter.h"
@@ -281,6 +282,22 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
   }
   app_.ProcessMessages();
   EXPECT_EQ(form().Caption(), marchLog) << "keys are no click";
+}
+
+TEST_F(DayListTest, TabGoesFromTheCalendarAndListToTheButtonsFromLeftToRight) {
+  TForm1& f = form();
+  SetFocus(f.datumek.hwnd());
+  const std::vector<HWND> order{f.report.hwnd(), f.SRColorButton2.hwnd(), f.SRColorButton1.hwnd(),
+                                f.KonecBut.hwnd(), f.datumek.hwnd()};
+  std::vector<HWND> seen;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(focus, WM_KEYUP, VK_TAB, 0);
+    app_.ProcessMessages();
+    seen.push_back(GetFocus());
+  }
+  EXPECT_EQ(seen, order);
 }
 
 }  // namespace

@@ -206,6 +206,23 @@ class RightsWindowsTest : public ::testing::Test {
     form2().datumod.SetDate(from);
     form2().datumdo.SetDate(to);
   }
+  // A key pressed on the focused control, through the message loop's dialog handling.
+  void Key(WPARAM key) {
+    const HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 0);
+    PostMessageW(focus, WM_KEYUP, key, 0);
+    app.ProcessMessages();
+  }
+  // The controls that Tab reaches from the focused one, n presses.
+  std::vector<HWND> TabWalk(int n) {
+    std::vector<HWND> seen;
+    for (int i = 0; i < n; ++i) {
+      Key(VK_TAB);
+      seen.push_back(GetFocus());
+    }
+    return seen;
+  }
+
   // The button as the operator presses it: through the button's own click message.
   static void Press(const ui::ColorButton& button) { SendMessageW(button.hwnd(), BM_CLICK, 0, 0); }
   // A click that arrives while a run goes on: handled where the run lets messages through.
@@ -825,6 +842,45 @@ TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun
       << "the run went on with the producer in memory";
   for (const std::string& song : {locked1, locked2})
     SetFileAttributesA(SidecarPath(song).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Enter in the output box reports and Esc goes back, as the buttons would; Enter on a focused button
+// clicks it; Tab goes through the window as it reads, the disabled "Status" left out.
+TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
+  ThreeDays();
+  TForm2& f = form2();
+  Range(kDay1, kDay3);
+  SetFocus(f.datumod.hwnd());
+  const std::vector<HWND> order{f.datumdo.hwnd(),
+                                f.VystupniSoubor.edit.hwnd(),
+                                f.VystupniSoubor.browseButton.hwnd(),
+                                f.RepBut.hwnd(),
+                                f.ZavriBut.hwnd(),
+                                f.datumod.hwnd()};
+  EXPECT_EQ(TabWalk(static_cast<int>(order.size())), order);
+
+  SetFocus(f.datumod.hwnd());
+  Key(VK_RETURN);
+  EXPECT_TRUE(boxes.empty()) << "Enter on a calendar starts nothing";
+
+  SetFocus(f.VystupniSoubor.edit.hwnd());
+  Key(VK_RETURN);
+  ASSERT_EQ(boxes.size(), 1u) << "Enter in the output box reports";
+  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby"));
+
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(f.Visible()) << "Esc is Zavřít";
+  EXPECT_TRUE(form1().Visible());
+
+  form1().SRColorButton2Click(form1().SRColorButton2);
+  Range(kDay1, kDay1);
+  SetFocus(f.RepBut.hwnd());
+  Key(VK_RETURN);
+  ASSERT_EQ(boxes.size(), 2u) << "Enter on the focused Reportovat";
+  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"1 skladba"));
+  SetFocus(f.ZavriBut.hwnd());
+  Key(VK_RETURN);
+  EXPECT_FALSE(f.Visible()) << "Enter on the focused Zavřít";
 }
 
 }  // namespace
