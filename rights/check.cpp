@@ -118,11 +118,19 @@ class Checker {
       }
     }
     Finish();
+    SetSeverities();
     return std::move(result_);
   }
 
  private:
   std::vector<CheckItem>& Items(CheckSection s) { return result_.sections[static_cast<int>(s) - 1]; }
+
+  void SetSeverities() {
+    for (int s = 1; s <= kCheckSectionCount; ++s) {
+      const CheckSeverity severity = CheckSectionSeverity(static_cast<CheckSection>(s));
+      for (CheckItem& item : Items(static_cast<CheckSection>(s))) item.severity = severity;
+    }
+  }
 
   std::string Native(const std::string& path) const { return fs_.NativePath(path).value_or(path); }
 
@@ -325,6 +333,20 @@ size_t CheckResult::Findings() const {
   return n;
 }
 
+size_t CheckResult::Errors() const {
+  size_t n = 0;
+  for (const std::vector<CheckItem>& items : sections) {
+    n += static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const CheckItem& item) {
+      return item.severity == CheckSeverity::kError;
+    }));
+  }
+  return n;
+}
+
+size_t CheckResult::Notes() const {
+  return Findings() - Errors();
+}
+
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs) {
   if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
   return Checker(request, fs).Run();
@@ -349,6 +371,25 @@ std::string_view CheckSectionTitle(CheckSection s) {
       return "Producers the write-back would fill in, per sidecar";
   }
   return "";
+}
+
+CheckSeverity CheckSectionSeverity(CheckSection s) {
+  switch (s) {
+    case CheckSection::kMissingDays:
+    case CheckSection::kIncompleteEntries:
+    case CheckSection::kLongCounters:
+      return CheckSeverity::kError;
+    case CheckSection::kWithoutSidecar:
+    case CheckSection::kSplitSongs:
+    case CheckSection::kCutTexts:
+    case CheckSection::kProducerFills:
+      return CheckSeverity::kNote;
+  }
+  return CheckSeverity::kNote;
+}
+
+std::string_view CheckSeverityName(CheckSeverity s) {
+  return s == CheckSeverity::kError ? "error" : "note";
 }
 
 std::string IsoDateText(const Date& d) {

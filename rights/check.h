@@ -26,6 +26,9 @@ enum class CheckSection {
 };
 inline constexpr int kCheckSectionCount = 7;
 
+// Errors make the report wrong or incomplete; notes are worth a look but leave the report right.
+enum class CheckSeverity { kError, kNote };
+
 // One finding. Entries are numbered as the report store would number them (order of first
 // reportable plays); the day and record of an entry's finding are those of its first reportable
 // play, where its texts come from.
@@ -36,6 +39,7 @@ struct CheckItem {
   std::string path;         // playout path as the day log gives it, or a sidecar's path
   bool nativePath = false;  // a path of this computer under the base (day logs, month directories)
   std::string detail;       // English words around texts from the playout files, as the report shows them
+  CheckSeverity severity = CheckSeverity::kNote;
 };
 
 struct CheckResult {
@@ -47,6 +51,8 @@ struct CheckResult {
 
   const std::vector<CheckItem>& Section(CheckSection s) const { return sections[static_cast<int>(s) - 1]; }
   size_t Findings() const;
+  size_t Errors() const;
+  size_t Notes() const;
 };
 
 struct CheckRequest {
@@ -60,6 +66,17 @@ struct CheckRequest {
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs);
 
 std::string_view CheckSectionTitle(CheckSection s);
+
+// The severity of every finding of a section. Errors: days the report lacks (no day log, no month
+// directory, a day log without records: its day adds nothing, as if it had no day log), reportable
+// entries without a producer, performer, title or length, counters too wide for the layout. Notes:
+// plays without a sidecar (such files are never reported), one song under several paths, texts the
+// layout cuts, producers the run fills in (the report then shows the filled-in producer, so an entry
+// whose "Unknown" producer the run replaces is a note, not an incomplete entry).
+CheckSeverity CheckSectionSeverity(CheckSection s);
+
+// "error" or "note"
+std::string_view CheckSeverityName(CheckSeverity s);
 
 // yyyy-mm-dd
 std::string IsoDateText(const Date& d);

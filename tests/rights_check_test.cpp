@@ -196,6 +196,17 @@ TEST_F(CheckStation, FindsEveryCaseOfEverySection) {
                 "Producer \"Unknown\" -> \"Long Origin Records International\""}});
 
   EXPECT_EQ(r.Findings(), 18u);
+  // Days the report lacks and incomplete entries are errors; the rest leaves the report right.
+  EXPECT_EQ(r.Errors(), 6u);
+  EXPECT_EQ(r.Notes(), 12u);
+  for (const CheckItem& item : r.Section(CheckSection::kMissingDays))
+    EXPECT_EQ(item.severity, CheckSeverity::kError);
+  for (const CheckItem& item : r.Section(CheckSection::kIncompleteEntries))
+    EXPECT_EQ(item.severity, CheckSeverity::kError);
+  for (CheckSection s : {CheckSection::kWithoutSidecar, CheckSection::kSplitSongs, CheckSection::kCutTexts,
+                         CheckSection::kProducerFills}) {
+    for (const CheckItem& item : r.Section(s)) EXPECT_EQ(item.severity, CheckSeverity::kNote);
+  }
 }
 
 TEST_F(CheckStation, WritesNothing) {
@@ -282,6 +293,7 @@ TEST_F(CheckStation, CountersFromTenThousandOutgrowTheLayout) {
               {{Date{2024, 3, 2}, 1, 2, Audio("ten.mp3"),
                 "entry 2 \"A\" / \"Ten\": 10000 plays, its line has 112 characters instead of 111"}});
   EXPECT_EQ(r.Findings(), 1u);
+  EXPECT_EQ(r.Errors(), 1u);
 }
 
 TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
