@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "cli/common.h"
-#include "daily/csv.h"
 #include "rights/check.h"
+#include "rights/check_csv.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -115,21 +115,6 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result) {
                          : Plural(static_cast<int64_t>(findings), "finding", "findings") + ".") +
           "\n";
   return text;
-}
-
-std::string CheckCsv(const CheckResult& result) {
-  std::string csv = CsvLine({"section", "day", "record", "path", "detail"});
-  csv += kCsvLineEnd;
-  for (const CheckSection s : kSections) {
-    const std::string section = std::to_string(static_cast<int>(s));
-    for (const CheckItem& item : result.Section(s)) {
-      const std::string day = item.day ? IsoDateText(*item.day) : std::string();
-      const std::string record = item.record != 0 ? std::to_string(item.record) : std::string();
-      csv += CsvLine({section, day, record, item.path, item.detail});
-      csv += kCsvLineEnd;
-    }
-  }
-  return csv;
 }
 
 int RunCheckCommand(const CheckOptions& options) {

@@ -92,7 +92,8 @@ class FirstSeen {
 
 class Checker {
  public:
-  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs) {}
+  Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord)
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord) {}
 
   CheckResult Run() {
     const int64_t first = request_.from.DayNumber();
@@ -113,6 +114,7 @@ class Checker {
       const int32_t items = RecordsToRead(dayLog);
       if (items <= 0) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
       for (int64_t i = 1; i <= items; ++i) {
+        if (beforeRecord_) beforeRecord_();
         Play(day, static_cast<int32_t>(i),
              ReadReportRecord(dayLog, static_cast<int32_t>(i), fs_, WriteBackMode::kDryRun));
       }
@@ -319,6 +321,7 @@ class Checker {
 
   const CheckRequest& request_;
   const FileSystem& fs_;
+  const std::function<void()>& beforeRecord_;
   CheckResult result_;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
   FirstSeen<Entry> entries_;
@@ -347,9 +350,10 @@ size_t CheckResult::Notes() const {
   return Findings() - Errors();
 }
 
-CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs) {
+CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
+                     const std::function<void()>& beforeRecord) {
   if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
-  return Checker(request, fs).Run();
+  return Checker(request, fs, beforeRecord).Run();
 }
 
 std::string_view CheckSectionTitle(CheckSection s) {

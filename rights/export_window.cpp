@@ -52,17 +52,11 @@ std::string RefusedWriteBacksText(size_t count) {
          (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
 }
 
-// "1 skladba", "2 skladby" to "4 skladby", and "skladeb" for 0 and from 5 on.
-std::string SongsText(int32_t n) {
-  const char* word = n == 1 ? "skladba" : (n >= 2 && n <= 4 ? "skladby" : "skladeb");
-  return std::to_string(n) + " " + word;
-}
-
 // The end of a run, in one box: where the report went and how many songs it lists, then the refused
 // write-backs, if any. fullPath is ANSI.
 std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
   std::string text =
-      "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " + SongsText(entries) + ".";
+      "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " + ui::CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
   if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
   return text;
 }

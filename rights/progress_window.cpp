@@ -87,7 +87,12 @@ ProgressPosts::ProgressPosts(TForm3& form)
       aktualni_(form, [&form](const int& p) { form.aktualni.SetPosition(p); }),
       dny_(form, [&form](const std::string& t) { form.dny.SetText(t); }),
       soubor_(form, [&form](const std::string& t) { form.soubor.SetTextAnsi(t); }),
-      pocet_(form, [&form](const std::string& t) { form.pocet.SetText(t); }) {}
+      pocet_(form, [&form](const std::string& t) { form.pocet.SetText(t); }),
+      pump_(form.application()) {
+  pump_.clock = form.postClock;
+  pump_.interval = form.pumpInterval;
+  pump_.inputInterval = form.inputCheckInterval;
+}
 
 // A run that ended on an error leaves the window as its last posts put it.
 ProgressPosts::~ProgressPosts() {
@@ -134,19 +139,10 @@ void ProgressPosts::OutputLine(int32_t k) {
   aktualni_.Post(k, k >= form_.aktualni.Max());
 }
 
-// Under Wine even a pump with nothing waiting costs about what a play record does; one every
-// pumpInterval, and within inputCheckInterval of a key or click, keeps the windows as responsive as
-// one per record.
+// One pump every pumpInterval, and within inputCheckInterval of a key or click, keeps the windows as
+// responsive as one before every record.
 void ProgressPosts::ProcessMessages() {
-  const auto now = form_.postClock();
-  if (now < pumpedAt_ + form_.pumpInterval) {
-    if (now < inputCheckedAt_ + form_.inputCheckInterval) return;
-    inputCheckedAt_ = now;
-    if (!ui::Application::InputWaiting()) return;
-  }
-  pumpedAt_ = now;
-  SetAllDue();
-  form_.application().ProcessMessages();
+  pump_([this] { SetAllDue(); });
 }
 
 void ProgressPosts::SetAllDue() {

@@ -41,10 +41,8 @@ class TForm3 : public ui::Form {
   // repaint at the next pump, which under Wine costs several times what reading a play record does.
   // A run's bar positions and label texts therefore reach their controls at most once per
   // postInterval of postClock, and always when they end a phase (see ProgressPosts). Letting
-  // messages through costs too: the run's pumps happen only once pumpInterval has passed since the
-  // last one, or when input is waiting. Under Wine the check for waiting input costs about what a
-  // pump does, so it is made at most once per inputCheckInterval. Intervals of zero let everything
-  // through.
+  // messages through costs too: the run's pumps are a ui::ThrottledPump on postClock with these
+  // intervals. Intervals of zero let everything through.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   Clock postClock = [] { return std::chrono::steady_clock::now(); };
   std::chrono::steady_clock::duration postInterval = std::chrono::milliseconds(30);
@@ -112,8 +110,7 @@ class ProgressPosts : public ReportProgress {
   Throttled<std::string> dny_;
   Throttled<std::string> soubor_;  // ANSI
   Throttled<std::string> pocet_;
-  std::chrono::steady_clock::time_point pumpedAt_ = std::chrono::steady_clock::time_point::min();
-  std::chrono::steady_clock::time_point inputCheckedAt_ = std::chrono::steady_clock::time_point::min();
+  ui::ThrottledPump pump_;
 };
 
 }  // namespace tq8

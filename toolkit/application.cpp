@@ -121,4 +121,17 @@ void Application::ShowError(const std::exception& error) {
   }
 }
 
+bool ThrottledPump::operator()(const std::function<void()>& beforePass) {
+  const auto now = clock();
+  if (now < passedAt_ + interval) {
+    if (now < inputCheckedAt_ + inputInterval) return false;
+    inputCheckedAt_ = now;
+    if (!Application::InputWaiting()) return false;
+  }
+  passedAt_ = now;
+  if (beforePass) beforePass();
+  app_.ProcessMessages();
+  return true;
+}
+
 }  // namespace tq8::ui
