@@ -8,6 +8,8 @@
 #include "app/form1.h"
 #include "app/palette.h"
 #include "app/reporter.h"
+#include "rights/check.h"
+#include "rights/check_window.h"
 #include "rights/progress_window.h"
 #include "rights/report_run.h"
 
@@ -42,6 +44,9 @@ constexpr ui::Rect kOutputBox{152, 360, 289, 20};
 constexpr ui::Rect kReportButton{24, 400, 171, 57};
 constexpr ui::Rect kCloseButton{200, 400, 121, 57};
 constexpr ui::Rect kStatusButton{328, 400, 75, 33};
+// In the free strip below "Status", its bottom level with the big buttons' bottoms.
+constexpr ui::Rect kCheckButton{328, 437, 113, 20};
+constexpr COLORREF kCheckColour = RGB(255, 176, 96);  // a lighter shade of the Status orange
 
 constexpr int kDefaultRangeDays = 90;
 constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
@@ -55,8 +60,8 @@ std::string RefusedWriteBacksText(size_t count) {
 // The end of a run, in one box: where the report went and how many songs it lists, then the refused
 // write-backs, if any. fullPath is ANSI.
 std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
-  std::string text =
-      "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " + ui::CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
+  std::string text = "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " +
+                     ui::CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
   if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
   return text;
 }
@@ -159,6 +164,11 @@ void TForm2::CreateControls() {
                                          .font = ui::Arial(13, ui::WindowTextColour()),
                                          .enabled = false});
   stat.OnClick = [this](ui::Component& s) { statClick(s); };
+  KontrolaBut.Create(*this, ui::ColorButtonArgs{.bounds = kCheckButton,
+                                                .caption = "Kontrola",
+                                                .colour = kCheckColour,
+                                                .font = ui::Arial(13, ui::WindowTextColour())});
+  KontrolaBut.OnClick = [this](ui::Component& s) { KontrolaButClick(s); };
 }
 
 // Every showing offers the default range again, also when "Skrýt" brings the window back during a
@@ -215,6 +225,35 @@ void TForm2::EndRun() {
   RepBut.SetEnabled(true);
   ZavriBut.SetEnabled(true);
   stat.SetEnabled(false);
+}
+
+// The check reads the range as a run would and writes nothing. It lets messages through as it goes,
+// so the waiting bar moves; the buttons that start a run or another check are off meanwhile.
+void TForm2::KontrolaButClick(ui::Component&) {
+  const CheckRequest request{reporter_.Form1().BaseDir, datumod.DateValue(), datumdo.DateValue()};
+  if (request.from > request.to) {
+    application().ShowMessage(kReversedRange);
+    return;
+  }
+  RepBut.SetEnabled(false);
+  KontrolaBut.SetEnabled(false);
+  BUWaitingGradient1.SetRunning(true);
+  CheckResult result;
+  try {
+    ui::ThrottledPump pump(application());
+    result = RunCheck(request, reporter_.fileSystem(), [&pump] { pump(); });
+  } catch (...) {
+    EndCheck();
+    throw;
+  }
+  EndCheck();
+  reporter_.CheckForm().ShowResult(request, std::move(result));
+}
+
+void TForm2::EndCheck() {
+  BUWaitingGradient1.SetRunning(false);
+  RepBut.SetEnabled(true);
+  KontrolaBut.SetEnabled(true);
 }
 
 void TForm2::ZavriButClick(ui::Component&) {

@@ -24,6 +24,8 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/playout.h"
+#include "rights/check_csv.h"
+#include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
 #include "tests/win/win_test_support.h"
@@ -856,6 +858,7 @@ TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
                                 f.VystupniSoubor.browseButton.hwnd(),
                                 f.RepBut.hwnd(),
                                 f.ZavriBut.hwnd(),
+                                f.KontrolaBut.hwnd(),
                                 f.datumod.hwnd()};
   EXPECT_EQ(TabWalk(static_cast<int>(order.size())), order);
 
@@ -881,6 +884,146 @@ TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
   SetFocus(f.ZavriBut.hwnd());
   Key(VK_RETURN);
   EXPECT_FALSE(f.Visible()) << "Enter on the focused Zavřít";
+}
+
+// The check window's rows as "severity section day record", one text a row.
+std::vector<std::wstring> CheckRows(const TCheckForm& f) {
+  std::vector<std::wstring> rows;
+  for (int r = 0; r < f.nalezy.RowCount(); ++r) {
+    std::wstring row;
+    for (int c = 0; c < 4; ++c) row += (c ? L" " : L"") + f.nalezy.CellText(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A small station with a finding in every section: the check window lists them errors first, counts
+// each section, saves the check's CSV and closes on Esc; the check ran with the buttons off and the
+// waiting bar on, and left every file as it was.
+TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing) {
+  const std::string none = station.Song("NoSidecar");
+  const std::string inc = station.Song("Incomplete");
+  const std::string split1 = station.Song("Split1");
+  const std::string split2 = station.Song("Split2");
+  const std::string cut = station.Song("Cut");
+  const std::string fill = station.Song("Fill");
+  const std::string many = station.Song("Many");
+  const std::string complete = "Producer=Studio\r\nLength=60000\r\n";
+  station.Sidecar(inc, "Report=1\r\nArtist=A\r\nSong=Inc\r\nProducer=Studio\r\nLength=0\r\n");
+  station.Sidecar(split1, "Report=1\r\nArtist=Same\r\nSong=Same\r\n" + complete);
+  station.Sidecar(split2, "Report=1\r\nArtist=Same\r\nSong=Same\r\n" + complete);
+  station.Sidecar(cut, "Report=1\r\nArtist=Cut\r\nSong=A title far longer than the field\r\n" + complete);
+  const std::string fillSidecar = "[Settings]\r\nReport=0\r\nProducer=Unknown\r\nOrigin=Label\r\n";
+  station.Write(SidecarPath(fill), fillSidecar);
+  station.Sidecar(many, "Report=1\r\nArtist=M\r\nSong=Many\r\n" + complete);
+  station.DayLog(kDay1, {none, inc, split1, split2, cut, fill});
+  station.DayLog(kDay3, std::vector<std::string>(10000, many));
+  Range(kDay1, kDay3);
+  std::vector<Arrangement> during;
+  std::vector<bool> checkEnabled;
+  form2().Label1.OnClick = [&](ui::Component&) {
+    during.push_back(Windows());
+    checkEnabled.push_back(form2().KontrolaBut.Enabled());
+  };
+  PostMessageW(form2().Label1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  PostMessageW(form2().Label1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+
+  Press(form2().KontrolaBut);
+
+  ASSERT_EQ(during.size(), 1u) << "the check lets messages through";
+  EXPECT_EQ(during[0], (Arrangement{.form2 = true, .repBut = false, .zavriBut = true, .waiting = true}));
+  EXPECT_FALSE(checkEnabled[0]);
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_TRUE(form2().KontrolaBut.Enabled());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(station.Read(station.store())) << "no report store";
+  EXPECT_EQ(station.Read(SidecarPath(fill)), fillSidecar) << "no producer written";
+
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  EXPECT_EQ(f.Caption(), L"Kontrola reportu");
+  EXPECT_EQ(CheckRows(f), (std::vector<std::wstring>{
+                              L"chyba 1 11.3.2024 ",      // no day log
+                              L"chyba 3 10.3.2024 2",     // length 0:00:00
+                              L"chyba 6 12.3.2024 1",     // 10000 plays
+                              L"poznámka 2 10.3.2024 1",  // no sidecar
+                              L"poznámka 4 10.3.2024 3",  // one song, two paths
+                              L"poznámka 4 10.3.2024 4",  //
+                              L"poznámka 5 10.3.2024 5",  // a title the report cuts
+                              L"poznámka 7 10.3.2024 6",  // a producer the run fills in
+                          }));
+  EXPECT_EQ(f.nalezy.CellText(1, 4), ui::FromAnsi(inc));
+  EXPECT_EQ(f.nalezy.CellText(1, 5), L"entry 1 \"A\" / \"Inc\": length 0:00:00");
+  EXPECT_EQ(f.nalezy.CellText(7, 4), ui::FromAnsi(SidecarPath(fill)));
+  const wchar_t* headers[] = {L"závažnost", L"oddíl", L"den", L"záznam", L"soubor", L"popis"};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(f.nalezy.ColumnHeader(c), headers[c]);
+  EXPECT_EQ(f.souhrn.Text(), L"Nalezeno: 3 chyby, 5 poznámek.");
+  std::vector<std::wstring> counts;
+  const std::wstring& sections = f.oddily.Text();
+  for (size_t at = 0; at != std::wstring::npos;) {
+    const size_t end = sections.find(L'\n', at);
+    const std::wstring line = sections.substr(at, end == std::wstring::npos ? end : end - at);
+    counts.push_back(line.substr(0, line.find(L':')) + line.substr(line.rfind(L':')));
+    at = end == std::wstring::npos ? end : end + 1;
+  }
+  EXPECT_EQ(counts,
+            (std::vector<std::wstring>{L"1. chyba: 1", L"2. poznámka: 1", L"3. chyba: 1", L"4. poznámka: 2",
+                                       L"5. poznámka: 1", L"6. chyba: 1", L"7. poznámka: 1"}));
+
+  const std::string csv = station.base() + "check.csv";
+  std::wstring proposed;
+  f.SaveDialog.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
+    proposed = d.fileName;
+    return ui::FromAnsi(csv);
+  };
+  Press(f.UlozitBut);
+  EXPECT_EQ(proposed, L"kontrola-2024-03-10-2024-03-12.csv");
+  EXPECT_EQ(station.Read(csv), CheckCsv(f.Result())) << "the bytes of tq8report check --format csv";
+  EXPECT_EQ(station.Read(csv)->substr(0, 31), "section;day;record;path;detail\r");
+
+  SetFocus(f.nalezy.hwnd());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(f.Visible()) << "Esc closes the check window";
+}
+
+TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused) {
+  station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
+  station.DayLog(kDay1, {a, a});
+  Range(kDay1, kDay1);
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  EXPECT_EQ(f.souhrn.Text(), L"Nebylo nalezeno nic, co by report zkreslilo.");
+  EXPECT_EQ(f.nalezy.RowCount(), 0);
+  EXPECT_EQ(f.oddily.Text().find(L"1. chyba: "), 0u);
+  Press(f.ZavriBut);
+  EXPECT_FALSE(f.Visible());
+
+  Range(kDay2, kDay1);
+  Press(form2().KontrolaBut);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kReversedRange);
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(Windows(), kIdle);
+}
+
+// "Kontrola" lies in the strip below "Status" and covers no other control of the window.
+TEST_F(RightsWindowsTest, KontrolaButtonCoversNoOtherControl) {
+  TForm2& f = form2();
+  const RECT at = f.KontrolaBut.BoundsPx();
+  const RECT want = ui::ScaleRect(ui::Rect{328, 437, 113, 20});
+  EXPECT_TRUE(EqualRect(&at, &want));
+  EXPECT_EQ(f.KontrolaBut.Caption(), L"Kontrola");
+  for (HWND h = GetWindow(f.hwnd(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == f.KontrolaBut.hwnd()) continue;
+    RECT other{};
+    GetWindowRect(h, &other);
+    MapWindowPoints(nullptr, f.hwnd(), reinterpret_cast<POINT*>(&other), 2);
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &at, &other))
+        << "covers a control at " << other.left << "," << other.top;
+  }
 }
 
 }  // namespace
