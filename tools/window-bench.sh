@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The report run in the desktop program against tq8report.exe osa, side by side under Wine and Xvfb
 # on the sample station: the same range (by default the 91 days up to the station's last day), the
-# windowed run with the progress window shown and with it hidden by "Skrýt", and the CLI. A first,
-# untimed run does the producer write-backs, so every timed run reads the same files. Prints the best
-# of REPEATS for each, the ratios, and the cost of one pass of the message pump.
+# windowed run with the progress window shown and with it hidden by "Skrýt", and the CLI, taken in
+# turn. A first, untimed run does the producer write-backs, so every timed run reads the same files.
+# Prints the best of REPEATS for each, the ratios, and what one pass of the message pump and one check
+# for waiting input cost.
 #
 #   tools/window-bench.sh [--days N] [--repeats N]
 #
@@ -59,32 +60,38 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 cd "$station/TQ8"
 wine_run "$win/cli/tq8report.exe" osa --from "$from" --to "$end" --output warmup.prn >/dev/null 2>&1
 
-cli_best=
+best() { awk -v a="${1:-1e9}" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
+# The windowed run's own clock: from pressing "Reportovat" to the closing box.
+windowed() {  # shown|hidden
+  local t
+  t=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$win/bench/window_run.exe" \
+    "$from" "$end" "$1" 1 2>/dev/null | tr -d '\r' | sed -n 's/^run 1: \([0-9.]*\) s$/\1/p')
+  [ -n "$t" ] || { echo "the windowed run ($1) did not finish" >&2; exit 1; }
+  echo "$t"
+}
+
+# The three kinds in turn, so that a machine busy for a while slows each of them alike.
+cli_best= shown_best= hidden_best=
 for _ in $(seq "$repeats"); do
   # Wine's server stops a few seconds after its last program; start it before the clock does.
   wine_run "$win/bench/read_inputs.exe" NUL >/dev/null 2>&1 || true
   t0=$(now)
   wine_run "$win/cli/tq8report.exe" osa --from "$from" --to "$end" --output cli.prn >/dev/null 2>&1
-  t=$(seconds "$t0" "$(now)")
-  cli_best=$(awk -v a="${cli_best:-1e9}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+  cli_best=$(best "$cli_best" "$(seconds "$t0" "$(now)")")
+  shown_best=$(best "$shown_best" "$(windowed shown)")
+  hidden_best=$(best "$hidden_best" "$(windowed hidden)")
 done
-
-run_windowed() {  # shown|hidden
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$win/bench/window_run.exe" \
-    "$from" "$end" "$1" "$repeats" | tr -d '\r' | tail -1
-}
-shown=$(run_windowed shown)
-hidden=$(run_windowed hidden)
-shown_best=$(printf '%s\n' "$shown" | sed -n 's/.*best \([0-9.]*\) s.*/\1/p')
-hidden_best=$(printf '%s\n' "$hidden" | sed -n 's/.*best \([0-9.]*\) s.*/\1/p')
 if ! cmp -s cli.prn selector.prn; then
   echo "the windowed run's report differs from tq8report's" >&2
   exit 1
 fi
+pump=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$win/bench/window_run.exe" \
+  "$end" "$end" shown 1 2>/dev/null | tr -d '\r' | sed -n 's/.*; \(with an empty queue.*\)$/\1/p')
 
 echo "range $from to $end ($days days), best of $repeats"
 echo "tq8report.exe osa (process start included): $cli_best s"
-echo "$shown"
-echo "$hidden"
+echo "windowed run, progress window shown: $shown_best s"
+echo "windowed run, progress window hidden by Skrýt: $hidden_best s"
+echo "$pump"
 awk -v s="$shown_best" -v h="$hidden_best" -v c="$cli_best" \
   'BEGIN { printf "windowed / CLI: %.2fx with the progress window shown, %.2fx hidden\n", s / c, h / c }'
