@@ -78,8 +78,10 @@ for _ in $(seq "$repeats"); do
   t0=$(now)
   wine_run "$win/cli/tq8report.exe" osa --from "$from" --to "$end" --output cli.prn >/dev/null 2>&1
   cli_best=$(best "$cli_best" "$(seconds "$t0" "$(now)")")
-  shown_best=$(best "$shown_best" "$(windowed shown)")
-  hidden_best=$(best "$hidden_best" "$(windowed hidden)")
+  t=$(windowed shown)
+  shown_best=$(best "$shown_best" "$t")
+  t=$(windowed hidden)
+  hidden_best=$(best "$hidden_best" "$t")
 done
 if ! cmp -s cli.prn selector.prn; then
   echo "the windowed run's report differs from tq8report's" >&2

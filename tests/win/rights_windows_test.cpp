@@ -982,6 +982,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
   EXPECT_EQ(station.Read(csv)->substr(0, 31), "section;day;record;path;detail\r");
 
   SetFocus(f.nalezy.hwnd());
+  EXPECT_EQ(TabWalk(3), (std::vector<HWND>{f.UlozitBut.hwnd(), f.ZavriBut.hwnd(), f.nalezy.hwnd()}));
   Key(VK_ESCAPE);
   EXPECT_FALSE(f.Visible()) << "Esc closes the check window";
 }
