@@ -191,6 +191,8 @@ void TForm2::RepButClick(ui::Component&) {
   TForm3& progress = reporter_.Form3();
   RepBut.SetEnabled(false);
   ZavriBut.SetEnabled(false);
+  // A check started where the run lets messages through would end by enabling RepBut.
+  KontrolaBut.SetEnabled(false);
   progress.Show();
   stat.SetEnabled(true);
   Hide();
@@ -224,6 +226,7 @@ void TForm2::EndRun() {
   BUWaitingGradient1.SetRunning(false);
   RepBut.SetEnabled(true);
   ZavriBut.SetEnabled(true);
+  KontrolaBut.SetEnabled(true);
   stat.SetEnabled(false);
 }
 

@@ -126,15 +126,17 @@ struct Arrangement {
   bool repBut = false;
   bool zavriBut = false;
   bool stat = false;
+  bool kontrola = false;
   bool waiting = false;
   bool operator==(const Arrangement&) const = default;
 };
-constexpr Arrangement kIdle{.form2 = true, .form3 = false, .repBut = true, .zavriBut = true, .stat = false};
+constexpr Arrangement kIdle{
+    .form2 = true, .form3 = false, .repBut = true, .zavriBut = true, .stat = false, .kontrola = true};
 
 std::ostream& operator<<(std::ostream& os, const Arrangement& a) {
   return os << "Form2 " << (a.form2 ? "shown" : "hidden") << ", Form3 " << (a.form3 ? "shown" : "hidden")
-            << ", RepBut " << a.repBut << ", ZavriBut " << a.zavriBut << ", stat " << a.stat << ", waiting "
-            << a.waiting;
+            << ", RepBut " << a.repBut << ", ZavriBut " << a.zavriBut << ", stat " << a.stat << ", Kontrola "
+            << a.kontrola << ", waiting " << a.waiting;
 }
 
 class RightsWindowsTest : public ::testing::Test {
@@ -181,6 +183,7 @@ class RightsWindowsTest : public ::testing::Test {
                        .repBut = IsWindowEnabled(form2().RepBut.hwnd()) != FALSE,
                        .zavriBut = IsWindowEnabled(form2().ZavriBut.hwnd()) != FALSE,
                        .stat = IsWindowEnabled(form2().stat.hwnd()) != FALSE,
+                       .kontrola = IsWindowEnabled(form2().KontrolaBut.hwnd()) != FALSE,
                        .waiting = form2().BUWaitingGradient1.Running()};
   }
 
@@ -920,11 +923,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
   station.DayLog(kDay3, std::vector<std::string>(10000, many));
   Range(kDay1, kDay3);
   std::vector<Arrangement> during;
-  std::vector<bool> checkEnabled;
-  form2().Label1.OnClick = [&](ui::Component&) {
-    during.push_back(Windows());
-    checkEnabled.push_back(form2().KontrolaBut.Enabled());
-  };
+  form2().Label1.OnClick = [&](ui::Component&) { during.push_back(Windows()); };
   PostMessageW(form2().Label1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   PostMessageW(form2().Label1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 
@@ -932,9 +931,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
 
   ASSERT_EQ(during.size(), 1u) << "the check lets messages through";
   EXPECT_EQ(during[0], (Arrangement{.form2 = true, .repBut = false, .zavriBut = true, .waiting = true}));
-  EXPECT_FALSE(checkEnabled[0]);
   EXPECT_EQ(Windows(), kIdle);
-  EXPECT_TRUE(form2().KontrolaBut.Enabled());
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(station.Read(station.store())) << "no report store";
   EXPECT_EQ(station.Read(SidecarPath(fill)), fillSidecar) << "no producer written";
