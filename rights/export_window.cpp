@@ -231,7 +231,8 @@ void TForm2::EndRun() {
 }
 
 // The check reads the range as a run would and writes nothing. It lets messages through as it goes,
-// so the waiting bar moves; the buttons that start a run or another check are off meanwhile.
+// so the waiting bar moves; meanwhile, as during a run, the buttons that start a run or another check
+// or lead back to the main window (from which the program could end) are off.
 void TForm2::KontrolaButClick(ui::Component&) {
   const CheckRequest request{reporter_.Form1().BaseDir, datumod.DateValue(), datumdo.DateValue()};
   if (request.from > request.to) {
@@ -239,6 +240,7 @@ void TForm2::KontrolaButClick(ui::Component&) {
     return;
   }
   RepBut.SetEnabled(false);
+  ZavriBut.SetEnabled(false);
   KontrolaBut.SetEnabled(false);
   BUWaitingGradient1.SetRunning(true);
   CheckResult result;
@@ -256,6 +258,7 @@ void TForm2::KontrolaButClick(ui::Component&) {
 void TForm2::EndCheck() {
   BUWaitingGradient1.SetRunning(false);
   RepBut.SetEnabled(true);
+  ZavriBut.SetEnabled(true);
   KontrolaBut.SetEnabled(true);
 }
 

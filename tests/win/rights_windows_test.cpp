@@ -930,7 +930,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
   Press(form2().KontrolaBut);
 
   ASSERT_EQ(during.size(), 1u) << "the check lets messages through";
-  EXPECT_EQ(during[0], (Arrangement{.form2 = true, .repBut = false, .zavriBut = true, .waiting = true}));
+  EXPECT_EQ(during[0], (Arrangement{.form2 = true, .waiting = true})) << "buttons off, the bar moving";
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(station.Read(station.store())) << "no report store";
