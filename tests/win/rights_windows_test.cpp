@@ -997,6 +997,13 @@ TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused)
   Press(f.ZavriBut);
   EXPECT_FALSE(f.Visible());
 
+  // Notes leave the report right: the range still counts as clean, and the notes are listed.
+  station.DayLog(kDay1, {a, station.Song("NoSidecar")});
+  Press(form2().KontrolaBut);
+  EXPECT_EQ(f.souhrn.Text(), L"Nebylo nalezeno nic, co by report zkreslilo. Jen 1 poznámka.");
+  EXPECT_EQ(CheckRows(f), (std::vector<std::wstring>{L"poznámka 2 10.3.2024 2"}));
+  Key(VK_ESCAPE);
+
   Range(kDay2, kDay1);
   Press(form2().KontrolaBut);
   ASSERT_EQ(boxes.size(), 1u);
