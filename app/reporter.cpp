@@ -1,6 +1,7 @@
 #include "app/reporter.h"
 
 #include "app/form1.h"
+#include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
 
@@ -13,6 +14,7 @@ Reporter::Reporter(ui::Application& app, StartOptions options)
 
 // The forms go in reverse order of creation, the main form last.
 Reporter::~Reporter() {
+  checkForm_.reset();
   form3_.reset();
   form2_.reset();
   form1_.reset();
@@ -26,6 +28,8 @@ void Reporter::Create() {
   form2_->Create();
   form3_ = std::make_unique<TForm3>(*this);
   form3_->Create();
+  checkForm_ = std::make_unique<TCheckForm>(*this);
+  checkForm_->Create();
 }
 
 int Reporter::Run() {

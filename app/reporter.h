@@ -1,6 +1,6 @@
-// The desktop program as one object: the application title, the three windows created once in
-// their order, and what every window shares (file system, regional settings, clock). Tests build it
-// with their own start options instead of going through WinMain.
+// The desktop program as one object: the application title, the three windows and the check window
+// created once in their order, and what every window shares (file system, regional settings, clock). Tests
+// build it with their own start options instead of going through WinMain.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,7 @@ namespace tq8 {
 class TForm1;
 class TForm2;
 class TForm3;
+class TCheckForm;
 
 inline constexpr const char* kApplicationTitle = "Reporter for Talvora 8";
 inline constexpr const char* kWebAddress = "https://reporter.example.org/";
@@ -46,7 +47,8 @@ class Reporter {
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
 
-  // Sets the title and creates Form1 (running its FormCreate), then Form2 and Form3, hidden.
+  // Sets the title and creates Form1 (running its FormCreate), then Form2, Form3 and the check
+  // window, hidden.
   void Create();
   // Shows Form1 and runs the message loop until it closes.
   int Run();
@@ -54,6 +56,7 @@ class Reporter {
   TForm1& Form1() const { return *form1_; }
   TForm2& Form2() const { return *form2_; }
   TForm3& Form3() const { return *form3_; }
+  TCheckForm& CheckForm() const { return *checkForm_; }
 
   ui::Application& application() const { return app_; }
   const StartOptions& options() const { return options_; }
@@ -69,6 +72,7 @@ class Reporter {
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TForm3> form3_;
+  std::unique_ptr<TCheckForm> checkForm_;
 };
 
 }  // namespace tq8

@@ -1,10 +1,12 @@
 #include "app/screenshot.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/form1.h"
 #include "app/reporter.h"
+#include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
 
@@ -18,6 +20,21 @@ void Settle(ui::Application& app, DWORD ms) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     app.ProcessMessages();
   }
+}
+
+// The message box that ends a report run is modal: a timer, whose ticks the box's own loop
+// handles, saves it and presses its OK.
+std::string messageBoxPicture;
+bool messageBoxSaved = false;
+
+void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND box = GetActiveWindow();
+  wchar_t className[16] = {};
+  GetClassNameW(box, className, 16);
+  if (!box || std::wstring(className) != L"#32770") return;  // not up yet
+  KillTimer(nullptr, timer);
+  messageBoxSaved = SaveWindowBitmap(box, messageBoxPicture);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 }  // namespace
@@ -83,6 +100,18 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   Settle(app, 1000);
   failures += !SaveWindowBitmap(reporter.Form3().hwnd(), base + "form3.bmp");
   reporter.Form3().Close();
+
+  // The check of the offered range, and a report of its last week with the box that ends it.
+  TForm2& form2 = reporter.Form2();
+  form2.KontrolaBut.Click();
+  Settle(app, 1000);
+  failures += !SaveWindowBitmap(reporter.CheckForm().hwnd(), base + "check.bmp");
+  reporter.CheckForm().Close();
+  form2.datumod.SetDate(form2.datumdo.DateValue().AddDays(-6));
+  messageBoxPicture = base + "message.bmp";
+  SetTimer(nullptr, 0, 500, &SaveMessageBox);
+  form2.RepBut.Click();
+  failures += !messageBoxSaved;
   return failures == 0 ? 0 : 2;
 }
 

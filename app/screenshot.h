@@ -13,7 +13,8 @@ class Reporter;
 // Saves the screen area of the window (frame included) as a 24-bit BMP; false on failure.
 bool SaveWindowBitmap(HWND hwnd, const std::string& path);
 
-// form1.bmp, form2.bmp, form3.bmp in dir (a folder that exists). Returns the exit code.
+// form1.bmp, form2.bmp, form3.bmp, check.bmp (the check window after "Kontrola") and message.bmp
+// (the box that ends a report run) in dir (a folder that exists). Returns the exit code.
 int RunScreenshots(Reporter& reporter, const std::string& dir);
 
 }  // namespace tq8

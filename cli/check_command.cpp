@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "cli/common.h"
-#include "daily/csv.h"
 #include "rights/check.h"
+#include "rights/check_csv.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -70,25 +70,8 @@ constexpr CheckSection kSections[] = {
     CheckSection::kProducerFills,
 };
 
-// With --strict a note counts as an error.
-CheckSeverity Counted(const CheckItem& item, bool strict) {
-  return strict ? CheckSeverity::kError : item.severity;
-}
-
-struct Counts {
-  size_t errors = 0;
-  size_t notes = 0;
-};
-
-Counts CountOf(const std::vector<CheckItem>& items, bool strict) {
-  Counts counts;
-  for (const CheckItem& item : items)
-    ++(Counted(item, strict) == CheckSeverity::kError ? counts.errors : counts.notes);
-  return counts;
-}
-
 // "4 errors, 1 note"; "" for none.
-std::string CountText(const Counts& c) {
+std::string CountText(const CheckCounts& c) {
   std::string text;
   if (c.errors > 0) text = Plural(static_cast<int64_t>(c.errors), "error", "errors");
   if (c.notes > 0)
@@ -104,10 +87,10 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
                      Plural(result.dayLogs, "day log", "day logs") + ", " +
                      Plural(result.plays, "play", "plays") + ", " +
                      Plural(result.entries, "report entry", "report entries") + "\n";
-  Counts total;
+  CheckCounts total;
   for (const CheckSection s : kSections) {
     const std::vector<CheckItem>& items = result.Section(s);
-    const Counts counts = CountOf(items, strict);
+    const CheckCounts counts = CountSeverities(items, strict);
     total.errors += counts.errors;
     total.notes += counts.notes;
     if (!summary || s == kSections[0]) text += "\n";
@@ -115,7 +98,7 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
             std::to_string(items.size()) + (items.empty() ? "" : " (" + CountText(counts) + ")") + "\n";
     if (summary) continue;
     for (const CheckItem& item : items) {
-      text += "   " + std::string(CheckSeverityName(Counted(item, strict))) + "  ";
+      text += "   " + std::string(CheckSeverityName(CountedSeverity(item, strict))) + "  ";
       if (item.day) text += IsoDateText(*item.day) + "  ";
       if (item.record != 0) text += "#" + std::to_string(item.record) + "  ";
       if (item.path.empty()) {
@@ -129,33 +112,6 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
   text += "\n" + (total.errors + total.notes == 0 ? std::string("Nothing to fix.") : CountText(total) + ".") +
           "\n";
   return text;
-}
-
-std::string CheckCsv(const CheckResult& result, bool strict, bool summary) {
-  if (summary) {
-    std::string csv = CsvLine({"section", "errors", "notes"});
-    csv += kCsvLineEnd;
-    for (const CheckSection s : kSections) {
-      const Counts counts = CountOf(result.Section(s), strict);
-      csv += CsvLine(
-          {std::to_string(static_cast<int>(s)), std::to_string(counts.errors), std::to_string(counts.notes)});
-      csv += kCsvLineEnd;
-    }
-    return csv;
-  }
-  std::string csv = CsvLine({"section", "severity", "day", "record", "path", "detail"});
-  csv += kCsvLineEnd;
-  for (const CheckSection s : kSections) {
-    const std::string section = std::to_string(static_cast<int>(s));
-    for (const CheckItem& item : result.Section(s)) {
-      const std::string day = item.day ? IsoDateText(*item.day) : std::string();
-      const std::string record = item.record != 0 ? std::to_string(item.record) : std::string();
-      csv += CsvLine({section, std::string(CheckSeverityName(Counted(item, strict))), day, record, item.path,
-                      item.detail});
-      csv += kCsvLineEnd;
-    }
-  }
-  return csv;
 }
 
 int RunCheckCommand(const CheckOptions& options) {

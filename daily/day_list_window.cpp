@@ -97,6 +97,8 @@ void TForm1::CreateDayList() {
                                                    .colour = kOrange,
                                                    .font = ui::Arial(16, ui::WindowTextColour())});
   SRColorButton1.OnClick = [this](ui::Component& s) { SRColorButton1Click(s); };
+  // Tab goes as the eye does: the calendar and the list, then the buttons below from left to right.
+  ui::SetTabOrder({&GroupBox1, &SRColorButton2, &SRColorButton1, &KonecBut});
 
   SaveDialog1.title = "CSV Export";
   SaveDialog1.filters = {{"Export do CSV", "*.csv"}};

@@ -92,7 +92,8 @@ class FirstSeen {
 
 class Checker {
  public:
-  Checker(const CheckRequest& request, const FileSystem& fs) : request_(request), fs_(fs), sidecars_(fs) {}
+  Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord)
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord), sidecars_(fs) {}
 
   CheckResult Run() {
     const int64_t first = request_.from.DayNumber();
@@ -112,8 +113,10 @@ class Checker {
       IniFile dayLog(fs_, dayLogPath);
       const std::vector<int32_t> records = RecordNumbers(dayLog);
       if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
-      for (const int32_t i : records)
+      for (const int32_t i : records) {
+        if (beforeRecord_) beforeRecord_();
         Play(day, i, ReadReportRecord(dayLog, i, sidecars_, WriteBackMode::kDryRun));
+      }
     }
     Finish();
     SetSeverities();
@@ -320,6 +323,7 @@ class Checker {
 
   const CheckRequest& request_;
   const FileSystem& fs_;
+  const std::function<void()>& beforeRecord_;
   SidecarCache sidecars_;  // for this check only
   CheckResult result_;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
@@ -349,9 +353,10 @@ size_t CheckResult::Notes() const {
   return Findings() - Errors();
 }
 
-CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs) {
+CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
+                     const std::function<void()>& beforeRecord) {
   if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
-  return Checker(request, fs).Run();
+  return Checker(request, fs, beforeRecord).Run();
 }
 
 std::string_view CheckSectionTitle(CheckSection s) {

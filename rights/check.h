@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,7 +64,9 @@ struct CheckRequest {
 
 // Memory grows with the distinct audio files and sidecars of the range (and the days without a day
 // log), not with its plays. from must not be later than to (std::invalid_argument otherwise).
-CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs);
+// beforeRecord, when given, runs before each play record is read (a window lets messages through).
+CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
+                     const std::function<void()>& beforeRecord = {});
 
 std::string_view CheckSectionTitle(CheckSection s);
 

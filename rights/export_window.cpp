@@ -8,6 +8,8 @@
 #include "app/form1.h"
 #include "app/palette.h"
 #include "app/reporter.h"
+#include "rights/check.h"
+#include "rights/check_window.h"
 #include "rights/progress_window.h"
 #include "rights/report_output.h"
 #include "rights/report_run.h"
@@ -43,6 +45,9 @@ constexpr ui::Rect kOutputBox{152, 360, 289, 20};
 constexpr ui::Rect kReportButton{24, 400, 171, 57};
 constexpr ui::Rect kCloseButton{200, 400, 121, 57};
 constexpr ui::Rect kStatusButton{328, 400, 75, 33};
+// In the free strip below "Status", its bottom level with the big buttons' bottoms.
+constexpr ui::Rect kCheckButton{328, 437, 113, 20};
+constexpr COLORREF kCheckColour = RGB(255, 176, 96);  // a lighter shade of the Status orange
 
 constexpr int kDefaultRangeDays = 90;
 constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
@@ -52,6 +57,15 @@ constexpr const char* kRunInProgress = "Na této stanici právě běží jiný r
 std::string RefusedWriteBacksText(size_t count) {
   return "Producenta se nepodařilo zapsat do " + std::to_string(count) +
          (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
+}
+
+// The end of a run, in one box: where the report went and how many songs it lists, then the refused
+// write-backs, if any. fullPath is ANSI.
+std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
+  std::string text = "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " +
+                     ui::CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
+  if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
+  return text;
 }
 
 // The progress window's posts, and the path list kept beside the run's entries.
@@ -90,6 +104,11 @@ void TForm2::Create() {
   CreateForm(args);
   OnShow = [this](ui::Component& s) { FormShow(s); };
   CreateControls();
+  // Enter in the output box reports, Esc goes back; both do nothing while their button is disabled.
+  OnEnterKey = [this](ui::Component& s) {
+    if (&s == &VystupniSoubor.edit) RepBut.Click();
+  };
+  OnEscapeKey = [this](ui::Component&) { ZavriBut.Click(); };
 }
 
 void TForm2::CreateControls() {
@@ -147,6 +166,11 @@ void TForm2::CreateControls() {
                                          .font = ui::Arial(13, ui::WindowTextColour()),
                                          .enabled = false});
   stat.OnClick = [this](ui::Component& s) { statClick(s); };
+  KontrolaBut.Create(*this, ui::ColorButtonArgs{.bounds = kCheckButton,
+                                                .caption = "Kontrola",
+                                                .colour = kCheckColour,
+                                                .font = ui::Arial(13, ui::WindowTextColour())});
+  KontrolaBut.OnClick = [this](ui::Component& s) { KontrolaButClick(s); };
 }
 
 // Every showing offers the default range again, also when "Skrýt" brings the window back during a
@@ -169,6 +193,8 @@ void TForm2::RepButClick(ui::Component&) {
   TForm3& progress = reporter_.Form3();
   RepBut.SetEnabled(false);
   ZavriBut.SetEnabled(false);
+  // A check started where the run lets messages through would end by enabling RepBut.
+  KontrolaBut.SetEnabled(false);
   progress.Show();
   stat.SetEnabled(true);
   Hide();
@@ -192,12 +218,13 @@ void TForm2::RepButClick(ui::Component&) {
     EndRun();
     throw;
   }
+  // Where the file went: a relative name against the current directory of the moment it was written.
+  const std::string written = ui::FullPath(result.outputFile);
   // The buffer holds what the file received, header line included.
   vystup.SetLines(std::move(result.lines));
   EndRun();
 
-  if (!result.refusedWriteBacks.empty())
-    application().ShowMessage(RefusedWriteBacksText(result.refusedWriteBacks.size()));
+  application().ShowMessage(RunDoneText(written, result.entries, result.refusedWriteBacks.size()));
 }
 
 void TForm2::EndRun() {
@@ -206,7 +233,40 @@ void TForm2::EndRun() {
   BUWaitingGradient1.SetRunning(false);
   RepBut.SetEnabled(true);
   ZavriBut.SetEnabled(true);
+  KontrolaBut.SetEnabled(true);
   stat.SetEnabled(false);
+}
+
+// The check reads the range as a run would and writes nothing. It lets messages through as it goes,
+// so the waiting bar moves; meanwhile, as during a run, the buttons that start a run or another check
+// or lead back to the main window (from which the program could end) are off.
+void TForm2::KontrolaButClick(ui::Component&) {
+  const CheckRequest request{reporter_.Form1().BaseDir, datumod.DateValue(), datumdo.DateValue()};
+  if (request.from > request.to) {
+    application().ShowMessage(kReversedRange);
+    return;
+  }
+  RepBut.SetEnabled(false);
+  ZavriBut.SetEnabled(false);
+  KontrolaBut.SetEnabled(false);
+  BUWaitingGradient1.SetRunning(true);
+  CheckResult result;
+  try {
+    ui::ThrottledPump pump(application());
+    result = RunCheck(request, reporter_.fileSystem(), [&pump] { pump(); });
+  } catch (...) {
+    EndCheck();
+    throw;
+  }
+  EndCheck();
+  reporter_.CheckForm().ShowResult(request, std::move(result));
+}
+
+void TForm2::EndCheck() {
+  BUWaitingGradient1.SetRunning(false);
+  RepBut.SetEnabled(true);
+  ZavriBut.SetEnabled(true);
+  KontrolaBut.SetEnabled(true);
 }
 
 void TForm2::ZavriButClick(ui::Component&) {

@@ -28,6 +28,8 @@ class TForm2 : public ui::Form {
   ui::ColorButton RepBut;
   ui::ColorButton ZavriBut;
   ui::ColorButton stat;
+  // "Kontrola": the check of the range, shown in the check window.
+  ui::ColorButton KontrolaBut;
   // The report's lines: the header line, then one line per entry.
   ui::LineBuffer vystup;
   // The paths of the last run's entries in creation order (entry p + 1 at position p); the run itself
@@ -38,6 +40,7 @@ class TForm2 : public ui::Form {
   void RepButClick(ui::Component& sender);
   void ZavriButClick(ui::Component& sender);
   void statClick(ui::Component& sender);
+  void KontrolaButClick(ui::Component& sender);
 
   Reporter& reporter() const { return reporter_; }
 
@@ -45,6 +48,8 @@ class TForm2 : public ui::Form {
   void CreateControls();
   // Back to idle: the progress window closed, this one shown, the buttons as outside a run.
   void EndRun();
+  // Back to idle after a check: the buttons enabled, the waiting bar still.
+  void EndCheck();
 
   Reporter& reporter_;
 };

@@ -81,80 +81,110 @@ void TForm3::ZavriButClick(ui::Component&) {
   reporter_.Form2().Show();
 }
 
-ProgressPosts::ProgressPosts(TForm3& form) : form_(form), celek_(form.celek), aktualni_(form.aktualni) {}
+ProgressPosts::ProgressPosts(TForm3& form)
+    : form_(form),
+      celek_(form, [&form](const int& p) { form.celek.SetPosition(p); }),
+      aktualni_(form, [&form](const int& p) { form.aktualni.SetPosition(p); }),
+      dny_(form, [&form](const std::string& t) { form.dny.SetText(t); }),
+      soubor_(form, [&form](const std::string& t) { form.soubor.SetTextAnsi(t); }),
+      pocet_(form, [&form](const std::string& t) { form.pocet.SetText(t); }),
+      pump_(form.application()) {
+  pump_.clock = form.postClock;
+  pump_.interval = form.pumpInterval;
+  pump_.inputInterval = form.inputCheckInterval;
+}
 
-// A run that ended on an error leaves the bars where its last posts put them.
+// A run that ended on an error leaves the window as its last posts put it.
 ProgressPosts::~ProgressPosts() {
-  celek_.SetWaiting();
-  aktualni_.SetWaiting();
-}
-
-void ProgressPosts::DaysTotal(int n) {
-  celek_.SetMax(n);
-}
-
-void ProgressPosts::DayStarted(int d, int n) {
-  celek_.Post(d - 1, d == n, form_);
-  form_.dny.SetText(std::to_string(d) + " from " + std::to_string(n));
-}
-
-void ProgressPosts::RecordsTotal(int32_t items) {
-  aktualni_.SetMax(items);
-}
-
-void ProgressPosts::RecordStarted(int32_t i) {
-  aktualni_.Post(i, i >= form_.aktualni.Max(), form_);
-}
-
-void ProgressPosts::FileReportable(const std::string& path) {
-  form_.soubor.SetTextAnsi(path);
-}
-
-void ProgressPosts::EntryCreated(int32_t e) {
-  form_.pocet.SetText(std::to_string(e));
-}
-
-void ProgressPosts::OutputStarted(int32_t entries) {
-  aktualni_.SetMax(entries);
-}
-
-void ProgressPosts::OutputLine(int32_t k) {
-  aktualni_.Post(k, k >= form_.aktualni.Max(), form_);
-}
-
-void ProgressPosts::ProcessMessages() {
-  celek_.SetIfDue(form_);
-  aktualni_.SetIfDue(form_);
-  form_.application().ProcessMessages();
+  SetAllWaiting();
 }
 
 // A waiting position belongs to the old range: it is set first, so the new maximum clamps what the
 // bar shows as it would have without the wait.
-void ProgressPosts::Bar::SetMax(int max) {
-  SetWaiting();
-  control_.SetMax(max);
+void ProgressPosts::DaysTotal(int n) {
+  celek_.SetWaiting();
+  form_.celek.SetMax(n);
 }
 
-void ProgressPosts::Bar::Post(int position, bool last, TForm3& form) {
-  waiting_ = position;
+void ProgressPosts::DayStarted(int d, int n) {
+  celek_.Post(d - 1, d == n);
+  dny_.Post(std::to_string(d) + " from " + std::to_string(n), d == n);
+}
+
+void ProgressPosts::RecordsTotal(int32_t items) {
+  aktualni_.SetWaiting();
+  form_.aktualni.SetMax(items);
+}
+
+void ProgressPosts::RecordStarted(int32_t i) {
+  aktualni_.Post(i, i >= form_.aktualni.Max());
+}
+
+void ProgressPosts::FileReportable(const std::string& path) {
+  soubor_.Post(path, false);
+}
+
+void ProgressPosts::EntryCreated(int32_t e) {
+  pocet_.Post(std::to_string(e), false);
+}
+
+void ProgressPosts::OutputStarted(int32_t entries) {
+  soubor_.SetWaiting();
+  pocet_.SetWaiting();
+  aktualni_.SetWaiting();
+  form_.aktualni.SetMax(entries);
+}
+
+void ProgressPosts::OutputLine(int32_t k) {
+  aktualni_.Post(k, k >= form_.aktualni.Max());
+}
+
+// One pump every pumpInterval, and within inputCheckInterval of a key or click, keeps the windows as
+// responsive as one before every record.
+void ProgressPosts::ProcessMessages() {
+  pump_([this] { SetAllDue(); });
+}
+
+void ProgressPosts::SetAllDue() {
+  celek_.SetIfDue();
+  aktualni_.SetIfDue();
+  dny_.SetIfDue();
+  soubor_.SetIfDue();
+  pocet_.SetIfDue();
+}
+
+void ProgressPosts::SetAllWaiting() {
+  celek_.SetWaiting();
+  aktualni_.SetWaiting();
+  dny_.SetWaiting();
+  soubor_.SetWaiting();
+  pocet_.SetWaiting();
+}
+
+template <typename T>
+void ProgressPosts::Throttled<T>::Post(T value, bool last) {
+  waiting_ = std::move(value);
   if (last)
-    Set(position, form);
+    Set(*std::exchange(waiting_, std::nullopt));
   else
-    SetIfDue(form);
+    SetIfDue();
 }
 
-void ProgressPosts::Bar::SetIfDue(TForm3& form) {
-  if (waiting_ && form.barClock() >= set_ + form.barInterval) Set(*waiting_, form);
+template <typename T>
+void ProgressPosts::Throttled<T>::SetIfDue() {
+  if (waiting_ && form_.postClock() >= setAt_ + form_.postInterval)
+    Set(*std::exchange(waiting_, std::nullopt));
 }
 
-void ProgressPosts::Bar::SetWaiting() {
-  if (waiting_) control_.SetPosition(*std::exchange(waiting_, std::nullopt));
+template <typename T>
+void ProgressPosts::Throttled<T>::SetWaiting() {
+  if (waiting_) Set(*std::exchange(waiting_, std::nullopt));
 }
 
-void ProgressPosts::Bar::Set(int position, TForm3& form) {
-  waiting_.reset();
-  control_.SetPosition(position);
-  set_ = form.barClock();
+template <typename T>
+void ProgressPosts::Throttled<T>::Set(const T& value) {
+  set_(value);
+  setAt_ = form_.postClock();
 }
 
 }  // namespace tq8

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "rights/report_run.h"
 #include "toolkit/toolkit.h"
@@ -36,13 +37,17 @@ class TForm3 : public ui::Form {
 
   Reporter& reporter() const { return reporter_; }
 
-  // A shown progress bar repaints at once on every new position, which under Wine costs several times
-  // what reading a play record does. A run's bar positions therefore reach the bars at most once per
-  // barInterval of barClock, and always when they end a phase (see ProgressPosts). An interval of
-  // zero lets every position through.
+  // A shown progress bar repaints at once on every new position, and a changed label asks for a
+  // repaint at the next pump, which under Wine costs several times what reading a play record does.
+  // A run's bar positions and label texts therefore reach their controls at most once per
+  // postInterval of postClock, and always when they end a phase (see ProgressPosts). Letting
+  // messages through costs too: the run's pumps are a ui::ThrottledPump on postClock with these
+  // intervals. Intervals of zero let everything through.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  Clock barClock = [] { return std::chrono::steady_clock::now(); };
-  std::chrono::steady_clock::duration barInterval = std::chrono::milliseconds(30);
+  Clock postClock = [] { return std::chrono::steady_clock::now(); };
+  std::chrono::steady_clock::duration postInterval = std::chrono::milliseconds(30);
+  std::chrono::steady_clock::duration pumpInterval = std::chrono::milliseconds(10);
+  std::chrono::steady_clock::duration inputCheckInterval = std::chrono::milliseconds(1);
 
  private:
   void CreateControls();
@@ -54,10 +59,11 @@ class TForm3 : public ui::Form {
 // pending messages through are where the window repaints and its buttons are handled. Nothing is
 // reset between runs: what a run does not post stays as the last one left it.
 //
-// Labels and maxima are set as they are posted. A bar position waits while the bar's last one is
-// younger than the form's barInterval; a waiting position is set at the first pump after that, by a
-// newer position that finds the interval over, or when the posts end. The last position of a phase
-// is set at once: celek's on the last day, aktualni's on a day's last record and the last entry line.
+// Maxima are set as they are posted. A bar position or a label text waits while its control's last
+// one is younger than the form's postInterval; a waiting one is set at the first pump after that, by
+// a newer one that finds the interval over, or when the posts end. The last value of a phase is set
+// at once: celek's and dny's on the last day, aktualni's on a day's last record and the last entry
+// line, soubor's and pocet's when the day loop ends.
 class ProgressPosts : public ReportProgress {
  public:
   explicit ProgressPosts(TForm3& form);
@@ -76,26 +82,35 @@ class ProgressPosts : public ReportProgress {
   void ProcessMessages() override;
 
  private:
-  // One bar's waiting position and when the last one was set.
-  class Bar {
+  // One control's waiting value and when its last one was set.
+  template <typename T>
+  class Throttled {
    public:
-    explicit Bar(ui::ProgressBar& control) : control_(control) {}
-    void SetMax(int max);
-    void Post(int position, bool last, TForm3& form);
-    void SetIfDue(TForm3& form);
+    using Setter = std::function<void(const T&)>;
+    Throttled(TForm3& form, Setter set) : form_(form), set_(std::move(set)) {}
+    void Post(T value, bool last);
+    void SetIfDue();
     void SetWaiting();
 
    private:
-    void Set(int position, TForm3& form);
+    void Set(const T& value);
 
-    ui::ProgressBar& control_;
-    std::optional<int> waiting_;
-    std::chrono::steady_clock::time_point set_ = std::chrono::steady_clock::time_point::min();
+    TForm3& form_;
+    Setter set_;
+    std::optional<T> waiting_;
+    std::chrono::steady_clock::time_point setAt_ = std::chrono::steady_clock::time_point::min();
   };
 
+  void SetAllDue();
+  void SetAllWaiting();
+
   TForm3& form_;
-  Bar celek_;
-  Bar aktualni_;
+  Throttled<int> celek_;
+  Throttled<int> aktualni_;
+  Throttled<std::string> dny_;
+  Throttled<std::string> soubor_;  // ANSI
+  Throttled<std::string> pocet_;
+  ui::ThrottledPump pump_;
 };
 
 }  // namespace tq8

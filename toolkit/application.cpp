@@ -80,6 +80,10 @@ void Application::ProcessMessages() {
   }
 }
 
+bool Application::InputWaiting() {
+  return HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0;
+}
+
 void Application::Dispatch(const std::function<void()>& handler) noexcept {
   try {
     handler();
@@ -115,6 +119,19 @@ void Application::ShowError(const std::exception& error) {
   } catch (...) {
     // A failing message box has nowhere left to report to.
   }
+}
+
+bool ThrottledPump::operator()(const std::function<void()>& beforePass) {
+  const auto now = clock();
+  if (now < passedAt_ + interval) {
+    if (now < inputCheckedAt_ + inputInterval) return false;
+    inputCheckedAt_ = now;
+    if (!Application::InputWaiting()) return false;
+  }
+  passedAt_ = now;
+  if (beforePass) beforePass();
+  app_.ProcessMessages();
+  return true;
 }
 
 }  // namespace tq8::ui

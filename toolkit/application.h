@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ class Application {
   int Run();
   // Handles every message already waiting, then returns (from inside a handler too).
   void ProcessMessages();
+  // Whether a key or mouse-button message waits in this thread's queue: a queue-status check, far
+  // cheaper than a pump.
+  static bool InputWaiting();
   // True once the main form has closed (WM_QUIT was taken from the queue).
   bool Terminated() const { return terminated_; }
 
@@ -61,6 +65,31 @@ class Application {
   bool terminated_ = false;
   int exitCode_ = 0;
   MessageBoxFunction messageBox_;
+};
+
+// Lets pending messages through from inside a long handler at far fewer points than it offers: once
+// interval of the clock has passed since the last pass, or when a key or a mouse button waits. Under
+// Wine a pass with nothing waiting costs about what a play record does, and so does the check for
+// waiting input, which is therefore made at most once per inputInterval.
+class ThrottledPump {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Duration = std::chrono::steady_clock::duration;
+
+  explicit ThrottledPump(Application& app) : app_(app) {}
+
+  // Intervals of zero make every call a pass.
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
+  Duration interval = std::chrono::milliseconds(10);
+  Duration inputInterval = std::chrono::milliseconds(1);
+
+  // True when this call is a pass; before it lets the messages through, beforePass runs.
+  bool operator()(const std::function<void()>& beforePass = {});
+
+ private:
+  Application& app_;
+  std::chrono::steady_clock::time_point passedAt_ = std::chrono::steady_clock::time_point::min();
+  std::chrono::steady_clock::time_point inputCheckedAt_ = std::chrono::steady_clock::time_point::min();
 };
 
 }  // namespace tq8::ui

@@ -44,6 +44,11 @@ void ColorButton::OnCommand(WORD code) {
   if ((code == BN_CLICKED || code == BN_DOUBLECLICKED) && Enabled()) Raise(OnClick);
 }
 
+bool ColorButton::OnEnterKey() {
+  Click();
+  return true;
+}
+
 ColorButton::Layout ColorButton::ComputeLayout(const RECT& client, bool pressed) const {
   Layout l{};
   l.border = client;
@@ -102,11 +107,14 @@ void ColorButton::PaintContent(HDC dc, const RECT& client, bool pressed, bool fo
   SelectObject(dc, oldFont);
 
   if (focused) {
+    // Two dotted frames: one alone is hard to see on the gradient.
     RECT focus = l.caption;
-    InflateRect(&focus, -1, -1);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
-    DrawFocusRect(dc, &focus);
+    for (int i = 0; i < 2; ++i) {
+      InflateRect(&focus, -1, -1);
+      DrawFocusRect(dc, &focus);
+    }
   }
 }
 

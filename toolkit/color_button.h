@@ -36,6 +36,8 @@ class ColorButton : public Control {
   Handler OnClick;
 
   void OnCommand(WORD code) override;
+  // Enter clicks the focused button, as it does a standard push button.
+  bool OnEnterKey() override;
   bool OnDrawItem(DRAWITEMSTRUCT* item) override;
 
   // The rectangles a paint uses, computed apart from painting.

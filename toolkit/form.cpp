@@ -128,6 +128,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SHOWWINDOW:
       if (wp && lp == 0 && OnShow) app_.Dispatch([this] { OnShow(*this); });
       return 0;
+    case WM_COMMAND:
+      // What the dialog handling sends for Enter and Esc: IDOK or IDCANCEL, from no control.
+      if (lp == 0 && HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        OnDialogKey(LOWORD(wp));
+        return 0;
+      }
+      return Default(msg, wp, lp);
     case WM_CLOSE:
       app_.Dispatch([this] { Close(); });
       return 0;
@@ -136,6 +143,28 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     default:
       return Default(msg, wp, lp);
+  }
+}
+
+void Form::OnDialogKey(WORD id) {
+  const HWND focus = GetFocus();
+  Control* control = focus && IsChild(hwnd(), focus) ? Control::FromHandle(focus) : nullptr;
+  if (id == IDCANCEL) {
+    if (OnEscapeKey) app_.Dispatch([this] { OnEscapeKey(*this); });
+    return;
+  }
+  if (control && control->OnEnterKey()) return;
+  if (!OnEnterKey) return;
+  Component& sender = control ? static_cast<Component&>(*control) : *this;
+  app_.Dispatch([this, &sender] { OnEnterKey(sender); });
+}
+
+void SetTabOrder(std::initializer_list<const Control*> controls) {
+  const Control* previous = nullptr;
+  for (const Control* c : controls) {
+    if (previous)
+      SetWindowPos(c->hwnd(), previous->hwnd(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = c;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,12 @@ class Form : public Component, public Window, public Container {
 
   // Runs on every showing, before the form appears.
   Handler OnShow;
+  // Enter and Esc as the message loop's dialog handling hands them to the form. Enter on a focused
+  // control that acts on it (a coloured button clicks) goes there; any other Enter runs OnEnterKey
+  // with the focused control as sender (the form when the focus is on no control of the toolkit).
+  // Esc runs OnEscapeKey.
+  Handler OnEnterKey;
+  Handler OnEscapeKey;
 
   HWND ContainerHandle() const override { return hwnd(); }
   Application& application() const override { return app_; }
@@ -67,7 +74,13 @@ class Form : public Component, public Window, public Container {
   void OnUncaught(const std::exception& error) override;
 
  private:
+  void OnDialogKey(WORD id);
+
   Application& app_;
 };
+
+// Puts the controls, all children of one parent, one after the other in the parent's Tab order
+// (which is their z-order), behind the first of them.
+void SetTabOrder(std::initializer_list<const Control*> controls);
 
 }  // namespace tq8::ui

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "toolkit/error.h"
 
@@ -161,6 +162,19 @@ void MonthCalendar::PaintBottomStrip() const {
   ReleaseDC(hwnd(), dc);
 }
 
+void MonthCalendar::PaintFocusMark() const {
+  RECT frame{};
+  GetClientRect(hwnd(), &frame);
+  HDC dc = GetDC(hwnd());
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  for (int i = 0; i < 2; ++i) {
+    InflateRect(&frame, -1, -1);
+    DrawFocusRect(dc, &frame);
+  }
+  ReleaseDC(hwnd(), dc);
+}
+
 void MonthCalendar::SetDate(const tq8::Date& date) {
   value_.date = date;
   ShowValue();
@@ -181,25 +195,66 @@ LRESULT MonthCalendar::OnNotify(NMHDR* header) {
   if (header->code == MCN_SELCHANGE || header->code == MCN_SELECT) {
     const auto* change = reinterpret_cast<NMSELCHANGE*>(header);
     value_.date = ToDate(change->stSelStart);
-    if (header->code == MCN_SELECT && mouseDown_) {
-      mouseDown_ = false;
-      Raise(OnClick);
-    }
   }
   return 0;
+}
+
+// A press the calendar keeps the capture for (days, arrows, the today link, the year) ends with its
+// release; one it handled whole (Wine's month menu runs inside the press) has ended already.
+void MonthCalendar::AfterButtonDown() {
+  if (GetCapture() == hwnd())
+    mouseDown_ = true;
+  else
+    Raise(OnClick);
+}
+
+void MonthCalendar::AfterButtonUp(LPARAM lp) {
+  if (!std::exchange(mouseDown_, false)) return;
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  if (PtInRect(&client, p)) Raise(OnClick);
 }
 
 LRESULT CALLBACK MonthCalendar::SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                                   DWORD_PTR data) {
   auto* self = reinterpret_cast<MonthCalendar*>(data);
   switch (msg) {
+    // OnClick runs once the calendar has moved: after its own handling of the mouse message.
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      self->mouseDown_ = true;
-      break;
+    case WM_LBUTTONDBLCLK: {
+      self->mouseDown_ = false;
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      self->AfterButtonDown();
+      return result;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      self->AfterButtonUp(lp);
+      return result;
+    }
+    // Wine's year box: its up-down arrows report the release of a mouse press this way.
+    case WM_VSCROLL: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      if (LOWORD(wp) == SB_ENDSCROLL && lp) self->Raise(self->OnClick);
+      return result;
+    }
     case WM_KEYDOWN:
       self->mouseDown_ = false;
       break;
+    // The system draws no mark of the keyboard focus on the calendar; a dotted frame inside its box
+    // is ours.
+    case WM_PAINT: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      if (GetFocus() == hwnd) self->PaintFocusMark();
+      return result;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return result;
+    }
     case WM_NCCALCSIZE: {
       const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
       RECT& client = wp ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : *reinterpret_cast<RECT*>(lp);

@@ -1,5 +1,6 @@
 // A month calendar holding one date and a time of day. Setting the date keeps the time of day;
-// OnClick runs when the user picks a day with the mouse, not on keyboard moves or programmatic sets.
+// OnClick runs after every mouse click that ends on the calendar (a day, the month arrows, the today
+// link, the month and year of its title), once the calendar has moved; not on keyboard moves or sets.
 #pragma once
 
 #include <optional>
@@ -46,14 +47,17 @@ class MonthCalendar : public Control {
   int AverageCharWidth() const;
   void MoveMonthToTop();
   void PaintBottomStrip() const;
+  void PaintFocusMark() const;
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                             DWORD_PTR data);
   void ShowValue();
+  void AfterButtonDown();
+  void AfterButtonUp(LPARAM lp);
 
   tq8::DateTime value_;
   Font font_;
   int bottomStrip_ = 0;     // device pixels below the client area: the part of the box the month leaves
-  bool mouseDown_ = false;  // a button press inside the calendar that has not led to a selection yet
+  bool mouseDown_ = false;  // a button press inside the calendar whose release is still to come
 };
 
 }  // namespace tq8::ui

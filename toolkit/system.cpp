@@ -32,6 +32,16 @@ bool SetCurrentDirectory(const std::string& dir) {
   return SetCurrentDirectoryA(dir.c_str()) != FALSE;
 }
 
+std::string FullPath(const std::string& name) {
+  const DWORD size = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::string path(size, '\0');
+  const DWORD length = GetFullPathNameA(name.c_str(), size, path.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  path.resize(length);
+  return path;
+}
+
 std::string ReadRegistryString(HKEY root, const std::string& subKey, const std::string& value) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};

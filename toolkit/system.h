@@ -19,6 +19,10 @@ std::string CurrentDirectory();
 // Makes dir the current directory; false when the system refuses.
 bool SetCurrentDirectory(const std::string& dir);
 
+// The full path of a file name (ANSI), a relative one taken against the current directory now; the
+// name itself when the system cannot say.
+std::string FullPath(const std::string& name);
+
 // A string value (REG_SZ or REG_EXPAND_SZ, unexpanded) of a key under root, opened read-only without
 // creating it; empty when the key or value is missing or of another type.
 std::string ReadRegistryString(HKEY root, const std::string& subKey, const std::string& value);

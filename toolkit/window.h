@@ -86,6 +86,8 @@ class Control : public Component, public Window {
   virtual void OnCommand(WORD /*code*/) {}
   virtual LRESULT OnNotify(NMHDR* /*header*/) { return 0; }
   virtual bool OnDrawItem(DRAWITEMSTRUCT* /*item*/) { return false; }
+  // Enter on the focused control, handed on by its form; true when the control acted on it.
+  virtual bool OnEnterKey() { return false; }
   // Colours of system static/edit/button children; null leaves the system's colours.
   virtual HBRUSH OnControlColour(HDC /*dc*/) { return nullptr; }
 

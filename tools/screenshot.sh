@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Pictures of the desktop program's three windows as PNG files. Builds nothing: it runs an existing
-# reporter.exe under Xvfb and Wine on a station folder (STATION/TQ8 is the base directory, STATION/D
-# is drive D:, as make_station writes them), lets the program show each window in turn and save it.
+# Pictures of the desktop program's three windows, the check window and the box that ends a report
+# run as PNG files. Builds nothing: it runs an existing reporter.exe under Xvfb and Wine on a station
+# folder (STATION/TQ8 is the base directory, STATION/D is drive D:, as make_station writes them),
+# lets the program show each window in turn and save it.
 #
 #   tools/screenshot.sh STATION [REPORTER_EXE] [OUT_DIR]
 #
@@ -12,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 station=$(cd "$1" && pwd)
@@ -40,18 +41,20 @@ if [ -d "$station/D" ]; then
   ln -sfn "$station/D" "$drive_d"
 fi
 
-rm -f "$out"/form[123].bmp
+pictures="form1 form2 form3 check message"
+for n in $pictures; do rm -f "$out/$n.bmp"; done
 # Wine's drive Z: is the Linux root.
 export TQ8_SCREENSHOT_DIR="Z:${out//\//\\}"
 status=0
 (cd "$station/TQ8" && xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$reporter") || status=$?
-for n in 1 2 3; do
-  if [ -f "$out/form$n.bmp" ]; then
-    convert "$out/form$n.bmp" "$out/form$n.png"
-    rm -f "$out/form$n.bmp"
-    echo "$out/form$n.png"
+for n in $pictures; do
+  if [ -f "$out/$n.bmp" ]; then
+    # A palette of 64 colours keeps the pictures small enough for the repository.
+    convert "$out/$n.bmp" -colors 64 "PNG8:$out/$n.png"
+    rm -f "$out/$n.bmp"
+    echo "$out/$n.png"
   else
-    echo "form$n: no picture was saved" >&2
+    echo "$n: no picture was saved" >&2
     status=1
   fi
 done

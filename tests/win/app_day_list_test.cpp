@@ -1,5 +1,5 @@
 // The main window's day list: the count label's states, the caption, the list and the CSV buffer
-// after a load, read back from the real controls.
+// after a load, read back from the real controls; the loads that mouse clicks on the calendar start.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -7,7 +7,10 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/reporter.h"
@@ -46,6 +49,35 @@ class DayListTest : public ::testing::Test {
   void Load(const Date& d) {
     form().datumek.SetDate(d);
     form().datumekClick(form().datumek);
+  }
+
+  // A left click of the system's mouse at a point of a window's client area: the input goes through
+  // the system's queue to whatever window lies there, as the operator's would. Each step is handled
+  // before the next is sent, or Wine may merge them.
+  void MouseClick(HWND window, POINT p) {
+    ClientToScreen(window, &p);
+    const int w = GetSystemMetrics(SM_CXSCREEN);
+    const int h = GetSystemMetrics(SM_CYSCREEN);
+    for (const DWORD step : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+      INPUT input{};
+      input.type = INPUT_MOUSE;
+      input.mi.dx = MulDiv(p.x, 65535, w - 1);
+      input.mi.dy = MulDiv(p.y, 65535, h - 1);
+      input.mi.dwFlags = step | MOUSEEVENTF_ABSOLUTE;
+      ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      PumpUntil([until] { return std::chrono::steady_clock::now() >= until; });
+    }
+  }
+
+  // Messages handled until done() or two seconds have passed.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      app_.ProcessMessages();
+    }
+    return done();
   }
 
   ui::Application app_{"test"};
@@ -169,6 +201,103 @@ TEST_F(DayListTest, CsvButtonProposesTheDateAndSavesTheBuffer) {
   form().SaveDialog1.runner = [](const ui::FileDialog&) { return std::optional<std::wstring>(); };
   form().SRColorButton1.Click();
   EXPECT_EQ(FileSystem().Read(target).status, FileSystem::ReadStatus::kMissing);
+}
+
+// The point of the calendar's client area that its hit test gives as the part wanted, or -1, -1.
+POINT FindPart(HWND calendar, UINT part) {
+  RECT r{};
+  GetClientRect(calendar, &r);
+  for (int y = 0; y < r.bottom; y += 2) {
+    for (int x = 0; x < r.right; x += 2) {
+      MCHITTESTINFO hit{};
+      hit.cbSize = sizeof hit;
+      hit.pt = POINT{x, y};
+      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == part) return hit.pt;
+    }
+  }
+  return POINT{-1, -1};
+}
+
+// The month arrows move the selected date and load the day it lands on, so the list, the calendar
+// and the CSV name agree; a keyboard move changes the date without a load.
+TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
+  const Date march{2024, 3, 12};
+  const Date april{2024, 4, 12};
+  MakeMonth(march);
+  MakeMonth(april);
+  Write(DayLogPath(base_, march), "[Global]\r\nItems=1\r\n");
+  Write(DayLogPath(base_, april), "[Global]\r\nItems=2\r\n[Data]\r\nSong_1=a\r\nSong_2=b\r\n");
+  Load(march);
+  ASSERT_EQ(form().pocet.Text(), L"1 záznamů");
+  const HWND calendar = form().datumek.hwnd();
+  const std::wstring aprilLog = ui::FromAnsi(DayLogPath(base_, april));
+  const std::wstring marchLog = ui::FromAnsi(DayLogPath(base_, march));
+
+  const POINT next = FindPart(calendar, MCHT_TITLEBTNNEXT);
+  ASSERT_GE(next.x, 0) << "no next-month arrow on the calendar";
+  MouseClick(calendar, next);
+  ASSERT_TRUE(PumpUntil([&] { return form().Caption() == aprilLog; })) << "the arrow's click loaded nothing";
+  EXPECT_EQ(form().datumek.DateValue(), april);
+  EXPECT_EQ(form().pocet.Text(), L"2 záznamů");
+  EXPECT_EQ(form().report.RowCount(), 2);
+  std::wstring proposed;
+  form().SaveDialog1.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
+    proposed = d.fileName;
+    return std::nullopt;
+  };
+  form().SRColorButton1.Click();
+  EXPECT_EQ(proposed, L"2024.04.12.csv") << "the name of the day in the list";
+
+  // Synthesised messages at the previous-month arrow: the same load, after the calendar has moved.
+  const POINT prev = FindPart(calendar, MCHT_TITLEBTNPREV);
+  ASSERT_GE(prev.x, 0);
+  SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(prev.x, prev.y));
+  SendMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(prev.x, prev.y));
+  EXPECT_EQ(form().Caption(), marchLog);
+  EXPECT_EQ(form().pocet.Text(), L"1 záznamů");
+
+  // A press released outside the calendar is no click on it.
+  SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(next.x, next.y));
+  SendMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(-20, -20));
+  EXPECT_EQ(form().datumek.DateValue(), april);
+  EXPECT_EQ(form().Caption(), marchLog);
+
+  // The today link: the calendar's own today, whatever the program's clock says.
+  const POINT today = FindPart(calendar, MCHT_TODAYLINK);
+  ASSERT_GE(today.x, 0);
+  SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(today.x, today.y));
+  SendMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(today.x, today.y));
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const Date systemToday{now.wYear, now.wMonth, now.wDay};
+  EXPECT_EQ(form().datumek.DateValue(), systemToday);
+  EXPECT_EQ(form().Caption(), ui::FromAnsi(DayLogPath(base_, systemToday)));
+  Load(march);
+
+  SetFocus(calendar);
+  for (const WPARAM key : {VK_NEXT, VK_LEFT, VK_RETURN}) {
+    SendMessageW(calendar, WM_KEYDOWN, key, 0);
+    SendMessageW(calendar, WM_KEYUP, key, 0);
+  }
+  app_.ProcessMessages();
+  EXPECT_EQ(form().Caption(), marchLog) << "keys are no click";
+}
+
+TEST_F(DayListTest, TabGoesFromTheCalendarAndListToTheButtonsFromLeftToRight) {
+  TForm1& f = form();
+  SetFocus(f.datumek.hwnd());
+  const std::vector<HWND> order{f.report.hwnd(), f.SRColorButton2.hwnd(), f.SRColorButton1.hwnd(),
+                                f.KonecBut.hwnd(), f.datumek.hwnd()};
+  std::vector<HWND> seen;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(focus, WM_KEYUP, VK_TAB, 0);
+    app_.ProcessMessages();
+    seen.push_back(GetFocus());
+  }
+  EXPECT_EQ(seen, order);
 }
 
 }  // namespace

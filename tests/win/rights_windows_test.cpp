@@ -24,6 +24,8 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/playout.h"
+#include "rights/check_csv.h"
+#include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
 #include "tests/win/win_test_support.h"
@@ -126,15 +128,17 @@ struct Arrangement {
   bool repBut = false;
   bool zavriBut = false;
   bool stat = false;
+  bool kontrola = false;
   bool waiting = false;
   bool operator==(const Arrangement&) const = default;
 };
-constexpr Arrangement kIdle{.form2 = true, .form3 = false, .repBut = true, .zavriBut = true, .stat = false};
+constexpr Arrangement kIdle{
+    .form2 = true, .form3 = false, .repBut = true, .zavriBut = true, .stat = false, .kontrola = true};
 
 std::ostream& operator<<(std::ostream& os, const Arrangement& a) {
   return os << "Form2 " << (a.form2 ? "shown" : "hidden") << ", Form3 " << (a.form3 ? "shown" : "hidden")
-            << ", RepBut " << a.repBut << ", ZavriBut " << a.zavriBut << ", stat " << a.stat << ", waiting "
-            << a.waiting;
+            << ", RepBut " << a.repBut << ", ZavriBut " << a.zavriBut << ", stat " << a.stat << ", Kontrola "
+            << a.kontrola << ", waiting " << a.waiting;
 }
 
 class RightsWindowsTest : public ::testing::Test {
@@ -159,8 +163,10 @@ class RightsWindowsTest : public ::testing::Test {
     o.regional = RegionalSettings{};
     reporter = std::make_unique<Reporter>(app, std::move(o));
     reporter->Create();
-    // Every bar position reaches the bar, so that a test sees each post; the throttle has its own.
-    form3().barInterval = std::chrono::steady_clock::duration::zero();
+    // Every post reaches its control and every pump lets messages through, so that a test sees each
+    // post and a click posted at one pump is handled there; the throttles have their own tests.
+    form3().postInterval = std::chrono::steady_clock::duration::zero();
+    form3().pumpInterval = std::chrono::steady_clock::duration::zero();
     form1().Show();
     form1().SRColorButton2Click(form1().SRColorButton2);
   }
@@ -179,6 +185,7 @@ class RightsWindowsTest : public ::testing::Test {
                        .repBut = IsWindowEnabled(form2().RepBut.hwnd()) != FALSE,
                        .zavriBut = IsWindowEnabled(form2().ZavriBut.hwnd()) != FALSE,
                        .stat = IsWindowEnabled(form2().stat.hwnd()) != FALSE,
+                       .kontrola = IsWindowEnabled(form2().KontrolaBut.hwnd()) != FALSE,
                        .waiting = form2().BUWaitingGradient1.Running()};
   }
 
@@ -196,10 +203,33 @@ class RightsWindowsTest : public ::testing::Test {
            WindowText(form3().pocet.hwnd());
   }
 
+  // The box that ends a successful run, for a report in the work folder.
+  std::wstring Done(const std::string& file, const wchar_t* songs) const {
+    return L"Report byl uložen do souboru " + ui::FromAnsi(station.work() + "\\" + file) + L": " + songs +
+           L".";
+  }
+
   void Range(const Date& from, const Date& to) {
     form2().datumod.SetDate(from);
     form2().datumdo.SetDate(to);
   }
+  // A key pressed on the focused control, through the message loop's dialog handling.
+  void Key(WPARAM key) {
+    const HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 0);
+    PostMessageW(focus, WM_KEYUP, key, 0);
+    app.ProcessMessages();
+  }
+  // The controls that Tab reaches from the focused one, n presses.
+  std::vector<HWND> TabWalk(int n) {
+    std::vector<HWND> seen;
+    for (int i = 0; i < n; ++i) {
+      Key(VK_TAB);
+      seen.push_back(GetFocus());
+    }
+    return seen;
+  }
+
   // The button as the operator presses it: through the button's own click message.
   static void Press(const ui::ColorButton& button) { SendMessageW(button.hwnd(), BM_CLICK, 0, 0); }
   // A click that arrives while a run goes on: handled where the run lets messages through.
@@ -405,7 +435,8 @@ TEST_F(RightsWindowsTest, ReversedRangeIsRefusedWithAMessageAndNothingElse) {
 
   Range(kDay2, kDay2);  // FROM equal to TO is a range of one day
   Press(form2().RepBut);
-  EXPECT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"0 skladeb")) << "the run went through";
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=? pocet=?");
 }
 
@@ -442,7 +473,9 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
       .form2 = false, .form3 = true, .repBut = false, .zavriBut = false, .stat = true, .waiting = true};
   for (const Arrangement& at : during) EXPECT_EQ(at, running);
 
-  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby"));
+  EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
   EXPECT_EQ(form2().pomocny, (std::vector<std::string>{a, c}));
@@ -454,8 +487,8 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
 TEST_F(RightsWindowsTest, BarPositionsWaitForTheIntervalButEachPhaseEndsOnItsLast) {
   using namespace std::chrono_literals;
   std::chrono::steady_clock::time_point now{};
-  form3().barClock = [&now] { return now; };
-  form3().barInterval = 30ms;
+  form3().postClock = [&now] { return now; };
+  form3().postInterval = 30ms;
   const auto shown = [](const ui::ProgressBar& bar) {
     return static_cast<int>(SendMessageW(bar.hwnd(), PBM_GETPOS, 0, 0));
   };
@@ -494,21 +527,103 @@ TEST_F(RightsWindowsTest, BarPositionsWaitForTheIntervalButEachPhaseEndsOnItsLas
       EXPECT_EQ(shown(form3().celek), step.celek) << step.what;
       EXPECT_EQ(shown(form3().aktualni), step.aktualni) << step.what;
     }
-    posts.FileReportable(a);
-    posts.EntryCreated(7);
-    EXPECT_EQ(WindowText(form3().soubor.hwnd()), ui::FromAnsi(a)) << "labels do not wait";
-    EXPECT_EQ(WindowText(form3().pocet.hwnd()), L"7");
   }
   EXPECT_EQ(shown(form3().aktualni), 1) << "the posts ended with entry line 1 waiting";
 }
 
-// With a clock that never moves, only each bar's first position and the last of every phase reach
-// the bars: what the operator sees when a day, the range or the output ends is unchanged.
+// Labels follow the bars' rule: a changed text waits for its own interval, the last of the day loop
+// is set when the output starts, and a waiting one when the posts end.
+TEST_F(RightsWindowsTest, LabelTextsWaitForTheIntervalButTheDayLoopEndsOnItsLast) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  form3().postClock = [&now] { return now; };
+  form3().postInterval = 30ms;
+  const auto text = [](const ui::Label& label) { return WindowText(label.hwnd()); };
+  const std::wstring A = ui::FromAnsi(a);
+  const std::wstring B = ui::FromAnsi(b);
+  const std::wstring C = ui::FromAnsi(c);
+  struct Step {
+    int ms;
+    const char* what;
+    std::function<void(ProgressPosts&)> post;
+    std::wstring soubor, pocet, dny;  // what the labels show after it
+  };
+  const Step steps[] = {
+      {0, "day 1 of 3", [](ProgressPosts& p) { p.DayStarted(1, 3); }, L"?", L"?", L"1 from 3"},
+      {1, "the first file", [&](ProgressPosts& p) { p.FileReportable(a); }, A, L"?", L"1 from 3"},
+      {1, "the first entry", [](ProgressPosts& p) { p.EntryCreated(1); }, A, L"1", L"1 from 3"},
+      {5, "a second file waits", [&](ProgressPosts& p) { p.FileReportable(b); }, A, L"1", L"1 from 3"},
+      {6, "and its entry", [](ProgressPosts& p) { p.EntryCreated(2); }, A, L"1", L"1 from 3"},
+      {20, "day 2 waits", [](ProgressPosts& p) { p.DayStarted(2, 3); }, A, L"1", L"1 from 3"},
+      {31, "a pump after soubor's and pocet's interval", [](ProgressPosts& p) { p.ProcessMessages(); }, B,
+       L"2", L"2 from 3"},
+      {32, "a third file waits", [&](ProgressPosts& p) { p.FileReportable(c); }, B, L"2", L"2 from 3"},
+      {33, "the last day at once", [](ProgressPosts& p) { p.DayStarted(3, 3); }, B, L"2", L"3 from 3"},
+      {34, "the output starts", [](ProgressPosts& p) { p.OutputStarted(2); }, C, L"2", L"3 from 3"},
+      {35, "a file posted after that waits", [&](ProgressPosts& p) { p.FileReportable(a); }, C, L"2",
+       L"3 from 3"},
+  };
+  {
+    ProgressPosts posts(form3());
+    for (const Step& step : steps) {
+      now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(step.ms));
+      step.post(posts);
+      EXPECT_EQ(text(form3().soubor), step.soubor) << step.what;
+      EXPECT_EQ(text(form3().pocet), step.pocet) << step.what;
+      EXPECT_EQ(text(form3().dny), step.dny) << step.what;
+    }
+  }
+  EXPECT_EQ(text(form3().soubor), A) << "the posts ended with it waiting";
+}
+
+// The run's pumps: once the pump interval has passed since the last one, or when a key or a mouse
+// button waits at a check for input (at most one a millisecond); in between nothing is taken from
+// the queue.
+TEST_F(RightsWindowsTest, PumpsWaitForTheirIntervalUnlessInputIsWaiting) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  form3().postClock = [&now] { return now; };
+  form3().pumpInterval = 10ms;
+  form3().Show();
+  const HWND target = form3().hwnd();
+  const auto handled = [&] {
+    MSG m;
+    return !PeekMessageW(&m, target, WM_APP, WM_APP, PM_NOREMOVE);
+  };
+  struct Step {
+    int ms;
+    bool input;  // a key is put in the queue
+    bool pumped;
+  };
+  // At the second step of 13 ms the key finds the millisecond's check made already.
+  const Step steps[] = {{0, false, true},   {5, false, false}, {9, false, false},  {10, false, true},
+                        {11, false, false}, {12, true, true},  {13, false, false}, {13, true, false},
+                        {14, false, false}, {22, false, true}};
+  ProgressPosts posts(form3());
+  for (const Step& step : steps) {
+    now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(step.ms));
+    PostMessageW(target, WM_APP, 0, 0);
+    if (step.input) {
+      INPUT key{};
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = VK_SHIFT;
+      ASSERT_EQ(SendInput(1, &key, sizeof key), 1u);
+      key.ki.dwFlags = KEYEVENTF_KEYUP;
+      ASSERT_EQ(SendInput(1, &key, sizeof key), 1u);
+    }
+    posts.ProcessMessages();
+    EXPECT_EQ(handled(), step.pumped) << "at " << step.ms << " ms";
+    app.ProcessMessages();
+  }
+}
+
+// With a clock that never moves, only each control's first value and the last of every phase reach
+// the controls: what the operator sees when a day, the range or the output ends is unchanged.
 TEST_F(RightsWindowsTest, AFrozenClockStillEndsEveryPhaseOnItsLastPosition) {
   ThreeDays();
   Range(kDay1, kDay3);
-  form3().barClock = [] { return std::chrono::steady_clock::time_point{}; };
-  form3().barInterval = std::chrono::milliseconds(30);
+  form3().postClock = [] { return std::chrono::steady_clock::time_point{}; };
+  form3().postInterval = std::chrono::milliseconds(30);
   std::vector<std::wstring> seen;
   const auto hook = AtEachPosition([&](int) { seen.push_back(Posts()); });
 
@@ -519,7 +634,8 @@ TEST_F(RightsWindowsTest, AFrozenClockStillEndsEveryPhaseOnItsLastPosition) {
   EXPECT_EQ(seen, (std::vector<std::wstring>{
                       L"celek 0/3 [1 from 3] aktualni 1/3 soubor=? pocet=?",
                       L"celek 0/3 [1 from 3] aktualni 3/3 " + A + L" pocet=1",
-                      L"celek 2/3 [3 from 3] aktualni 2/2 " + C + L" pocet=2",
+                      // C and entry 2 wait; the day loop's end sets the last file and count
+                      L"celek 2/3 [3 from 3] aktualni 2/2 " + A + L" pocet=1",
                       L"celek 2/3 [3 from 3] aktualni 2/2 " + A + L" pocet=2",
                   }));
   EXPECT_EQ(Windows(), kIdle);
@@ -620,7 +736,42 @@ TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
   EXPECT_EQ(form2().vystup.Text(), " 110324 110324\r\n");
   EXPECT_TRUE(form2().pomocny.empty());
   EXPECT_FALSE(station.Read(station.store())) << "deleted and not made again";
-  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"0 skladeb"));
+}
+
+// One plain box at the end of a run: the full path the report went to and the number of its songs,
+// in the Czech form for that number.
+TEST_F(RightsWindowsTest, AFinishedRunSaysWhereTheReportWentAndHowManySongsItLists) {
+  std::vector<std::string> songs;
+  for (const char* name : {"S1", "S2", "S3", "S4", "S5"}) {
+    songs.push_back(station.Song(name));
+    station.Sidecar(songs.back(), "Report=1\r\nLength=60000\r\n");
+  }
+  station.DayLog(kDay1, {songs[0]});
+  station.DayLog(kDay2, songs);
+  Station::MakeDirectory(station.work() + "\\sub");
+  struct Case {
+    const char* name;  // typed into VystupniSoubor
+    Date to;
+    std::wstring text;
+  };
+  const std::string absolute = station.base() + "jaro.prn";
+  const Case cases[] = {
+      {"selector.prn", kDay1, Done("selector.prn", L"1 skladba")},
+      {"sub\\five", kDay2, Done("sub\\five", L"5 skladeb")},
+      {absolute.c_str(), kDay2, L"Report byl uložen do souboru " + ui::FromAnsi(absolute) + L": 5 skladeb."},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    form2().VystupniSoubor.SetText(c.name);
+    Range(kDay1, c.to);
+    Press(form2().RepBut);
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+    EXPECT_EQ(boxes[0].at, kIdle);
+  }
 }
 
 TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
@@ -694,11 +845,12 @@ TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsToldInAPlainMessage) {
 
   other.reset();
   Press(form2().RepBut);
-  EXPECT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].text.starts_with(L"Report byl uložen do souboru ")) << boxes[1].text;
   EXPECT_TRUE(station.Read(station.work() + "\\selector.prn"));
 }
 
-TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldOnceAtTheEnd) {
+TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun) {
   const std::string locked1 = station.Song("Locked1");
   const std::string locked2 = station.Song("Locked2");
   for (const std::string& song : {locked1, locked2}) {
@@ -715,14 +867,197 @@ TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldOnceAtTheEnd) {
 
   Press(form2().RepBut);
 
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, L"Producenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.");
+  ASSERT_EQ(boxes.size(), 1u) << "one box, not two";
+  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby") +
+                               L"\nProducenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.");
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
   EXPECT_EQ(boxes[0].at, kIdle);
   EXPECT_NE(station.Read(station.work() + "\\selector.prn")->find("Arcona Records"), std::string::npos)
       << "the run went on with the producer in memory";
   for (const std::string& song : {locked1, locked2})
     SetFileAttributesA(SidecarPath(song).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Enter in the output box reports and Esc goes back, as the buttons would; Enter on a focused button
+// clicks it; Tab goes through the window as it reads, the disabled "Status" left out.
+TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
+  ThreeDays();
+  TForm2& f = form2();
+  Range(kDay1, kDay3);
+  SetFocus(f.datumod.hwnd());
+  const std::vector<HWND> order{f.datumdo.hwnd(),
+                                f.VystupniSoubor.edit.hwnd(),
+                                f.VystupniSoubor.browseButton.hwnd(),
+                                f.RepBut.hwnd(),
+                                f.ZavriBut.hwnd(),
+                                f.KontrolaBut.hwnd(),
+                                f.datumod.hwnd()};
+  EXPECT_EQ(TabWalk(static_cast<int>(order.size())), order);
+
+  SetFocus(f.datumod.hwnd());
+  Key(VK_RETURN);
+  EXPECT_TRUE(boxes.empty()) << "Enter on a calendar starts nothing";
+
+  SetFocus(f.VystupniSoubor.edit.hwnd());
+  Key(VK_RETURN);
+  ASSERT_EQ(boxes.size(), 1u) << "Enter in the output box reports";
+  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby"));
+
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(f.Visible()) << "Esc is Zavřít";
+  EXPECT_TRUE(form1().Visible());
+
+  form1().SRColorButton2Click(form1().SRColorButton2);
+  Range(kDay1, kDay1);
+  SetFocus(f.RepBut.hwnd());
+  Key(VK_RETURN);
+  ASSERT_EQ(boxes.size(), 2u) << "Enter on the focused Reportovat";
+  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"1 skladba"));
+  SetFocus(f.ZavriBut.hwnd());
+  Key(VK_RETURN);
+  EXPECT_FALSE(f.Visible()) << "Enter on the focused Zavřít";
+}
+
+// The check window's rows as "severity section day record", one text a row.
+std::vector<std::wstring> CheckRows(const TCheckForm& f) {
+  std::vector<std::wstring> rows;
+  for (int r = 0; r < f.nalezy.RowCount(); ++r) {
+    std::wstring row;
+    for (int c = 0; c < 4; ++c) row += (c ? L" " : L"") + f.nalezy.CellText(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A small station with a finding in every section: the check window lists them errors first, counts
+// each section, saves the check's CSV and closes on Esc; the check ran with the buttons off and the
+// waiting bar on, and left every file as it was.
+TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing) {
+  const std::string none = station.Song("NoSidecar");
+  const std::string inc = station.Song("Incomplete");
+  const std::string split1 = station.Song("Split1");
+  const std::string split2 = station.Song("Split2");
+  const std::string cut = station.Song("Cut");
+  const std::string fill = station.Song("Fill");
+  const std::string many = station.Song("Many");
+  const std::string complete = "Producer=Studio\r\nLength=60000\r\n";
+  station.Sidecar(inc, "Report=1\r\nArtist=A\r\nSong=Inc\r\nProducer=Studio\r\nLength=0\r\n");
+  station.Sidecar(split1, "Report=1\r\nArtist=Same\r\nSong=Same\r\n" + complete);
+  station.Sidecar(split2, "Report=1\r\nArtist=Same\r\nSong=Same\r\n" + complete);
+  station.Sidecar(cut, "Report=1\r\nArtist=Cut\r\nSong=A title far longer than the field\r\n" + complete);
+  const std::string fillSidecar = "[Settings]\r\nReport=0\r\nProducer=Unknown\r\nOrigin=Label\r\n";
+  station.Write(SidecarPath(fill), fillSidecar);
+  station.Sidecar(many, "Report=1\r\nArtist=M\r\nSong=Many\r\n" + complete);
+  station.DayLog(kDay1, {none, inc, split1, split2, cut, fill});
+  station.DayLog(kDay3, std::vector<std::string>(10000, many));
+  Range(kDay1, kDay3);
+  std::vector<Arrangement> during;
+  form2().Label1.OnClick = [&](ui::Component&) { during.push_back(Windows()); };
+  PostMessageW(form2().Label1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  PostMessageW(form2().Label1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+
+  Press(form2().KontrolaBut);
+
+  ASSERT_EQ(during.size(), 1u) << "the check lets messages through";
+  EXPECT_EQ(during[0], (Arrangement{.form2 = true, .waiting = true})) << "buttons off, the bar moving";
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(station.Read(station.store())) << "no report store";
+  EXPECT_EQ(station.Read(SidecarPath(fill)), fillSidecar) << "no producer written";
+
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  EXPECT_EQ(f.Caption(), L"Kontrola reportu");
+  EXPECT_EQ(CheckRows(f), (std::vector<std::wstring>{
+                              L"chyba 1 11.3.2024 ",      // no day log
+                              L"chyba 3 10.3.2024 2",     // length 0:00:00
+                              L"chyba 6 12.3.2024 1",     // 10000 plays
+                              L"poznámka 2 10.3.2024 1",  // no sidecar
+                              L"poznámka 4 10.3.2024 3",  // one song, two paths
+                              L"poznámka 4 10.3.2024 4",  //
+                              L"poznámka 5 10.3.2024 5",  // a title the report cuts
+                              L"poznámka 7 10.3.2024 6",  // a producer the run fills in
+                          }));
+  EXPECT_EQ(f.nalezy.CellText(1, 4), ui::FromAnsi(inc));
+  EXPECT_EQ(f.nalezy.CellText(1, 5), L"entry 1 \"A\" / \"Inc\": length 0:00:00");
+  EXPECT_EQ(f.nalezy.CellText(7, 4), ui::FromAnsi(SidecarPath(fill)));
+  const wchar_t* headers[] = {L"závažnost", L"oddíl", L"den", L"záznam", L"soubor", L"popis"};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(f.nalezy.ColumnHeader(c), headers[c]);
+  EXPECT_EQ(f.souhrn.Text(), L"Nalezeno: 3 chyby, 5 poznámek.");
+  std::vector<std::wstring> counts;
+  const std::wstring& sections = f.oddily.Text();
+  for (size_t at = 0; at != std::wstring::npos;) {
+    const size_t end = sections.find(L'\n', at);
+    const std::wstring line = sections.substr(at, end == std::wstring::npos ? end : end - at);
+    counts.push_back(line.substr(0, line.find(L':')) + line.substr(line.rfind(L':')));
+    at = end == std::wstring::npos ? end : end + 1;
+  }
+  EXPECT_EQ(counts,
+            (std::vector<std::wstring>{L"1. chyba: 1", L"2. poznámka: 1", L"3. chyba: 1", L"4. poznámka: 2",
+                                       L"5. poznámka: 1", L"6. chyba: 1", L"7. poznámka: 1"}));
+
+  const std::string csv = station.base() + "check.csv";
+  std::wstring proposed;
+  f.SaveDialog.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
+    proposed = d.fileName;
+    return ui::FromAnsi(csv);
+  };
+  Press(f.UlozitBut);
+  EXPECT_EQ(proposed, L"kontrola-2024-03-10-2024-03-12.csv");
+  EXPECT_EQ(station.Read(csv), CheckCsv(f.Result())) << "the bytes of tq8report check --format csv";
+  EXPECT_EQ(station.Read(csv)->substr(0, 31), "section;day;record;path;detail\r");
+
+  SetFocus(f.nalezy.hwnd());
+  EXPECT_EQ(TabWalk(3), (std::vector<HWND>{f.UlozitBut.hwnd(), f.ZavriBut.hwnd(), f.nalezy.hwnd()}));
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(f.Visible()) << "Esc closes the check window";
+}
+
+TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused) {
+  station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
+  station.DayLog(kDay1, {a, a});
+  Range(kDay1, kDay1);
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  EXPECT_EQ(f.souhrn.Text(), L"Nebylo nalezeno nic, co by report zkreslilo.");
+  EXPECT_EQ(f.nalezy.RowCount(), 0);
+  EXPECT_EQ(f.oddily.Text().find(L"1. chyba: "), 0u);
+  Press(f.ZavriBut);
+  EXPECT_FALSE(f.Visible());
+
+  // Notes leave the report right: the range still counts as clean, and the notes are listed.
+  station.DayLog(kDay1, {a, station.Song("NoSidecar")});
+  Press(form2().KontrolaBut);
+  EXPECT_EQ(f.souhrn.Text(), L"Nebylo nalezeno nic, co by report zkreslilo. Jen 1 poznámka.");
+  EXPECT_EQ(CheckRows(f), (std::vector<std::wstring>{L"poznámka 2 10.3.2024 2"}));
+  Key(VK_ESCAPE);
+
+  Range(kDay2, kDay1);
+  Press(form2().KontrolaBut);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kReversedRange);
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(Windows(), kIdle);
+}
+
+// "Kontrola" lies in the strip below "Status" and covers no other control of the window.
+TEST_F(RightsWindowsTest, KontrolaButtonCoversNoOtherControl) {
+  TForm2& f = form2();
+  const RECT at = f.KontrolaBut.BoundsPx();
+  const RECT want = ui::ScaleRect(ui::Rect{328, 437, 113, 20});
+  EXPECT_TRUE(EqualRect(&at, &want));
+  EXPECT_EQ(f.KontrolaBut.Caption(), L"Kontrola");
+  for (HWND h = GetWindow(f.hwnd(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == f.KontrolaBut.hwnd()) continue;
+    RECT other{};
+    GetWindowRect(h, &other);
+    MapWindowPoints(nullptr, f.hwnd(), reinterpret_cast<POINT*>(&other), 2);
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &at, &other))
+        << "covers a control at " << other.left << "," << other.top;
+  }
 }
 
 }  // namespace

@@ -588,5 +588,62 @@ TEST(FileDialogTest, OptionsBecomeTheDialogFlags) {
   EXPECT_FALSE(open.Flags() & (OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR));
 }
 
+// What a window shows of its client area, pixel by pixel.
+std::vector<uint32_t> Pixels(HWND hwnd) {
+  UpdateWindow(hwnd);
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = r.right;
+  info.bmiHeader.biHeight = -r.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> pixels(first, first + static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(hwnd, dc);
+  return pixels;
+}
+
+// Once the keyboard is in use, the focused coloured button and calendar look different from when
+// the focus is elsewhere.
+TEST_F(ToolkitTest, FocusedButtonAndCalendarShowAMark) {
+  form.Show();
+  ColorButton button;
+  button.Create(form,
+                ColorButtonArgs{.bounds = {10, 10, 120, 40}, .caption = "Go", .colour = RGB(0, 255, 0)});
+  ColorButton other;
+  other.Create(form, ColorButtonArgs{.bounds = {10, 60, 120, 40}, .caption = "Other"});
+  MonthCalendar calendar;
+  calendar.Create(form, MonthCalendarArgs{.bounds = {150, 10, 191, 203}});
+  const auto tab = [this] {
+    const HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(focus, WM_KEYUP, VK_TAB, 0);
+    app.ProcessMessages();
+  };
+  SetFocus(other.hwnd());
+  tab();
+  ASSERT_EQ(GetFocus(), calendar.hwnd());
+  const std::vector<uint32_t> calendarFocused = Pixels(calendar.hwnd());
+  tab();
+  ASSERT_EQ(GetFocus(), button.hwnd());
+  const std::vector<uint32_t> buttonFocused = Pixels(button.hwnd());
+  EXPECT_NE(Pixels(calendar.hwnd()), calendarFocused) << "the calendar's mark goes with the focus";
+  tab();
+  ASSERT_EQ(GetFocus(), other.hwnd());
+  EXPECT_NE(Pixels(button.hwnd()), buttonFocused) << "the button's mark goes with the focus";
+}
+
 }  // namespace
 }  // namespace tq8::ui

@@ -1,0 +1,42 @@
+#include "rights/check_csv.h"
+
+#include "daily/csv.h"
+
+namespace tq8 {
+
+CheckSeverity CountedSeverity(const CheckItem& item, bool strict) {
+  return strict ? CheckSeverity::kError : item.severity;
+}
+
+CheckCounts CountSeverities(const std::vector<CheckItem>& items, bool strict) {
+  CheckCounts counts;
+  for (const CheckItem& item : items)
+    ++(CountedSeverity(item, strict) == CheckSeverity::kError ? counts.errors : counts.notes);
+  return counts;
+}
+
+std::string CheckCsv(const CheckResult& result, bool strict, bool summary) {
+  std::string csv = summary ? CsvLine({"section", "errors", "notes"})
+                            : CsvLine({"section", "severity", "day", "record", "path", "detail"});
+  csv += kCsvLineEnd;
+  for (int s = 1; s <= kCheckSectionCount; ++s) {
+    const std::string section = std::to_string(s);
+    const std::vector<CheckItem>& items = result.Section(static_cast<CheckSection>(s));
+    if (summary) {
+      const CheckCounts counts = CountSeverities(items, strict);
+      csv += CsvLine({section, std::to_string(counts.errors), std::to_string(counts.notes)});
+      csv += kCsvLineEnd;
+      continue;
+    }
+    for (const CheckItem& item : items) {
+      const std::string day = item.day ? IsoDateText(*item.day) : std::string();
+      const std::string record = item.record != 0 ? std::to_string(item.record) : std::string();
+      csv += CsvLine({section, std::string(CheckSeverityName(CountedSeverity(item, strict))), day, record,
+                      item.path, item.detail});
+      csv += kCsvLineEnd;
+    }
+  }
+  return csv;
+}
+
+}  // namespace tq8

@@ -1,0 +1,163 @@
+// The check window: its controls, the rows of a check's result and the CSV it saves.
+#include "rights/check_window.h"
+
+#include <string>
+#include <utility>
+
+#include "app/form1.h"
+#include "app/palette.h"
+#include "app/reporter.h"
+#include "rights/check_csv.h"
+
+namespace tq8 {
+namespace {
+
+using palette::kBlack;
+using palette::kOrange;
+using palette::kRed;
+using palette::kWhite;
+using palette::kWindowBackground;
+
+// The frame at 96 dpi.
+constexpr int kClientWidth = 900;
+constexpr int kClientHeight = 560;
+constexpr COLORREF kListBackground = RGB(255, 255, 128);
+
+constexpr ui::Rect kSummary{16, 12, 868, 24};
+constexpr ui::Rect kSections{16, 44, 868, 120};
+constexpr ui::Rect kList{16, 172, 868, 324};
+constexpr ui::Rect kSaveButton{16, 508, 150, 36};
+constexpr ui::Rect kCloseButton{734, 508, 150, 36};
+
+constexpr const char* kClean = "Nebylo nalezeno nic, co by report zkreslilo.";
+
+enum Column { kSeverity, kSection, kDay, kRecord, kFile, kDetail };
+
+std::string SeverityText(CheckSeverity s) {
+  return s == CheckSeverity::kError ? "chyba" : "poznámka";
+}
+
+std::string SummaryText(const CheckResult& result) {
+  const std::string notes =
+      ui::CzechCount(static_cast<long long>(result.Notes()), "poznámka", "poznámky", "poznámek");
+  if (result.Errors() == 0) return result.Notes() == 0 ? kClean : std::string(kClean) + " Jen " + notes + ".";
+  return "Nalezeno: " + ui::CzechCount(static_cast<long long>(result.Errors()), "chyba", "chyby", "chyb") +
+         ", " + notes + ".";
+}
+
+// One line a section: its number, whether its findings are errors or notes, its title and count.
+std::string SectionsText(const CheckResult& result) {
+  std::string text;
+  for (int s = 1; s <= kCheckSectionCount; ++s) {
+    const auto section = static_cast<CheckSection>(s);
+    if (s > 1) text += "\n";
+    text += std::to_string(s) + ". " + SeverityText(CheckSectionSeverity(section)) + ": " +
+            std::string(CheckSectionTitle(section)) + ": " + std::to_string(result.Section(section).size());
+  }
+  return text;
+}
+
+}  // namespace
+
+TCheckForm::TCheckForm(Reporter& reporter) : ui::Form(reporter.application()), reporter_(reporter) {}
+
+void TCheckForm::Create() {
+  ui::FormArgs args;
+  args.caption = "Kontrola reportu";
+  args.border = ui::BorderStyle::kSingle;
+  args.icons = ui::BorderIcons{.systemMenu = true, .minimize = false, .maximize = false};
+  args.width = kClientWidth;
+  args.height = kClientHeight;
+  args.clientSize = true;
+  args.background = kWindowBackground;
+  CreateForm(args);
+  CreateControls();
+  OnEscapeKey = [this](ui::Component&) { ZavriBut.Click(); };
+}
+
+void TCheckForm::CreateControls() {
+  souhrn.Create(*this, ui::LabelArgs{.bounds = kSummary, .font = ui::Arial(18, kWhite)});
+  oddily.Create(*this, ui::LabelArgs{.bounds = kSections, .wordWrap = true, .font = ui::Arial(13, kWhite)});
+  nalezy.Create(*this, ui::ReportListArgs{.bounds = kList,
+                                          .columns = {{"závažnost", 80, ui::Align::kLeft},
+                                                      {"oddíl", 50, ui::Align::kCenter},
+                                                      {"den", 80, ui::Align::kLeft},
+                                                      {"záznam", 60, ui::Align::kLeft},
+                                                      {"soubor", 270, ui::Align::kLeft},
+                                                      {"popis", 300, ui::Align::kLeft}},
+                                          .gridLines = true,
+                                          .fullRowSelect = true,
+                                          .background = kListBackground,
+                                          .font = ui::Arial(13, kBlack)});
+  nalezy.SetCellSource([this](int row, int column) { return Cell(row, column); });
+  UlozitBut.Create(*this, ui::ColorButtonArgs{.bounds = kSaveButton,
+                                              .caption = "Uložit CSV…",
+                                              .colour = kOrange,
+                                              .font = ui::Arial(16, ui::WindowTextColour())});
+  UlozitBut.OnClick = [this](ui::Component& s) { UlozitButClick(s); };
+  ZavriBut.Create(*this, ui::ColorButtonArgs{.bounds = kCloseButton,
+                                             .caption = "Zavřít",
+                                             .colour = kRed,
+                                             .font = ui::Arial(16, ui::WindowTextColour())});
+  ZavriBut.OnClick = [this](ui::Component& s) { ZavriButClick(s); };
+
+  SaveDialog.title = "Uložit CSV";
+  SaveDialog.filters = {{"CSV", "*.csv"}};
+  SaveDialog.defaultExt = "csv";
+  SaveDialog.options = ui::FileDialogOptions{
+      .overwritePrompt = true, .hideReadOnly = true, .noChangeDir = true, .enableSizing = true};
+}
+
+void TCheckForm::ShowResult(const CheckRequest& request, CheckResult result) {
+  request_ = request;
+  result_ = std::move(result);
+  rows_.clear();
+  for (const CheckSeverity severity : {CheckSeverity::kError, CheckSeverity::kNote}) {
+    for (int s = 1; s <= kCheckSectionCount; ++s) {
+      const auto section = static_cast<CheckSection>(s);
+      for (const CheckItem& item : result_.Section(section))
+        if (item.severity == severity) rows_.push_back({section, &item});
+    }
+  }
+  souhrn.SetText(SummaryText(result_));
+  oddily.SetText(SectionsText(result_));
+  nalezy.SetRowCount(static_cast<int>(rows_.size()));
+  Show();
+  SetFocus(rows_.empty() ? ZavriBut.hwnd() : nalezy.hwnd());
+}
+
+std::wstring TCheckForm::Cell(int row, int column) const {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return {};
+  const Row& r = rows_[static_cast<size_t>(row)];
+  const CheckItem& item = *r.item;
+  switch (column) {
+    case kSeverity:
+      return ui::FromUtf8(SeverityText(item.severity));
+    case kSection:
+      return std::to_wstring(static_cast<int>(r.section));
+    case kDay:
+      return item.day ? ui::FromAnsi(FormatDate(*item.day, reporter_.regional())) : std::wstring();
+    case kRecord:
+      return item.record != 0 ? std::to_wstring(item.record) : std::wstring();
+    case kFile:
+      return ui::FromAnsi(item.path);
+    case kDetail:
+      return ui::FromAnsi(item.detail);
+    default:
+      return {};
+  }
+}
+
+void TCheckForm::UlozitButClick(ui::Component&) {
+  SaveDialog.initialDir = reporter_.Form1().SaveDialog1.initialDir;
+  SaveDialog.SetFileNameAnsi("kontrola-" + IsoDateText(request_.from) + "-" + IsoDateText(request_.to) +
+                             ".csv");
+  if (!SaveDialog.Execute(hwnd())) return;
+  reporter_.fileSystem().Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_));
+}
+
+void TCheckForm::ZavriButClick(ui::Component&) {
+  Close();
+}
+
+}  // namespace tq8
