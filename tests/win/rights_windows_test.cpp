@@ -1005,7 +1005,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
   Press(f.UlozitBut);
   EXPECT_EQ(proposed, L"kontrola-2024-03-10-2024-03-12.csv");
   EXPECT_EQ(station.Read(csv), CheckCsv(f.Result())) << "the bytes of tq8report check --format csv";
-  EXPECT_EQ(station.Read(csv)->substr(0, 31), "section;day;record;path;detail\r");
+  EXPECT_TRUE(station.Read(csv)->starts_with("section;severity;day;record;path;detail\r\n"));
 
   SetFocus(f.nalezy.hwnd());
   EXPECT_EQ(TabWalk(3), (std::vector<HWND>{f.UlozitBut.hwnd(), f.ZavriBut.hwnd(), f.nalezy.hwnd()}));
