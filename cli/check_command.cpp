@@ -60,10 +60,6 @@ std::string ForConsole(std::string text) {
   return text;
 }
 
-std::string Plural(int64_t n, std::string_view one, std::string_view more) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
-}
-
 constexpr CheckSection kSections[] = {
     CheckSection::kMissingDays,   CheckSection::kWithoutSidecar, CheckSection::kIncompleteEntries,
     CheckSection::kSplitSongs,    CheckSection::kCutTexts,       CheckSection::kLongCounters,
@@ -71,11 +67,11 @@ constexpr CheckSection kSections[] = {
 };
 
 // "4 errors, 1 note"; "" for none.
-std::string CountText(const CheckCounts& c) {
+std::string CountsText(const CheckCounts& c) {
   std::string text;
-  if (c.errors > 0) text = Plural(static_cast<int64_t>(c.errors), "error", "errors");
+  if (c.errors > 0) text = CountText(static_cast<int64_t>(c.errors), "error", "errors");
   if (c.notes > 0)
-    text += (text.empty() ? "" : ", ") + Plural(static_cast<int64_t>(c.notes), "note", "notes");
+    text += (text.empty() ? "" : ", ") + CountText(static_cast<int64_t>(c.notes), "note", "notes");
   return text;
 }
 
@@ -83,10 +79,10 @@ std::string CountText(const CheckCounts& c) {
 // findings, two lines each (severity and where, then what); the number of errors and notes last.
 std::string CheckText(const CheckRequest& request, const CheckResult& result, bool strict, bool summary) {
   std::string text = "Check of " + IsoDateText(request.from) + " to " + IsoDateText(request.to) + " under " +
-                     kNativeText(request.baseDir) + ": " + Plural(result.days, "day", "days") + ", " +
-                     Plural(result.dayLogs, "day log", "day logs") + ", " +
-                     Plural(result.plays, "play", "plays") + ", " +
-                     Plural(result.entries, "report entry", "report entries") + "\n";
+                     kNativeText(request.baseDir) + ": " + CountText(result.days, "day", "days") + ", " +
+                     CountText(result.dayLogs, "day log", "day logs") + ", " +
+                     CountText(result.plays, "play", "plays") + ", " +
+                     CountText(result.entries, "report entry", "report entries") + "\n";
   CheckCounts total;
   for (const CheckSection s : kSections) {
     const std::vector<CheckItem>& items = result.Section(s);
@@ -95,7 +91,7 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
     total.notes += counts.notes;
     if (!summary || s == kSections[0]) text += "\n";
     text += std::to_string(static_cast<int>(s)) + ". " + std::string(CheckSectionTitle(s)) + ": " +
-            std::to_string(items.size()) + (items.empty() ? "" : " (" + CountText(counts) + ")") + "\n";
+            std::to_string(items.size()) + (items.empty() ? "" : " (" + CountsText(counts) + ")") + "\n";
     if (summary) continue;
     for (const CheckItem& item : items) {
       text += "   " + std::string(CheckSeverityName(CountedSeverity(item, strict))) + "  ";
@@ -109,8 +105,8 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
       text += "\n      " + kFileText(item.detail) + "\n";
     }
   }
-  text += "\n" + (total.errors + total.notes == 0 ? std::string("Nothing to fix.") : CountText(total) + ".") +
-          "\n";
+  text += "\n" +
+          (total.errors + total.notes == 0 ? std::string("Nothing to fix.") : CountsText(total) + ".") + "\n";
   return text;
 }
 

@@ -19,8 +19,6 @@ namespace tq8::cli {
 
 namespace {
 
-constexpr std::string_view kReversedRange = "Zadané datum DO je menší, než datum OD.";
-
 #ifndef _WIN32
 // The drive letter of a playout path that no mapping reaches; 0 for any other path.
 char UnmappedDrive(const FileSystem& fs, std::string_view path) {
@@ -100,7 +98,7 @@ DateRange ResolveRange(const RangeOptions& options, const Date& today) {
 
 bool RefuseReversedRange(const DateRange& range) {
   if (!(range.to < range.from)) return false;
-  Tell(kReversedRange);
+  Tell(kReversedRangeText);
   return true;
 }
 
@@ -129,7 +127,6 @@ Station MakeStation(const CommonOptions& options) {
     }
     station.fs.MapDrive(mapping[0], mapping.substr(2));
   }
-  station.quiet = options.quiet;
   return station;
 }
 
@@ -161,21 +158,6 @@ int RefuseStation(const Station& station, const DateRange& range, bool checkDriv
   }
 #endif
   return 0;
-}
-
-std::optional<Date> ParseIsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto number = [&](size_t from, size_t len) -> int {
-    int value = 0;
-    for (size_t i = from; i < from + len; ++i) {
-      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
-      value = value * 10 + (text[i] - '0');
-    }
-    return value;
-  };
-  Date d{number(0, 4), number(5, 2), number(8, 2)};
-  if (d.year < 0 || d.month < 0 || d.day < 0 || !d.IsValid()) return std::nullopt;
-  return d;
 }
 
 CLI::Validator IsoDate() {

@@ -13,6 +13,8 @@
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
+#include "playlog/station.h"
+#include "playlog/text.h"
 
 namespace tq8::cli {
 
@@ -45,13 +47,8 @@ DateRange ResolveRange(const RangeOptions& options, const Date& today);
 // Refuses a range that ends before it starts with the system's own message: true when refused.
 bool RefuseReversedRange(const DateRange& range);
 
-struct Station {
-  std::string baseDir;  // ends with its separator
-  RegionalSettings regional;
-  FileSystem fs;
-  bool quiet = false;
-};
-// Throws CLI::ValidationError for a malformed drive mapping.
+// The station the options name (--quiet is the command's own, not the station's). Throws CLI::ValidationError
+// for a malformed drive mapping.
 Station MakeStation(const CommonOptions& options);
 
 inline constexpr int kNotAnInstallation = -1;
@@ -61,8 +58,6 @@ inline constexpr int kUnmappedDrive = -2;
 // checkDrives) when the range's first day log names plays on a drive no --drive maps. 0 otherwise.
 int RefuseStation(const Station& station, const DateRange& range, bool checkDrives);
 
-// YYYY-MM-DD, a real calendar day; nullopt otherwise.
-std::optional<Date> ParseIsoDate(std::string_view text);
 // A CLI11 validator for YYYY-MM-DD options.
 CLI::Validator IsoDate();
 

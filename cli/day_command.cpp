@@ -55,13 +55,9 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
   return line + dash + ShownPath(station, load.caption);
 }
 
-std::string Plural(int64_t n, std::string_view one, std::string_view more) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
-}
-
 int RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
-  const DateTime now = Now();
+  const DateTime now = station.Now();
   DateRange range{now.date, now.date};
   if (!options.date.empty()) {
     range.from = range.to = *ParseIsoDate(options.date);
@@ -110,12 +106,12 @@ int RunDay(const DayOptions& options) {
     }
   }
 
-  if (!station.quiet) {
+  if (!options.common.quiet) {
     for (const std::string& summary : summaries) Tell(summary);
   }
   // Said even when quiet: those rows hold the moment of this run, not when the songs were played.
   if (unreadableTimes > 0) {
-    Tell(Plural(unreadableTimes, "play time", "play times") + " could not be read with the pictures \"" +
+    Tell(CountText(unreadableTimes, "play time", "play times") + " could not be read with the pictures \"" +
          station.regional.shortDate + "\" and \"" + station.regional.longTime +
          "\"; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
          "with --short-date and --long-time.");

@@ -83,10 +83,6 @@ struct OsaOptions {
   bool verbose = false;
 };
 
-std::string Plural(size_t n, std::string_view one, std::string_view more) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
-}
-
 int RunOsa(const OsaOptions& options) {
   const DateRange range = ResolveRange(options.range, Now().date);
   if (RefuseReversedRange(range)) return 2;
@@ -101,7 +97,7 @@ int RunOsa(const OsaOptions& options) {
 
   ReportProgress silent;
   TerminalProgress terminal;
-  const bool onTerminal = !station.quiet && StderrIsTerminal();
+  const bool onTerminal = !options.common.quiet && StderrIsTerminal();
   ReportProgress& progress = onTerminal ? static_cast<ReportProgress&>(terminal) : silent;
 
   ReportResult result;
@@ -114,8 +110,8 @@ int RunOsa(const OsaOptions& options) {
     return 1;
   }
   terminal.Finish();
-  if (!station.quiet) {
-    Tell(Plural(static_cast<size_t>(result.entries), "report entry", "report entries") + " written to " +
+  if (!options.common.quiet) {
+    Tell(CountText(result.entries, "report entry", "report entries") + " written to " +
          ShownPath(station, result.outputFile));
   }
   if (options.verbose) {
@@ -124,7 +120,7 @@ int RunOsa(const OsaOptions& options) {
   }
   // Said even when quiet: these files were not written, though the report is complete.
   if (!result.refusedWriteBacks.empty()) {
-    Tell(Plural(result.refusedWriteBacks.size(), "song sidecar", "song sidecars") +
+    Tell(CountText(static_cast<int64_t>(result.refusedWriteBacks.size()), "song sidecar", "song sidecars") +
          " could not be updated with the producer; the report is complete:");
     for (const std::string& sidecar : result.refusedWriteBacks) Tell("not updated: " + PlayoutText(sidecar));
   }

@@ -10,6 +10,7 @@
 
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
+#include "playlog/text.h"
 #include "playlog/typy.h"
 #include "rights/report_layout.h"
 #include "rights/report_output.h"
@@ -38,10 +39,6 @@ std::string Quoted(std::string_view text) {
 // Performer and title as the report shows them.
 std::string SongLabel(std::string_view performer, std::string_view title) {
   return Quoted(Shown(performer)) + " / " + Quoted(Shown(title));
-}
-
-std::string Plural(int64_t n, std::string_view one, std::string_view more) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
 }
 
 struct PlayRef {
@@ -145,7 +142,7 @@ class Checker {
     if (fs_.DirectoryExists(directory)) return true;
     const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
     const int64_t days = std::min(nextMonth.DayNumber() - 1, last) - day.DayNumber() + 1;
-    AddDayItem(day, directory, "no month directory (" + Plural(days, "day", "days") + " of the range)");
+    AddDayItem(day, directory, "no month directory (" + CountText(days, "day", "days") + " of the range)");
     return false;
   }
 
@@ -232,7 +229,7 @@ class Checker {
     for (const FileWithoutSidecar* f : files) {
       Items(CheckSection::kWithoutSidecar)
           .push_back({f->first.day, f->first.record, 0, f->path, false,
-                      Plural(f->plays, "play", "plays") + " of " + SongLabel(f->performer, f->title)});
+                      CountText(f->plays, "play", "plays") + " of " + SongLabel(f->performer, f->title)});
     }
   }
 
@@ -292,7 +289,7 @@ class Checker {
     line.performer = e.performer;
     line.producer = e.producer;
     AddEntryItem(CheckSection::kLongCounters, number, e,
-                 SongLabel(e.performer, e.title) + ": " + Plural(e.counter, "play", "plays") +
+                 SongLabel(e.performer, e.title) + ": " + CountText(e.counter, "play", "plays") +
                      ", its line has " + std::to_string(ReportEntryLine(line).size()) +
                      " characters instead of " + std::to_string(kReportEntryLineLength));
   }
@@ -397,52 +394,6 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
 
 std::string_view CheckSeverityName(CheckSeverity s) {
   return s == CheckSeverity::kError ? "error" : "note";
-}
-
-std::string IsoDateText(const Date& d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
-}
-
-std::string Cp1250ToUtf8(std::string_view text) {
-  static constexpr char16_t kUpperHalf[128] = {
-      0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-      0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
-      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-      0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
-      0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
-      0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
-      0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
-      0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
-      0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
-      0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
-      0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
-      0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
-      0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
-      0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
-      0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
-      0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
-  };
-  std::string utf8;
-  utf8.reserve(text.size() + text.size() / 4);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-      continue;
-    }
-    const char16_t u = kUpperHalf[byte - 0x80];
-    if (u < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (u >> 6));
-      utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (u >> 12));
-      utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 }  // namespace tq8

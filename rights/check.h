@@ -13,6 +13,7 @@
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
+#include "playlog/text.h"
 
 namespace tq8 {
 
@@ -80,11 +81,5 @@ CheckSeverity CheckSectionSeverity(CheckSection s);
 
 // "error" or "note"
 std::string_view CheckSeverityName(CheckSeverity s);
-
-// yyyy-mm-dd
-std::string IsoDateText(const Date& d);
-
-// Windows-1250 bytes as UTF-8; the five bytes that code page leaves undefined become U+FFFD.
-std::string Cp1250ToUtf8(std::string_view text);
 
 }  // namespace tq8
