@@ -14,7 +14,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #endif
 
 namespace tq8::cli {
@@ -35,29 +34,10 @@ constexpr int kClean = 0;
 constexpr int kErrorsFound = 1;
 constexpr int kNotFinished = 2;
 
-using Conversion = std::string (*)(std::string_view);
-
-std::string AsItStands(std::string_view text) {
-  return std::string(text);
-}
-
-#ifdef _WIN32
-// Paths under the base and the playout files' texts are both in the ANSI code page; a console gets
-// the whole text in its own code page (ForConsole).
-constexpr Conversion kNativeText = AsItStands;
-constexpr Conversion kFileText = AsItStands;
-#else
-// Native paths are the system's own (UTF-8); the playout files hold Windows-1250 bytes.
-constexpr Conversion kNativeText = AsItStands;
-constexpr Conversion kFileText = Cp1250ToUtf8;
-#endif
-
-// The text for standard output: on a Windows console in the console's code page.
-std::string ForConsole(std::string text) {
-#ifdef _WIN32
-  if (_isatty(_fileno(stdout))) return Recode(text, CP_ACP, GetConsoleOutputCP());
-#endif
-  return text;
+// The text report is written in the native encoding: native paths as they are, the playout files'
+// texts recoded; standard output then gets it in its own.
+std::string FileText(std::string_view text) {
+  return Recoded(text, Encoding::kPlayout, Encoding::kNative);
 }
 
 constexpr CheckSection kSections[] = {
@@ -79,7 +59,7 @@ std::string CountsText(const CheckCounts& c) {
 // findings, two lines each (severity and where, then what); the number of errors and notes last.
 std::string CheckText(const CheckRequest& request, const CheckResult& result, bool strict, bool summary) {
   std::string text = "Check of " + IsoDateText(request.from) + " to " + IsoDateText(request.to) + " under " +
-                     kNativeText(request.baseDir) + ": " + CountText(result.days, "day", "days") + ", " +
+                     request.baseDir + ": " + CountText(result.days, "day", "days") + ", " +
                      CountText(result.dayLogs, "day log", "day logs") + ", " +
                      CountText(result.plays, "play", "plays") + ", " +
                      CountText(result.entries, "report entry", "report entries") + "\n";
@@ -100,9 +80,9 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
       if (item.path.empty()) {
         text += "(no file name)";
       } else {
-        text += item.nativePath ? kNativeText(item.path) : kFileText(item.path);
+        text += item.nativePath ? item.path : FileText(item.path);
       }
-      text += "\n      " + kFileText(item.detail) + "\n";
+      text += "\n      " + FileText(item.detail) + "\n";
     }
   }
   text += "\n" +
@@ -132,7 +112,7 @@ int RunCheckCommand(const CheckOptions& options) {
 #ifdef _WIN32
     if (csv) _setmode(_fileno(stdout), _O_BINARY);  // the CSV's own CR LF, not doubled
 #endif
-    const std::string shown = csv ? out : ForConsole(out);
+    const std::string shown = csv ? out : Recoded(out, Encoding::kNative, Encoding::kStdout);
     std::cout.write(shown.data(), static_cast<std::streamsize>(shown.size()));
     std::cout.flush();
     if (!std::cout) {

@@ -1,13 +1,12 @@
 #include "cli/common.h"
 
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
-#include "rights/check.h"
+#include "playlog/text.h"
 #include "rights/report_run.h"
 
 #ifdef _WIN32
@@ -19,29 +18,55 @@ namespace tq8::cli {
 
 namespace {
 
+std::string NativeText(std::string_view native) {
+  return Recoded(native, Encoding::kNative, Encoding::kUtf8);
+}
+
 #ifndef _WIN32
 // The drive letter of a playout path that no mapping reaches; 0 for any other path.
 char UnmappedDrive(const FileSystem& fs, std::string_view path) {
-  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
-  return fs.NativePath(path) ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  if (path.size() < 2 || path[1] != ':' || !IsAsciiLetter(path[0])) return 0;
+  return fs.NativePath(path) ? 0 : AsciiUpper(path[0]);
+}
+#endif
+
+#ifdef _WIN32
+unsigned CodePage(Encoding e) {
+  switch (e) {
+    case Encoding::kUtf8:
+      return CP_UTF8;
+    case Encoding::kNative:
+    case Encoding::kPlayout:
+      return CP_ACP;
+    case Encoding::kStdout:
+      return _isatty(_fileno(stdout)) ? GetConsoleOutputCP() : CP_ACP;
+    case Encoding::kStderr:
+      return _isatty(_fileno(stderr)) ? GetConsoleOutputCP() : CP_ACP;
+  }
+  return CP_ACP;
 }
 #endif
 
 }  // namespace
 
+std::string Recoded(std::string_view text, Encoding from, Encoding to) {
 #ifdef _WIN32
-std::string Recode(std::string_view text, unsigned from, unsigned to) {
-  if (text.empty() || from == to) return std::string(text);
+  const unsigned fromPage = CodePage(from);
+  const unsigned toPage = CodePage(to);
+  if (text.empty() || fromPage == toPage) return std::string(text);
   const int size = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
+  const int wideLength = MultiByteToWideChar(fromPage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideLength);
-  const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  MultiByteToWideChar(fromPage, 0, text.data(), size, wide.data(), wideLength);
+  const int length = WideCharToMultiByte(toPage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   std::string recoded(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(to, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(toPage, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
   return recoded;
-}
+#else
+  if (from == Encoding::kPlayout && to != Encoding::kPlayout) return Cp1250ToUtf8(text);
+  return std::string(text);
 #endif
+}
 
 void AddCommonOptions(CLI::App& command, CommonOptions& options) {
   command
@@ -122,7 +147,7 @@ Station MakeStation(const CommonOptions& options) {
   if (!options.longTime.empty()) station.regional.longTime = options.longTime;
 
   for (const std::string& mapping : options.drives) {
-    if (mapping.size() < 3 || !std::isalpha(static_cast<unsigned char>(mapping[0])) || mapping[1] != '=') {
+    if (mapping.size() < 3 || !IsAsciiLetter(mapping[0]) || mapping[1] != '=') {
       throw CLI::ValidationError("--drive", "expected X=DIR, got \"" + mapping + "\"");
     }
     station.fs.MapDrive(mapping[0], mapping.substr(2));
@@ -169,27 +194,8 @@ CLI::Validator IsoDate() {
 }
 
 void Tell(std::string_view utf8) {
-  std::string line = "tq8report: " + std::string(utf8);
-#ifdef _WIN32
-  line = Recode(line, CP_UTF8, _isatty(_fileno(stderr)) ? GetConsoleOutputCP() : CP_ACP);
-#endif
-  std::cerr << line << '\n' << std::flush;
-}
-
-std::string NativeText(std::string_view native) {
-#ifdef _WIN32
-  return Recode(native, CP_ACP, CP_UTF8);
-#else
-  return std::string(native);
-#endif
-}
-
-std::string PlayoutText(std::string_view bytes) {
-#ifdef _WIN32
-  return Recode(bytes, CP_ACP, CP_UTF8);
-#else
-  return Cp1250ToUtf8(bytes);
-#endif
+  std::cerr << Recoded("tq8report: " + std::string(utf8), Encoding::kUtf8, Encoding::kStderr) << '\n'
+            << std::flush;
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {

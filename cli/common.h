@@ -61,16 +61,16 @@ int RefuseStation(const Station& station, const DateRange& range, bool checkDriv
 // A CLI11 validator for YYYY-MM-DD options.
 CLI::Validator IsoDate();
 
-// Standard error gets UTF-8 on POSIX, the console's code page on a Windows console and the ANSI code
-// page otherwise. Every line starts with "tq8report: ".
+// What a text the command line shows is written in, and what a stream takes. On POSIX native text
+// (paths, the system's messages) and both streams are UTF-8, and the playout files hold Windows-1250;
+// on Windows native and playout text are in the ANSI code page, and a stream takes the console's
+// output code page on a console, the ANSI code page otherwise.
+enum class Encoding { kUtf8, kNative, kPlayout, kStdout, kStderr };
+// The one recoding of console output: text in `from`, in `to`. Playout text is only ever a source.
+std::string Recoded(std::string_view text, Encoding from, Encoding to);
+
+// One line on standard error, starting with "tq8report: ".
 void Tell(std::string_view utf8);
-#ifdef _WIN32
-// Text in one code page, in another.
-std::string Recode(std::string_view text, unsigned from, unsigned to);
-#endif
-// Native paths (the system's own bytes) and texts of the playout files (Windows-1250), as UTF-8.
-std::string NativeText(std::string_view native);
-std::string PlayoutText(std::string_view bytes);
 // A playout path or a name of this computer in its native form, as UTF-8: messages name files one way.
 std::string ShownPath(const Station& station, std::string_view path);
 // An error's text, the file a FileError names in its native form.

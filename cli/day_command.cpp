@@ -11,7 +11,7 @@
 #include "daily/day_load.h"
 #include "playlog/file_error.h"
 #include "playlog/sidecar_cache.h"
-#include "rights/check.h"
+#include "playlog/text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    tq8::cli::Tell(tq8::cli::NativeText(e.what()));
+    tq8::cli::Tell(Recoded(e.what(), tq8::cli::Encoding::kNative, tq8::cli::Encoding::kUtf8));
     return 2;
   } catch (const std::exception& e) {
-    tq8::cli::Tell(tq8::cli::NativeText(e.what()));
+    tq8::cli::Tell(Recoded(e.what(), tq8::cli::Encoding::kNative, tq8::cli::Encoding::kUtf8));
     return 1;
   }
   return exitCode;

@@ -116,13 +116,14 @@ int RunOsa(const OsaOptions& options) {
   }
   if (options.verbose) {
     for (const std::string& sidecar : result.filledWriteBacks)
-      Tell("producer filled in: " + PlayoutText(sidecar));
+      Tell("producer filled in: " + Recoded(sidecar, Encoding::kPlayout, Encoding::kUtf8));
   }
   // Said even when quiet: these files were not written, though the report is complete.
   if (!result.refusedWriteBacks.empty()) {
     Tell(CountText(static_cast<int64_t>(result.refusedWriteBacks.size()), "song sidecar", "song sidecars") +
          " could not be updated with the producer; the report is complete:");
-    for (const std::string& sidecar : result.refusedWriteBacks) Tell("not updated: " + PlayoutText(sidecar));
+    for (const std::string& sidecar : result.refusedWriteBacks)
+      Tell("not updated: " + Recoded(sidecar, Encoding::kPlayout, Encoding::kUtf8));
   }
   return 0;
 }

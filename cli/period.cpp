@@ -1,6 +1,6 @@
 #include "cli/period.h"
 
-#include "rights/check.h"
+#include "playlog/text.h"
 
 namespace tq8::cli {
 
