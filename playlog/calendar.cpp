@@ -1,7 +1,8 @@
 #include "playlog/calendar.h"
 
-#include <cstdio>
 #include <ctime>
+
+#include "playlog/text.h"
 
 namespace tq8 {
 
@@ -14,12 +15,6 @@ bool IsLeapYear(int y) {
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-std::string Digits(int value, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value);
-  return buf;
 }
 
 }  // namespace
@@ -71,19 +66,19 @@ DateTime Now() {
 }
 
 std::string FormatDayLogPart(const Date& d) {
-  return Digits(d.year, 4) + "\\" + Digits(d.month, 2) + "\\" + Digits(d.day, 2);
+  return ZeroPadded(d.year, 4) + "\\" + ZeroPadded(d.month, 2) + "\\" + ZeroPadded(d.day, 2);
 }
 
 std::string FormatMonthPart(const Date& d) {
-  return Digits(d.year, 4) + "\\" + Digits(d.month, 2);
+  return ZeroPadded(d.year, 4) + "\\" + ZeroPadded(d.month, 2);
 }
 
 std::string FormatDottedDate(const Date& d) {
-  return Digits(d.year, 4) + "." + Digits(d.month, 2) + "." + Digits(d.day, 2);
+  return ZeroPadded(d.year, 4) + "." + ZeroPadded(d.month, 2) + "." + ZeroPadded(d.day, 2);
 }
 
 std::string FormatDdMmYy(const Date& d) {
-  return Digits(d.day, 2) + Digits(d.month, 2) + Digits(((d.year % 100) + 100) % 100, 2);
+  return ZeroPadded(d.day, 2) + ZeroPadded(d.month, 2) + ZeroPadded(((d.year % 100) + 100) % 100, 2);
 }
 
 }  // namespace tq8

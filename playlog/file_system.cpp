@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "playlog/file_error.h"
+#include "playlog/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,10 +26,6 @@
 namespace tq8 {
 
 namespace {
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Temporary files are named "~tq8" and eight hexadecimal digits ".tmp", whatever the target: short,
 // so that a target whose name is near the system's limit can still be written.
@@ -296,10 +293,6 @@ void WriteInto(const std::string& given, const std::wstring& target, std::string
 }
 
 #else
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 std::string ReasonOf(int err) {
   switch (err) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "playlog/file_error.h"
+#include "playlog/text.h"
 
 namespace tq8 {
 
@@ -15,14 +16,8 @@ namespace {
 constexpr size_t kMaxValueLength = 2047;
 constexpr uint32_t kNoSection = UINT32_MAX;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 bool IsBreak(char c) {
   return c == '\r' || c == '\n';
-}
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -551,7 +546,6 @@ std::optional<int32_t> ParseProfileInteger(std::string_view text) {
   text.remove_prefix(i);
   if (text.empty()) return std::nullopt;
 
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   size_t hexStart = 0;
   if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') hexStart = 1;
   if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) hexStart = 2;
@@ -562,7 +556,7 @@ std::optional<int32_t> ParseProfileInteger(std::string_view text) {
     int significant = 0;
     for (const char c : digits) {
       int d;
-      if (isDigit(c))
+      if (IsDigit(c))
         d = c - '0';
       else if (c >= 'a' && c <= 'f')
         d = c - 'a' + 10;
@@ -585,7 +579,7 @@ std::optional<int32_t> ParseProfileInteger(std::string_view text) {
   }
   int64_t value = 0;
   for (const char c : text) {
-    if (!isDigit(c)) return std::nullopt;
+    if (!IsDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
     if (value > 2147483648LL) return std::nullopt;
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "playlog/text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -13,19 +15,6 @@
 namespace tq8 {
 
 namespace {
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // One element of a picture: a run of one pattern letter, or literal text.
 struct PictureToken {
@@ -75,12 +64,6 @@ std::vector<PictureToken> Tokenize(std::string_view picture) {
     }
   }
   return tokens;
-}
-
-std::string Number(int value, int minDigits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", minDigits, value);
-  return buf;
 }
 
 constexpr const char* kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -420,7 +403,7 @@ std::string FormatWithPicture(const DateTime& t, std::string_view picture, const
         break;
       case 'd':
         if (n <= 2) {
-          out += Number(t.date.day, n);
+          out += ZeroPadded(t.date.day, n);
         } else {
           const int64_t weekday = ((t.date.DayNumber() % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday
           out += NameOf(kDayNames[weekday], n);
@@ -428,7 +411,7 @@ std::string FormatWithPicture(const DateTime& t, std::string_view picture, const
         break;
       case 'M':
         if (n <= 2) {
-          out += Number(t.date.month, n);
+          out += ZeroPadded(t.date.month, n);
         } else if (t.date.month >= 1 && t.date.month <= 12) {
           out += NameOf(kMonthNames[t.date.month - 1], n);
         }
@@ -437,21 +420,21 @@ std::string FormatWithPicture(const DateTime& t, std::string_view picture, const
         if (n == 1)
           out += std::to_string(((t.date.year % 100) + 100) % 100);
         else if (n == 2)
-          out += Number(((t.date.year % 100) + 100) % 100, 2);
+          out += ZeroPadded(((t.date.year % 100) + 100) % 100, 2);
         else
-          out += Number(t.date.year, 4);
+          out += ZeroPadded(t.date.year, 4);
         break;
       case 'h':
-        out += Number(hour12, n >= 2 ? 2 : 1);
+        out += ZeroPadded(hour12, n >= 2 ? 2 : 1);
         break;
       case 'H':
-        out += Number(t.hour, n >= 2 ? 2 : 1);
+        out += ZeroPadded(t.hour, n >= 2 ? 2 : 1);
         break;
       case 'm':
-        out += Number(t.minute, n >= 2 ? 2 : 1);
+        out += ZeroPadded(t.minute, n >= 2 ? 2 : 1);
         break;
       case 's':
-        out += Number(t.second, n >= 2 ? 2 : 1);
+        out += ZeroPadded(t.second, n >= 2 ? 2 : 1);
         break;
       case 't':
         out += n == 1 ? designator.substr(0, 1) : designator;

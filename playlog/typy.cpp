@@ -2,26 +2,20 @@
 
 #include <optional>
 
+#include "playlog/text.h"
+
 namespace tq8 {
 
 namespace {
 
-std::string TwoDigits(int32_t v) {
-  return (v < 10 ? "0" : "") + std::to_string(v);
-}
-
 // A two-character clock part: two digits, or one digit after a blank or a minus sign.
 std::optional<int32_t> ClockPart(char a, char b) {
-  if (b < '0' || b > '9') return std::nullopt;
+  if (!IsDigit(b)) return std::nullopt;
   const int32_t low = b - '0';
-  if (a >= '0' && a <= '9') return (a - '0') * 10 + low;
+  if (IsDigit(a)) return (a - '0') * 10 + low;
   if (a == ' ') return low;
   if (a == '-') return -low;
   return std::nullopt;
-}
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool KindIs(std::string_view kind, std::string_view upper) {
@@ -41,7 +35,7 @@ std::string SecondsToClock(int32_t seconds) {
   const int32_t hours = seconds / 3600;
   const int32_t minutes = (seconds - hours * 3600) / 60;
   const int32_t rest = seconds - hours * 3600 - minutes * 60;
-  return std::to_string(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(rest);
+  return std::to_string(hours) + ":" + ZeroPadded(minutes, 2) + ":" + ZeroPadded(rest, 2);
 }
 
 int32_t ClockToSeconds(std::string_view text) {
@@ -75,7 +69,7 @@ std::string FormatField(std::string_view text, int width, std::string_view kind)
     const int32_t hours = s / 3600;
     const int32_t minutes = (s - hours * 3600) / 60;
     const int32_t rest = s - hours * 3600 - minutes * 60;
-    result = std::to_string(hours * 60 + minutes) + ":" + TwoDigits(rest);
+    result = std::to_string(hours * 60 + minutes) + ":" + ZeroPadded(rest, 2);
     if (result.size() < 7) result.insert(0, 7 - result.size(), '0');
   } else if (KindIs(kind, "COUNTER")) {
     result = text;
