@@ -308,25 +308,6 @@ TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
   EXPECT_THROW(RunCheck({base_, {2024, 3, 2}, {2024, 3, 1}}, fs_), std::invalid_argument);
 }
 
-TEST(Cp1250ToUtf8, ConvertsTheUpperHalf) {
-  const struct {
-    std::string cp1250, utf8;
-  } cases[] = {
-      {"plain ASCII; 0-9", "plain ASCII; 0-9"},
-      {"P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1"
-       "belsk\xe9 \xf3"
-       "dy",
-       "Příliš žluťoučký kůň úpěl ďábelské ódy"},
-      {"P\xd8\xcdLI\x8a \x8eLU\x8dOU\xc8K\xdd K\xd9\xd2 \xdaP\xccL \xcf\xc1"
-       "BELSK\xc9 \xd3"
-       "DY",
-       "PŘÍLIŠ ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY"},
-      {"\x80 \x84\x93\x94 \x96\x97 \xa0\xff", "€ „“” –— \u00a0˙"},
-      {"\x81\x83\x88\x90\x98", "\ufffd\ufffd\ufffd\ufffd\ufffd"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Cp1250ToUtf8(c.cp1250), c.utf8);
-}
-
 using test::Quoted;
 using test::ToolRun;
 

@@ -28,6 +28,7 @@
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
+#include "playlog/text.h"
 
 #if defined(TQ8REPORT_EXE) && !defined(_WIN32)
 #include <sys/wait.h>
@@ -345,7 +346,7 @@ inline std::string ReversedRangeMessage() {
 #ifdef _WIN32
   return "tq8report: Zadan\xe9 datum DO je men\x9a\xed, ne\x9e datum OD.";
 #else
-  return "tq8report: Zadané datum DO je menší, než datum OD.";
+  return "tq8report: " + std::string(tq8::kReversedRangeText);
 #endif
 }
 
