@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tq8 {
+
+namespace file_system_detail {
+struct StaleTemps;
+}
 
 // An exclusive lock on a file, held for as long as the object lives (FileSystem::TryLockExclusive).
 class FileLock {
@@ -31,6 +36,8 @@ class FileSystem {
  public:
   // Files larger than this are not read (defaults) and not rewritten (FileError).
   static constexpr std::uint64_t kMaxFileSize = 256u << 20;
+
+  FileSystem();
 
   // POSIX only; letter in either case. nativeDir is a native folder.
   void MapDrive(char letter, std::string nativeDir);
@@ -105,6 +112,8 @@ class FileSystem {
 
  private:
   std::map<char, std::string> drives_;  // upper-case letter -> native folder
+  // The folders Replace has looked through for leftover temporary files; copies share it.
+  std::shared_ptr<file_system_detail::StaleTemps> staleTemps_;
 };
 
 }  // namespace tq8

@@ -233,6 +233,25 @@ TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   EXPECT_FALSE(dir.Read(live).has_value());
 }
 
+// A folder is looked through for leftovers once per file system: its copies share what it has
+// listed, and another file system lists the folder afresh.
+TEST(FileSystemLeftovers, EachFileSystemListsAFolderOnce) {
+  TempDir dir;
+  FileSystem fs;
+  fs.Replace(dir.File("song.ini"), "new");  // lists the folder: nothing left over yet
+  const std::string leftover = "~tq8deadbeef.tmp";
+  dir.Write(leftover, "half writ");
+  stdfs::last_write_time(dir.path() / leftover, stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  const FileSystem copy = fs;
+  copy.Replace(dir.File("other.ini"), "new");
+  EXPECT_EQ(dir.Read(leftover), "half writ") << "a copy does not list the folder again";
+
+  const FileSystem another;
+  another.Replace(dir.File("third.ini"), "new");
+  EXPECT_FALSE(dir.Read(leftover).has_value()) << "another file system lists it and removes the leftover";
+}
+
 // Any name the system accepts can be written: the temporary name does not grow with it.
 TEST(FileSystemWrite, ANameNearTheSystemLimit) {
   TempDir dir;

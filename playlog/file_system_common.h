@@ -1,0 +1,112 @@
+// What the two platform halves of the file-system layer share (file_system_posix.cpp,
+// file_system_windows.cpp): the temporary files' names, the lock byte, reading a file once it is open,
+// and the removal of temporary files that crashed writers left. Not for use outside the layer.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "playlog/file_system.h"
+
+namespace tq8::file_system_detail {
+
+#ifdef _WIN32
+using NativeName = std::wstring;  // names are built with the wide calls
+constexpr bool kNamesIgnoreCase = true;
+#else
+using NativeName = std::string;
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
+// A new name for a temporary file, "~tq8" and eight random hexadecimal digits ".tmp".
+std::string TempName();
+// True when name is one Replace gives its temporary files (letter case ignored where names ignore it).
+bool IsTempName(std::string_view name, bool ignoreCase);
+
+// Locks are taken on one byte far beyond any content the program writes (kMaxFileSize): a Windows
+// byte-range lock is mandatory, so it must not cover what the writer writes. Every platform locks
+// the same byte, so a lock taken through a network share by another system is seen too.
+// Two bytes: a Windows writer hands its lock from its writing handle to a reading one (see Replace).
+constexpr uint64_t kLockOffset = 0x7ffffffe;
+constexpr uint32_t kLockLength = 2;
+static_assert(kLockOffset > FileSystem::kMaxFileSize);
+
+// Most files the readers open (sidecars, day logs) are small: the first read goes into a buffer on
+// the stack, and one that comes back short has reached the end, so a small file costs one open, one
+// read and one close. read(buf, n) gives the count read, 0 at the end, -1 on an error.
+constexpr size_t kHeadSize = 16384;
+
+// Takes in the rest of a file whose first kHeadSize bytes are in bytes, up to its end however far
+// it has grown since sizeHint was taken; a file that shrank meanwhile ends early. False on an
+// error or beyond the size limit.
+template <typename ReadFn>
+bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes) {
+  size_t have = bytes.size();
+  bytes.resize(std::max<uint64_t>(sizeHint, have) + kHeadSize);
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() > FileSystem::kMaxFileSize) return false;
+      bytes.resize(bytes.size() + std::max(bytes.size() / 2, kHeadSize));
+    }
+    const long long got = read(bytes.data() + have, bytes.size() - have);
+    if (got < 0) return false;
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  return have <= FileSystem::kMaxFileSize;
+}
+
+// The rest of Read once the platform has opened a regular file (result says kUnreadable):
+// read(buf, n), size() and close() as ReadRest takes them.
+template <typename ReadFn, typename SizeFn, typename CloseFn>
+FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, FileSystem::ReadResult result) {
+  char head[kHeadSize];
+  const long long got = read(head, sizeof head);
+  if (got < 0) {
+    close();
+    return result;
+  }
+  std::string bytes(head, static_cast<size_t>(got));
+  if (static_cast<size_t>(got) == sizeof head) {
+    const uint64_t sizeHint = size();
+    if (sizeHint > FileSystem::kMaxFileSize || !ReadRest(read, sizeHint, bytes)) {
+      close();
+      return result;
+    }
+  }
+  close();
+  result.status = FileSystem::ReadStatus::kOk;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+// The folders a file system has listed for leftover temporary files, and what is still there.
+struct StaleTemps {
+  std::mutex mutex;
+  std::map<NativeName, std::vector<NativeName>> listed;
+};
+
+// Each platform's: an absolute folder (a native path up to a name), the files in it named as
+// temporary files, and the removal of one whose writer is gone (true when it is no longer there).
+bool IsAbsoluteFolder(const NativeName& folder);
+std::vector<NativeName> TempNamesIn(const NativeName& folder);
+bool RemoveIfAbandoned(const NativeName& path);
+
+// A crash between writing a temporary file and putting it in place leaves the temporary file
+// behind; the next replace in that folder removes it, unless its writer still runs (it holds a lock
+// on the file, which a crashed writer's system releases). Each file system (and its copies) lists a
+// folder once: leftovers come from programs that ended before it looked (this one removes its own on
+// every failure), and a music folder of thousands of files is then not listed again for every
+// producer written back; a leftover still locked is tried again at the next replace. A relative
+// folder depends on the current directory, so it is listed every time, as is every folder without
+// a cache.
+void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder);
+
+}  // namespace tq8::file_system_detail

@@ -1,0 +1,446 @@
+// The Windows half of the file-system layer: ANSI paths as they stand, wide calls where a name is
+// built, byte-range locks with LockFileEx, replacement with ReplaceFileW.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "playlog/file_error.h"
+#include "playlog/file_system.h"
+#include "playlog/file_system_common.h"
+#include "playlog/text.h"
+
+namespace tq8 {
+
+using namespace file_system_detail;
+
+namespace {
+
+std::string ReasonOf(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Access denied";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+      return "The folder does not exist";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "Not enough space on the disk";
+    case ERROR_INVALID_NAME:
+      return "The file name is not valid";
+    default:
+      break;
+  }
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = n && text ? std::string(text, n) : "System error " + std::to_string(code);
+  if (text) LocalFree(text);
+  // The error box adds its own full stop.
+  while (!reason.empty() &&
+         (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+// Every folder holds the devices CON, PRN, AUX, NUL, COM0-9 and LPT0-9, whatever the extension:
+// opening "AUX.ini" reaches a serial port, and reading it waits for input. None of them is a file.
+bool IsDeviceName(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  name = name.substr(0, name.find_first_of(".:"));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper;
+  for (const char c : name) upper += AsciiUpper(c);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
+    return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '0' &&
+         upper[3] <= '9';
+}
+
+std::wstring Wide(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+  return wide;
+}
+
+// ReplaceFileW needs full names: under Wine a relative one fails with ERROR_DIRECTORY.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  return full;
+}
+
+// The name of the file an open handle reaches, links followed; fallback when it cannot be told.
+std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return fallback;
+    if (n < name.size()) {
+      name.resize(n);
+      return name;
+    }
+    name.resize(n + 1);
+  }
+  return fallback;
+}
+
+// What a replaced file keeps of its attributes (read-only ones are never replaced).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Locks the lock bytes, or one of them (a writer hands its lock from one handle to another).
+bool LockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, count, 0, &at) != 0;
+}
+
+void UnlockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
+  UnlockFileEx(file, 0, count, 0, &at);
+}
+
+// Where the name begins in a native path: after its last separator or its drive.
+size_t NameStart(std::wstring_view native) {
+  const size_t cut = native.find_last_of(L"\\/:");
+  return cut == std::wstring_view::npos ? 0 : cut + 1;
+}
+
+// Writes every byte; 0 or the error.
+DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 24));
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0) {
+      const DWORD failure = GetLastError();
+      return failure ? failure : ERROR_WRITE_FAULT;
+    }
+    p += written;
+    left -= written;
+  }
+  return 0;
+}
+
+// Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
+// device straight through.
+void WriteInto(const std::string& given, const std::wstring& target, std::string_view bytes, bool regular) {
+  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  DWORD failure = WriteAllTo(file, bytes);
+  if (!failure && regular && !SetEndOfFile(file)) failure = GetLastError();
+  if (!failure && regular && !FlushFileBuffers(file)) failure = GetLastError();
+  CloseHandle(file);
+  if (failure) throw FileError(given, ReasonOf(failure));
+}
+
+}  // namespace
+
+bool file_system_detail::IsAbsoluteFolder(const std::wstring& folder) {
+  return folder.starts_with(L"\\\\") ||
+         (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/'));
+}
+
+// The files of a folder (a native path up to a name) that are named as temporary files.
+std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"~tq8*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string ascii;
+    for (const wchar_t* c = found.cFileName; *c; ++c) ascii += *c < 128 ? static_cast<char>(*c) : '?';
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(ascii, kNamesIgnoreCase)) {
+      names.emplace_back(found.cFileName);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// Removes a temporary file whose writer is gone: a running writer holds its lock. True when the
+// file is no longer there.
+bool file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  }
+  // A writer lets go of its lock just before ReplaceFileW takes its file: one written within the
+  // last minute may still be on its way.
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  constexpr uint64_t kMinute = 60ull * 10'000'000;  // in the 100 ns ticks of FILETIME
+  FILETIME written{};
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const bool settled = GetFileTime(file, nullptr, nullptr, &written) && ticks(written) <= ticks(now) &&
+                       ticks(now) - ticks(written) >= kMinute;
+  // Deleted while this handle holds the lock, so it is the file just found abandoned.
+  const bool gone = settled && LockHandle(file) && DeleteFileW(path.c_str());
+  CloseHandle(file);
+  return gone;
+}
+
+std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
+  return std::string(path);
+}
+
+FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
+  FileStamp stamp;
+  if (native.empty()) return stamp;
+  if (IsDeviceName(native)) return stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
+  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  stamp.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
+  stamp.size = join(data.nFileSizeHigh, data.nFileSizeLow);
+  stamp.modified =
+      static_cast<int64_t>(join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
+  stamp.identity = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
+  return stamp;
+}
+
+bool FileSystem::FileExists(std::string_view path) const {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return false;
+  if (IsDeviceName(*native)) return false;
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileSystem::DirectoryExists(std::string_view path) const {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return false;
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileSystem::Delete(std::string_view path) const {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return true;
+  if (IsDeviceName(*native)) return true;
+  const HANDLE probe =
+      CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool file = GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::wstring target = FinalPath(probe, FullPath(Wide(*native)));
+    CloseHandle(probe);
+    if (file) DeleteFileW(target.c_str());
+  }
+  return !FileExists(path);
+}
+
+FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
+  ReadResult result;
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return result;
+  if (IsDeviceName(*native)) return result;
+  // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
+  HANDLE file =
+      CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
+        err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH && err != ERROR_BAD_NET_NAME) {
+      result.status = ReadStatus::kUnreadable;
+    }
+    return result;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {  // a pipe or a device reached by another name
+    CloseHandle(file);
+    return result;
+  }
+  result.status = ReadStatus::kUnreadable;
+  auto read = [file](char* buf, size_t n) -> long long {
+    DWORD got = 0;
+    if (!ReadFile(file, buf, static_cast<DWORD>(std::min<size_t>(n, 1u << 24)), &got, nullptr)) return -1;
+    return got;
+  };
+  auto size = [file]() -> uint64_t {
+    LARGE_INTEGER s;
+    return GetFileSizeEx(file, &s) ? static_cast<uint64_t>(s.QuadPart) : UINT64_MAX;
+  };
+  auto close = [file] { CloseHandle(file); };
+  return ReadOpened(read, size, close, std::move(result));
+}
+
+void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+  if (IsDeviceName(*native)) return WriteInto(given, Wide(*native), bytes, false);
+  std::wstring target = FullPath(Wide(*native));
+  bool existed = false;
+  DWORD keptAttributes = 0;
+  // Opening follows links: the file it reaches is the one to write.
+  const HANDLE probe = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    existed = true;
+    const DWORD type = GetFileType(probe);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(probe, &info) != 0;
+    target = FinalPath(probe, target);
+    CloseHandle(probe);
+    if (type != FILE_TYPE_DISK) return WriteInto(given, target, bytes, false);
+    if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+      throw FileError(given, "Access denied");
+    }
+    if (known && info.nNumberOfLinks > 1) return WriteInto(given, target, bytes, true);
+    keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
+  }
+  const std::wstring folder = target.substr(0, NameStart(target));
+  RemoveStaleTemps(staleTemps_.get(), folder);
+  std::wstring temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = folder + Wide(TempName());
+    // Shared for reading and deleting, so that ReplaceFileW can take it while this handle keeps
+    // the lock that tells a clean-up its writer is alive.
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    // A folder that takes no new files may still let its file be written.
+    if (existed && err == ERROR_ACCESS_DENIED) return WriteInto(given, target, bytes, true);
+    throw FileError(given, ReasonOf(err));
+  }
+  LockHandle(file);
+  DWORD failure = WriteAllTo(file, bytes);
+  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  // ReplaceFileW refuses a file that any handle holds open (under Wine even one open for reading
+  // alone), so the lock ends here; from now on the fresh write time tells a clean-up that the file
+  // is a live writer's (RemoveIfAbandoned).
+  UnlockHandle(file);
+  CloseHandle(file);
+  if (!failure && existed &&
+      !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                    nullptr)) {
+    failure = GetLastError();
+    // The old file went meanwhile, or (this error, without a backup name) ReplaceFileW removed it
+    // and left the new one waiting: it is then put in place by a rename.
+    if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT || failure == ERROR_FILE_NOT_FOUND) {
+      existed = false;
+      failure = 0;
+    }
+  }
+  if (!failure && !existed &&
+      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failure = GetLastError();
+  }
+  if (failure) DeleteFileW(temp.c_str());
+  // Wine's ReplaceFileW keeps no hidden or system attribute; Windows' does, and then this does nothing.
+  if (!failure && keptAttributes &&
+      (GetFileAttributesW(target.c_str()) & kKeptAttributes) != keptAttributes) {
+    SetFileAttributesW(target.c_str(), keptAttributes);
+  }
+  if (failure) throw FileError(given, ReasonOf(failure));
+}
+
+void FileSystem::CheckReplaceable(std::string_view path) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+  if (IsDeviceName(*native)) return;
+  const DWORD attributes = GetFileAttributesA(native->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, "Access denied");
+    return;
+  }
+  const size_t cut = native->find_last_of("\\/:");
+  if (cut == std::string::npos) return;  // in the current folder
+  const std::string folder = native->substr(0, cut + 1);
+  const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
+  if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw FileError(given, "The folder does not exist");
+  }
+}
+
+std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+  if (IsDeviceName(*native)) throw FileError(given, "The name is reserved for a device");
+  const HANDLE file = CreateFileA(native->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    throw FileError(given, "Access denied");
+  }
+  if (LockHandle(file)) return FileLock(reinterpret_cast<std::intptr_t>(file));
+  const DWORD err = GetLastError();
+  CloseHandle(file);
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION || err == ERROR_IO_PENDING)
+    return std::nullopt;
+  throw FileError(given, ReasonOf(err));
+}
+
+FileLock::~FileLock() {
+  if (handle_ == -1) return;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  UnlockHandle(file);
+  CloseHandle(file);
+}
+
+void FileSystem::ProbeNewFile(std::string_view path) const {
+  const std::string given(path);
+  const auto native = NativePath(path);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+  const std::wstring target = FullPath(Wide(*native));
+  const std::wstring folder = target.substr(0, NameStart(target));
+  std::wstring probe;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    probe = folder + Wide(TempName());
+    file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  CloseHandle(file);
+  DeleteFileW(probe.c_str());
+}
+
+}  // namespace tq8
