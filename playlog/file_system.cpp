@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "playlog/file_error.h"
 #include "playlog/file_system_common.h"
 #include "playlog/text.h"
 
@@ -25,6 +26,13 @@ constexpr size_t kTempDigits = 8;
 constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtension.size();
 
 }  // namespace
+
+std::string file_system_detail::NativeForWriting(const FileSystem& fs, const std::string& given) {
+  auto native = fs.NativePath(given);
+  if (!native) throw FileError(given, "The drive is not mapped to a folder");
+  if (native->empty()) throw FileError(given, "The file name is empty");
+  return std::move(*native);
+}
 
 std::string file_system_detail::TempName() {
   static std::mutex mutex;

@@ -24,6 +24,10 @@ using NativeName = std::string;
 constexpr bool kNamesIgnoreCase = false;
 #endif
 
+// The native path of a file about to be written, created or locked; FileError naming the path as
+// given for an unmapped drive or an empty name.
+std::string NativeForWriting(const FileSystem& fs, const std::string& given);
+
 // A new name for a temporary file, "~tq8" and eight random hexadecimal digits ".tmp".
 std::string TempName();
 // True when name is one Replace gives its temporary files (letter case ignored where names ignore it).

@@ -261,24 +261,22 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
 
 void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
+  const std::string native = NativeForWriting(*this, given);
   std::string target;
   int err = 0;
   struct stat st;
-  const bool existed = ::stat(native->c_str(), &st) == 0;
+  const bool existed = ::stat(native.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
   // Opened by its own name, which also reaches what /dev/stdout and /proc/self/fd/N stand for.
-  if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, *native, bytes, false);
+  if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, native, bytes, false);
   if (existed) {
-    char* real = ::realpath(native->c_str(), nullptr);
+    char* real = ::realpath(native.c_str(), nullptr);
     if (real) {
       target = real;
       std::free(real);
     }
   }
-  if (target.empty() && !ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
+  if (target.empty() && !ResolveLinks(native, target, err)) throw FileError(given, ReasonOf(err));
   // rename() would replace a file without write permission; refuse it as Windows refuses a
   // read-only file. The mode bits decide, since access() says yes to root for everything.
   if (existed && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
@@ -350,17 +348,15 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
 
 void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
+  const std::string native = NativeForWriting(*this, given);
   struct stat st;
-  if (::stat(native->c_str(), &st) == 0) {
+  if (::stat(native.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
     return;
   }
   std::string target;
   int err = 0;
-  if (!ResolveLinks(*native, target, err)) throw FileError(given, ReasonOf(err));
+  if (!ResolveLinks(native, target, err)) throw FileError(given, ReasonOf(err));
   if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     throw FileError(given, "The folder does not exist");
   }
@@ -368,15 +364,13 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
 
 std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
+  const std::string native = NativeForWriting(*this, given);
   // A new lock file is open to every user: a scheduled job and the operator share the station.
-  int fd = ::open(native->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) {
     ::fchmod(fd, 0666);
   } else if (errno == EEXIST) {
-    fd = ::open(native->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }
   if (fd < 0) throw FileError(given, ReasonOf(errno));
   struct stat st;
@@ -398,10 +392,8 @@ FileLock::~FileLock() {
 
 void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
-  const std::string folder = native->substr(0, NameStart(*native));
+  const std::string native = NativeForWriting(*this, given);
+  const std::string folder = native.substr(0, NameStart(native));
   std::string probe;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {

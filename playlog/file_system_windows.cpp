@@ -301,11 +301,9 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
 
 void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
-  if (IsDeviceName(*native)) return WriteInto(given, Wide(*native), bytes, false);
-  std::wstring target = FullPath(Wide(*native));
+  const std::string native = NativeForWriting(*this, given);
+  if (IsDeviceName(native)) return WriteInto(given, Wide(native), bytes, false);
+  std::wstring target = FullPath(Wide(native));
   bool existed = false;
   DWORD keptAttributes = 0;
   // Opening follows links: the file it reaches is the one to write.
@@ -377,18 +375,16 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
 
 void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
-  if (IsDeviceName(*native)) return;
-  const DWORD attributes = GetFileAttributesA(native->c_str());
+  const std::string native = NativeForWriting(*this, given);
+  if (IsDeviceName(native)) return;
+  const DWORD attributes = GetFileAttributesA(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, "Access denied");
     return;
   }
-  const size_t cut = native->find_last_of("\\/:");
+  const size_t cut = native.find_last_of("\\/:");
   if (cut == std::string::npos) return;  // in the current folder
-  const std::string folder = native->substr(0, cut + 1);
+  const std::string folder = native.substr(0, cut + 1);
   const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError(given, "The folder does not exist");
@@ -397,11 +393,9 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
 
 std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
-  if (IsDeviceName(*native)) throw FileError(given, "The name is reserved for a device");
-  const HANDLE file = CreateFileA(native->c_str(), GENERIC_READ | GENERIC_WRITE,
+  const std::string native = NativeForWriting(*this, given);
+  if (IsDeviceName(native)) throw FileError(given, "The name is reserved for a device");
+  const HANDLE file = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
@@ -426,10 +420,8 @@ FileLock::~FileLock() {
 
 void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::string given(path);
-  const auto native = NativePath(path);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
-  const std::wstring target = FullPath(Wide(*native));
+  const std::string native = NativeForWriting(*this, given);
+  const std::wstring target = FullPath(Wide(native));
   const std::wstring folder = target.substr(0, NameStart(target));
   std::wstring probe;
   HANDLE file = INVALID_HANDLE_VALUE;
