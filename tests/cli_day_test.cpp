@@ -298,20 +298,8 @@ TEST_F(CliDay, PlaysOnAnUnmappedDriveAreRefused) {
 // The variables a job may run with: none at all (cron), C, POSIX, C.UTF-8.
 class CliDayLocale : public CliDay {
  protected:
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (size_t k = 0; k < saved_.size(); ++k) {
-      if (saved_[k]) setenv(kNames[k], saved_[k]->c_str(), 1);
-    }
-  }
-  std::vector<std::optional<std::string>> saved_;
+  void SetUp() override { tq8::test::LocaleVariables::Set(nullptr, nullptr, nullptr); }
+  const tq8::test::LocaleVariables saved_;
 };
 
 TEST_F(CliDayLocale, TheCLocaleReadsTheStationsPictures) {
@@ -319,7 +307,7 @@ TEST_F(CliDayLocale, TheCLocaleReadsTheStationsPictures) {
         "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=x.mp3\r\nPlayedTime_1=24.12.2026 6:00:01\r\n");
   for (const char* lcAll : {"", "C", "POSIX", "C.UTF-8"}) {
     SCOPED_TRACE(lcAll);
-    if (*lcAll) setenv("LC_ALL", lcAll, 1);
+    tq8::test::LocaleVariables::Set(*lcAll ? lcAll : nullptr, nullptr, nullptr);
     const ToolRun r = Run("day --base " + Quoted(base_) + " --date 2026-12-24");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,

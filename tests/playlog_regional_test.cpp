@@ -8,6 +8,7 @@
 
 #include "playlog/calendar.h"
 #include "playlog/regional.h"
+#include "tests/test_support.h"
 
 namespace tq8 {
 namespace {
@@ -214,33 +215,10 @@ TEST(Regional, FromSystemGivesUsablePicturesAndRestoresTheLocale) {
 // The locale variables as a scheduled job may have them; restored afterwards.
 class LocaleEnvironment : public ::testing::Test {
  protected:
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (size_t k = 0; k < saved_.size(); ++k) {
-      if (saved_[k]) {
-        setenv(kNames[k], saved_[k]->c_str(), 1);
-      } else {
-        unsetenv(kNames[k]);
-      }
-    }
-  }
   static void Set(const char* lcAll, const char* lcTime, const char* lang) {
-    const char* values[] = {lcAll, lcTime, lang};
-    for (size_t k = 0; k < 3; ++k) {
-      if (values[k]) {
-        setenv(kNames[k], values[k], 1);
-      } else {
-        unsetenv(kNames[k]);
-      }
-    }
+    test::LocaleVariables::Set(lcAll, lcTime, lang);
   }
-  std::vector<std::optional<std::string>> saved_;
+  const test::LocaleVariables saved_;
 };
 
 TEST_F(LocaleEnvironment, TheCLocaleGivesTheFallbackPictures) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -335,6 +336,42 @@ struct ToolRun {
   std::string out;
   std::string err;
 };
+
+#ifndef _WIN32
+// The locale variables a scheduled job may run with (LC_ALL, LC_TIME, LANG), put back as they were
+// when the object goes.
+class LocaleVariables {
+ public:
+  LocaleVariables() {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  ~LocaleVariables() {
+    for (size_t k = 0; k < saved_.size(); ++k) SetOne(kNames[k], saved_[k] ? saved_[k]->c_str() : nullptr);
+  }
+  LocaleVariables(const LocaleVariables&) = delete;
+  LocaleVariables& operator=(const LocaleVariables&) = delete;
+
+  // Each value, or unset for nullptr.
+  static void Set(const char* lcAll, const char* lcTime, const char* lang) {
+    const char* values[] = {lcAll, lcTime, lang};
+    for (size_t k = 0; k < 3; ++k) SetOne(kNames[k], values[k]);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
+  static void SetOne(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::optional<std::string>> saved_;
+};
+#endif
 
 inline std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
