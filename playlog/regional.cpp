@@ -1,7 +1,6 @@
 #include "playlog/regional.h"
 
 #include <clocale>
-#include <cstdio>
 #include <vector>
 
 #include "playlog/text.h"

@@ -1,7 +1,6 @@
 #include "rights/check.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <stdexcept>
