@@ -1,4 +1,9 @@
-#include "app/screenshot.h"
+// screenshots.exe OUT_DIR: pictures of the desktop program's windows for its documentation. It builds
+// the program as reporter.exe does, in the current directory, shows each window in turn, lets it
+// settle and saves it as a bitmap: form1.bmp, form2.bmp, form3.bmp, check.bmp (the check window after
+// "Kontrola") and message.bmp (the box that ends a report run) in OUT_DIR, a folder that exists. Exit
+// code 0 when every picture was saved, 2 otherwise. Not shipped; tools/screenshot.sh runs it.
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -22,6 +27,8 @@ void Settle(ui::Application& app, DWORD ms) {
   }
 }
 
+bool SaveWindowBitmap(HWND hwnd, const std::string& path);
+
 // The message box that ends a report run is modal: a timer, whose ticks the box's own loop
 // handles, saves it and presses its OK.
 std::string messageBoxPicture;
@@ -37,8 +44,8 @@ void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-}  // namespace
-
+// Draws the window (frame included) as it would appear on the screen, into a 24-bit BMP file; false on
+// failure.
 bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   RECT r{};
   if (!GetWindowRect(hwnd, &r)) return false;
@@ -59,7 +66,7 @@ bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   bool ok = false;
   if (memory && bitmap) {
     const HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+    ok = PrintWindow(hwnd, memory, 0) != FALSE;
     GdiFlush();
     SelectObject(memory, old);
   }
@@ -92,7 +99,7 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   Settle(app, 2500);  // the first tick loads today's plays
   failures += !SaveWindowBitmap(reporter.Form1().hwnd(), base + "form1.bmp");
 
-  reporter.Form1().SRColorButton2Click(reporter.Form1().SRColorButton2);
+  reporter.Form1().SRColorButton2Click();
   Settle(app, 1000);
   failures += !SaveWindowBitmap(reporter.Form2().hwnd(), base + "form2.bmp");
 
@@ -115,4 +122,21 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   return failures == 0 ? 0 : 2;
 }
 
+}  // namespace
 }  // namespace tq8
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  if (__argc != 2) {
+    MessageBoxW(nullptr, L"screenshots.exe OUT_DIR", L"screenshots", MB_OK | MB_ICONSTOP);
+    return 2;
+  }
+  try {
+    tq8::ui::Application app(tq8::kApplicationTitle);
+    tq8::Reporter reporter(app, tq8::StartOptions{});
+    reporter.Create();
+    return tq8::RunScreenshots(reporter, __argv[1]);
+  } catch (const std::exception& error) {
+    MessageBoxW(nullptr, tq8::ui::Application::ErrorBoxText(error).c_str(), L"screenshots", MB_OK | MB_ICONSTOP);
+    return 1;
+  }
+}
