@@ -24,10 +24,10 @@ class TForm1 : public ui::Form {
   ui::Label Label1;                // the program's name
   ui::Picture Image2;              // the badge
   ui::ColorButton SRColorButton2;  // "Export do formátu OSA/Intergram"
-  ui::ColorButton KonecBut;
-  ui::Label Label2;  // the notice with the web address, which opens it
-  ui::Timer Timer1;  // the first day load, soon after the start
-  ui::Directories dir1;
+  ui::ColorButton KonecBut;        // "Konec!": ends the program
+  ui::Label Label2;                // the notice with the web address, which opens it
+  ui::Timer Timer1;                // the first day load, soon after the start
+  ui::Directories dir1;            // the current and the desktop directory
 
   DayList dayList;
 

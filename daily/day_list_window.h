@@ -19,14 +19,14 @@ class DayList {
   // Creates the controls on form, whose caption shows the loaded day log's path.
   void Create(ui::Form& form);
 
-  ui::GroupBox GroupBox1;
+  ui::GroupBox GroupBox1;          // the frame of the calendar, the list and the labels
   ui::MonthCalendar datumek;       // the day to list
   ui::ReportList report;           // the day's plays
   ui::Label pocet;                 // the number of listed plays
   ui::Label Label3;                // please-wait notice, under the list while it is hidden
   ui::LineBuffer Memo1;            // the day's CSV, which the CSV button saves
   ui::ColorButton SRColorButton1;  // "Export do CSV"
-  ui::FileDialog SaveDialog1{ui::FileDialog::Kind::kSave};
+  ui::FileDialog SaveDialog1{ui::FileDialog::Kind::kSave};  // where the CSV goes
 
   void datumekClick();
   void SRColorButton1Click();

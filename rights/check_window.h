@@ -24,7 +24,7 @@ class TCheckForm : public ui::Form {
   ui::Label oddily;           // each section's number, title and count
   ui::ReportList nalezy;      // the findings, errors first
   ui::ColorButton UlozitBut;  // "Uložit CSV…"
-  ui::ColorButton ZavriBut;
+  ui::ColorButton ZavriBut;   // "Zavřít"
   ui::FileDialog SaveDialog{ui::FileDialog::Kind::kSave};
 
   // The folder the save dialog starts in, asked at every save.

@@ -44,8 +44,8 @@ void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-// Draws the window (frame included) as it would appear on the screen, into a 24-bit BMP file; false on
-// failure.
+// Saves the screen area of the window (frame included) as a 24-bit BMP; false on failure. Copied from
+// the screen: under Wine, PrintWindow draws neither the frame nor the child controls.
 bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   RECT r{};
   if (!GetWindowRect(hwnd, &r)) return false;
@@ -66,7 +66,7 @@ bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   bool ok = false;
   if (memory && bitmap) {
     const HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = PrintWindow(hwnd, memory, 0) != FALSE;
+    ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
     GdiFlush();
     SelectObject(memory, old);
   }
