@@ -41,11 +41,7 @@ constexpr const wchar_t* kReversedRange = L"Zadané datum DO je menší, než da
 constexpr const wchar_t* kRunInProgress =
     L"Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
-std::wstring WindowText(HWND hwnd) {
-  wchar_t buffer[1024];
-  const int n = GetWindowTextW(hwnd, buffer, 1024);
-  return std::wstring(buffer, static_cast<size_t>(n));
-}
+using ui::WindowText;
 
 std::string CurrentDir() {
   char buffer[MAX_PATH];
