@@ -27,23 +27,6 @@ void Settle(ui::Application& app, DWORD ms) {
   }
 }
 
-bool SaveWindowBitmap(HWND hwnd, const std::string& path);
-
-// The message box that ends a report run is modal: a timer, whose ticks the box's own loop
-// handles, saves it and presses its OK.
-std::string messageBoxPicture;
-bool messageBoxSaved = false;
-
-void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
-  const HWND box = GetActiveWindow();
-  wchar_t className[16] = {};
-  GetClassNameW(box, className, 16);
-  if (!box || std::wstring(className) != L"#32770") return;  // not up yet
-  KillTimer(nullptr, timer);
-  messageBoxSaved = SaveWindowBitmap(box, messageBoxPicture);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-}
-
 // Saves the screen area of the window (frame included) as a 24-bit BMP; false on failure. Copied from
 // the screen: under Wine, PrintWindow draws neither the frame nor the child controls.
 bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
@@ -88,6 +71,21 @@ bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   if (memory) DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+// The message box that ends a report run is modal: a timer, whose ticks the box's own loop
+// handles, saves it and presses its OK.
+std::string messageBoxPicture;
+bool messageBoxSaved = false;
+
+void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND box = GetActiveWindow();
+  wchar_t className[16] = {};
+  GetClassNameW(box, className, 16);
+  if (!box || std::wstring(className) != L"#32770") return;  // not up yet
+  KillTimer(nullptr, timer);
+  messageBoxSaved = SaveWindowBitmap(box, messageBoxPicture);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 int RunScreenshots(Reporter& reporter, const std::string& dir) {
@@ -136,7 +134,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     reporter.Create();
     return tq8::RunScreenshots(reporter, __argv[1]);
   } catch (const std::exception& error) {
-    MessageBoxW(nullptr, tq8::ui::Application::ErrorBoxText(error).c_str(), L"screenshots", MB_OK | MB_ICONSTOP);
+    MessageBoxW(nullptr, tq8::ui::Application::ErrorBoxText(error).c_str(), L"screenshots",
+                MB_OK | MB_ICONSTOP);
     return 1;
   }
 }
