@@ -1,18 +1,15 @@
 #include "app/form1.h"
 
-#include "app/palette.h"
 #include "app/pictures.h"
-#include "app/reporter.h"
-#include "rights/export_window.h"
 
 namespace tq8 {
 namespace {
 
-using palette::kBlue;
-using palette::kOrange;
-using palette::kRed;
-using palette::kWhite;
-using palette::kWindowBackground;
+using ui::palette::kBlue;
+using ui::palette::kOrange;
+using ui::palette::kRed;
+using ui::palette::kWhite;
+using ui::palette::kWindowBackground;
 
 // The frame and header at 96 dpi.
 constexpr int kClientWidth = 901;
@@ -32,31 +29,33 @@ constexpr const char* kNoticeText = "© Reporter for Talvora 8 — reporter.exam
 
 }  // namespace
 
-TForm1::TForm1(Reporter& reporter) : ui::Form(reporter.application()), reporter_(reporter) {
-  dir1.currentSource = [this] { return reporter_.options().currentDirectory(); };
-  dir1.desktopSource = [this] { return reporter_.options().desktopDirectory(); };
+TForm1::TForm1(ui::Application& app, const StartOptions& options, Station& station,
+               ui::Navigation& navigation)
+    : ui::Form(app), dayList(station), options_(options), station_(station), navigation_(navigation) {
+  dir1.currentSource = [this] { return options_.currentDirectory(); };
+  dir1.desktopSource = [this] { return options_.desktopDirectory(); };
 }
 
 void TForm1::Create() {
   windowIcon_ = MakeWindowIcon(GetSystemMetrics(SM_CXICON));
-  ui::FormArgs args;
-  args.caption = kStartCaption;
-  args.border = ui::BorderStyle::kDialog;
-  args.icons = ui::BorderIcons{.systemMenu = true, .minimize = false, .maximize = false};
-  args.width = kClientWidth;
-  args.height = kClientHeight;
-  args.clientSize = true;
-  args.background = kWindowBackground;
-  args.icon = windowIcon_;
-  CreateForm(args);
+  CreateForm(ui::FormArgs{.caption = kStartCaption,
+                          .border = ui::BorderStyle::kDialog,
+                          .icons = ui::BorderIcons{.systemMenu = true, .minimize = false, .maximize = false},
+                          .width = kClientWidth,
+                          .height = kClientHeight,
+                          .clientSize = true,
+                          .background = kWindowBackground,
+                          .icon = windowIcon_});
 
   CreateHeader();
-  CreateDayList();
+  dayList.Create(*this);
+  // Tab goes as the eye does: the calendar and the list, then the buttons below from left to right.
+  ui::SetTabOrder({&dayList.GroupBox1, &SRColorButton2, &dayList.SRColorButton1, &KonecBut});
 
   Timer1.Create(application(), kStartTimerMs, true);
-  Timer1.OnTimer = [this](ui::Component& s) { Timer1Timer(s); };
+  Timer1.OnTimer = [this] { Timer1Timer(); };
 
-  application().Dispatch([this] { FormCreate(*this); });
+  application().Dispatch([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
@@ -84,13 +83,13 @@ void TForm1::CreateHeader() {
                                                    .caption = "Export do formátu OSA/Intergram",
                                                    .colour = kOrange,
                                                    .font = ui::Arial(16, ui::WindowTextColour())});
-  SRColorButton2.OnClick = [this](ui::Component& s) { SRColorButton2Click(s); };
+  SRColorButton2.OnClick = [this] { SRColorButton2Click(); };
 
   KonecBut.Create(*this, ui::ColorButtonArgs{.bounds = kEndButton,
                                              .caption = "Konec!",
                                              .colour = kRed,
                                              .font = ui::Arial(16, ui::WindowTextColour())});
-  KonecBut.OnClick = [this](ui::Component& s) { KonecButClick(s); };
+  KonecBut.OnClick = [this] { KonecButClick(); };
 
   ui::FontDesc link = ui::Arial(15, kBlue);
   link.underline = true;
@@ -99,36 +98,36 @@ void TForm1::CreateHeader() {
                                      .align = ui::Align::kCenter,
                                      .font = link,
                                      .handCursor = true});
-  Label2.OnClick = [this](ui::Component& s) { Label2Click(s); };
+  Label2.OnClick = [this] { Label2Click(); };
 }
 
-void TForm1::FormCreate(ui::Component&) {
-  const std::vector<std::string>& args = reporter_.options().args;
-  if (!args.empty() && args.front() == "C") reporter_.options().setCurrentDirectory("C:\\TQ8");
-  BaseDir = dir1.CurrentDirectory();
-  SaveDialog1.SetInitialDirAnsi(dir1.DesktopDirectory());
+void TForm1::FormCreate() {
+  const std::vector<std::string>& args = options_.args;
+  if (!args.empty() && args.front() == "C") options_.setCurrentDirectory("C:\\TQ8");
+  station_.baseDir = dir1.CurrentDirectory();
+  dayList.SaveDialog1.SetInitialDirAnsi(dir1.DesktopDirectory());
   RunState = "START";
 }
 
-void TForm1::Timer1Timer(ui::Component&) {
+void TForm1::Timer1Timer() {
   if (RunState != "START") return;
   RunState = "RUN";
   Timer1.SetInterval(kRunTimerMs);
-  datumek.SetDate(reporter_.Now().date);
-  datumekClick(datumek);
+  dayList.datumek.SetDate(station_.Now().date);
+  dayList.datumekClick();
 }
 
-void TForm1::SRColorButton2Click(ui::Component&) {
-  reporter_.Form2().Show();
+void TForm1::SRColorButton2Click() {
+  navigation_.ShowExport();
   Hide();
 }
 
-void TForm1::KonecButClick(ui::Component&) {
+void TForm1::KonecButClick() {
   Close();
 }
 
-void TForm1::Label2Click(ui::Component&) {
-  reporter_.options().openWebPage(kWebAddress);
+void TForm1::Label2Click() {
+  options_.openWebPage(kWebAddress);
 }
 
 }  // namespace tq8

@@ -1,19 +1,19 @@
-// The main window: frame, header and navigation (app/form1.cpp), the day list and the CSV button
-// (daily/day_list_window.cpp).
+// The main window: frame, header and navigation, and the day list (daily/day_list_window.h) it owns.
 #pragma once
 
 #include <string>
 
-#include "daily/day_load.h"
+#include "app/reporter.h"
+#include "daily/day_list_window.h"
+#include "playlog/station.h"
 #include "toolkit/toolkit.h"
 
 namespace tq8 {
 
-class Reporter;
-
 class TForm1 : public ui::Form {
  public:
-  explicit TForm1(Reporter& reporter);
+  // FormCreate settles station.baseDir.
+  TForm1(ui::Application& app, const StartOptions& options, Station& station, ui::Navigation& navigation);
   ~TForm1() override;
 
   // Creates the window and its controls, then runs FormCreate.
@@ -21,51 +21,31 @@ class TForm1 : public ui::Form {
 
   // Frame, header and navigation.
   ui::Picture logo;
-  ui::Label Label1;
-  ui::Picture Image2;
-  ui::ColorButton SRColorButton2;
-  ui::ColorButton KonecBut;
-  ui::Label Label2;
-  ui::Timer Timer1;
-  ui::Directories dir1;
+  ui::Label Label1;                // the program's name
+  ui::Picture Image2;              // the badge
+  ui::ColorButton SRColorButton2;  // "Export do formátu OSA/Intergram"
+  ui::ColorButton KonecBut;        // "Konec!": ends the program
+  ui::Label Label2;                // the notice with the web address, which opens it
+  ui::Timer Timer1;                // the first day load, soon after the start
+  ui::Directories dir1;            // the current and the desktop directory
 
-  // The day list.
-  ui::GroupBox GroupBox1;
-  ui::MonthCalendar datumek;
-  ui::ReportList report;
-  ui::Label pocet;
-  ui::Label Label3;
-  ui::LineBuffer Memo1;
+  DayList dayList;
 
-  // The CSV export.
-  ui::ColorButton SRColorButton1;
-  ui::FileDialog SaveDialog1{ui::FileDialog::Kind::kSave};
-
-  // Ends with one backslash; set once by FormCreate.
-  std::string BaseDir;
   // "START" until the first tick, "RUN" from then on.
   std::string RunState;
 
-  void FormCreate(ui::Component& sender);
-  void Timer1Timer(ui::Component& sender);
-  void SRColorButton2Click(ui::Component& sender);
-  void KonecButClick(ui::Component& sender);
-  void Label2Click(ui::Component& sender);
-
-  void datumekClick(ui::Component& sender);
-  void SRColorButton1Click(ui::Component& sender);
-
-  // The rows and counts of the last day load, which the list shows.
-  const DayLoad& LastLoad() const { return lastLoad_; }
-
-  Reporter& reporter() const { return reporter_; }
+  void FormCreate();
+  void Timer1Timer();
+  void SRColorButton2Click();
+  void KonecButClick();
+  void Label2Click();
 
  private:
   void CreateHeader();
-  void CreateDayList();
 
-  Reporter& reporter_;
-  DayLoad lastLoad_;
+  const StartOptions& options_;
+  Station& station_;
+  ui::Navigation& navigation_;
   ui::Bitmap iconBitmap_;
   HICON windowIcon_ = nullptr;
 };

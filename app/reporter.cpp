@@ -7,10 +7,10 @@
 
 namespace tq8 {
 
-Reporter::Reporter(ui::Application& app, StartOptions options)
-    : app_(app),
-      options_(std::move(options)),
-      regional_(options_.regional ? *options_.regional : RegionalSettings::FromSystem()) {}
+Reporter::Reporter(ui::Application& app, StartOptions options) : app_(app), options_(std::move(options)) {
+  station_.regional = options_.regional ? *options_.regional : RegionalSettings::FromSystem();
+  station_.clock = options_.now;
+}
 
 // The forms go in reverse order of creation, the main form last.
 Reporter::~Reporter() {
@@ -22,18 +22,40 @@ Reporter::~Reporter() {
 
 void Reporter::Create() {
   app_.SetTitle(kApplicationTitle);
-  form1_ = std::make_unique<TForm1>(*this);
+  form1_ = std::make_unique<TForm1>(app_, options_, station_, *this);
   form1_->Create();
-  form2_ = std::make_unique<TForm2>(*this);
+  form3_ = std::make_unique<TForm3>(app_, *this);
+  checkForm_ = std::make_unique<TCheckForm>(app_, station_);
+  form2_ = std::make_unique<TForm2>(app_, station_, *this, *form3_, *checkForm_);
   form2_->Create();
-  form3_ = std::make_unique<TForm3>(*this);
   form3_->Create();
-  checkForm_ = std::make_unique<TCheckForm>(*this);
   checkForm_->Create();
+  // The check's CSV is offered where the day's CSV is.
+  checkForm_->saveFolder = [this] { return form1_->dayList.SaveDialog1.initialDir; };
 }
 
 int Reporter::Run() {
   return app_.Run();
+}
+
+void Reporter::ShowMain() {
+  form1_->Show();
+}
+
+void Reporter::ShowExport() {
+  form2_->Show();
+}
+
+void Reporter::ShowProgress() {
+  form3_->Show();
+}
+
+void Reporter::CloseProgress() {
+  form3_->Close();
+}
+
+void Reporter::ShowCheck() {
+  checkForm_->ShowResult();
 }
 
 }  // namespace tq8

@@ -1,6 +1,6 @@
 // The desktop program as one object: the application title, the three windows and the check window
-// created once in their order, and what every window shares (file system, regional settings, clock). Tests
-// build it with their own start options instead of going through WinMain.
+// created once in their order, the station they share, and the way between them. Tests build it with
+// their own start options instead of going through WinMain.
 #pragma once
 
 #include <functional>
@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "playlog/calendar.h"
-#include "playlog/file_system.h"
 #include "playlog/regional.h"
+#include "playlog/station.h"
 #include "toolkit/application.h"
+#include "toolkit/navigation.h"
 #include "toolkit/system.h"
 
 namespace tq8 {
@@ -40,10 +41,10 @@ struct StartOptions {
   std::optional<RegionalSettings> regional;  // default: the user's settings
 };
 
-class Reporter {
+class Reporter : public ui::Navigation {
  public:
   Reporter(ui::Application& app, StartOptions options);
-  ~Reporter();
+  ~Reporter() override;
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
 
@@ -59,16 +60,19 @@ class Reporter {
   TCheckForm& CheckForm() const { return *checkForm_; }
 
   ui::Application& application() const { return app_; }
-  const StartOptions& options() const { return options_; }
-  const FileSystem& fileSystem() const { return fileSystem_; }
-  const RegionalSettings& regional() const { return regional_; }
-  DateTime Now() const { return options_.now(); }
+  // The base directory is the one Form1's FormCreate settled.
+  const Station& station() const { return station_; }
+
+  void ShowMain() override;
+  void ShowExport() override;
+  void ShowProgress() override;
+  void CloseProgress() override;
+  void ShowCheck() override;
 
  private:
   ui::Application& app_;
   StartOptions options_;
-  FileSystem fileSystem_;
-  RegionalSettings regional_;
+  Station station_;
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TForm3> form3_;

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   Reporter reporter(app, StartOptions{});
   reporter.Create();
   reporter.Form1().Show();
-  reporter.Form1().SRColorButton2Click(reporter.Form1().SRColorButton2);
+  reporter.Form1().SRColorButton2Click();
   TForm2& form2 = reporter.Form2();
 
   // The pump with nothing waiting: what letting messages through costs by itself.

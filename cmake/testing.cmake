@@ -35,7 +35,8 @@ function(tq8_add_gtest target)
 endfunction()
 
 # tq8_folder_library(name [DEPS ...]): the folder's core library from every *.cpp except its window
-# files (*_window.cpp), which app/ builds into the desktop program. Core code is portable.
+# files (*_window.cpp), which the folder builds as its window library in the Windows build. Core code
+# is portable.
 function(tq8_folder_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB core CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,19 +1,15 @@
-// The main window's day list and CSV button: the calendar, the list of the day's plays, the count
-// label, the please-wait label and the CSV buffer, and the day load that fills them.
+#include "daily/day_list_window.h"
+
 #include <string>
 
-#include "app/form1.h"
-#include "app/palette.h"
-#include "app/reporter.h"
-#include "daily/day_load.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
 namespace {
 
-using palette::kBlack;
-using palette::kOrange;
-using palette::kWhite;
+using ui::palette::kBlack;
+using ui::palette::kOrange;
+using ui::palette::kWhite;
 
 constexpr COLORREF kGroupBackground = RGB(0, 64, 128);
 constexpr COLORREF kListBackground = RGB(255, 255, 128);
@@ -53,14 +49,15 @@ const std::string& Cell(const DayRow& row, int column) {
 
 }  // namespace
 
-void TForm1::CreateDayList() {
-  GroupBox1.Create(*this, ui::GroupBoxArgs{.bounds = kGroupBox,
-                                           .caption = " Denní report odehraných souborů: ",
-                                           .background = kGroupBackground,
-                                           .font = ui::Arial(15, kWhite)});
+void DayList::Create(ui::Form& form) {
+  form_ = &form;
+  GroupBox1.Create(form, ui::GroupBoxArgs{.bounds = kGroupBox,
+                                          .caption = " Denní report odehraných souborů: ",
+                                          .background = kGroupBackground,
+                                          .font = ui::Arial(15, kWhite)});
 
   datumek.Create(GroupBox1, ui::MonthCalendarArgs{.bounds = kCalendar});
-  datumek.OnClick = [this](ui::Component& s) { datumekClick(s); };
+  datumek.OnClick = [this] { datumekClick(); };
 
   // The list is created before the please-wait label, so it lies on top and covers it.
   report.Create(GroupBox1, ui::ReportListArgs{.bounds = kList,
@@ -92,13 +89,11 @@ void TForm1::CreateDayList() {
   SetWindowPos(report.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowPos(datumek.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  SRColorButton1.Create(*this, ui::ColorButtonArgs{.bounds = kCsvButton,
-                                                   .caption = "Export do CSV",
-                                                   .colour = kOrange,
-                                                   .font = ui::Arial(16, ui::WindowTextColour())});
-  SRColorButton1.OnClick = [this](ui::Component& s) { SRColorButton1Click(s); };
-  // Tab goes as the eye does: the calendar and the list, then the buttons below from left to right.
-  ui::SetTabOrder({&GroupBox1, &SRColorButton2, &SRColorButton1, &KonecBut});
+  SRColorButton1.Create(form, ui::ColorButtonArgs{.bounds = kCsvButton,
+                                                  .caption = "Export do CSV",
+                                                  .colour = kOrange,
+                                                  .font = ui::Arial(16, ui::WindowTextColour())});
+  SRColorButton1.OnClick = [this] { SRColorButton1Click(); };
 
   SaveDialog1.title = "CSV Export";
   SaveDialog1.filters = {{"Export do CSV", "*.csv"}};
@@ -109,7 +104,7 @@ void TForm1::CreateDayList() {
   SaveDialog1.options.enableSizing = true;
 }
 
-void TForm1::datumekClick(ui::Component&) {
+void DayList::datumekClick() {
   // No messages pass until the load ends, so the waiting state reaches the screen only through
   // these forced repaints.
   report.Hide();
@@ -125,8 +120,8 @@ void TForm1::datumekClick(ui::Component&) {
   Memo1.Clear();
 
   const Date day = datumek.DateValue();
-  SetCaptionAnsi(DayLogPath(BaseDir, day));
-  DayLoad load = LoadDay(BaseDir, day, reporter_.regional(), reporter_.fileSystem(), reporter_.Now());
+  form_->SetCaptionAnsi(DayLogPath(station_.baseDir, day));
+  DayLoad load = LoadDay(station_.baseDir, day, station_.regional, station_.fs, station_.Now());
 
   lastLoad_ = std::move(load);
   Memo1.SetText(lastLoad_.csv);
@@ -136,10 +131,10 @@ void TForm1::datumekClick(ui::Component&) {
   report.Show();
 }
 
-void TForm1::SRColorButton1Click(ui::Component&) {
+void DayList::SRColorButton1Click() {
   SaveDialog1.SetFileNameAnsi(FormatDottedDate(datumek.DateValue()) + ".csv");
-  if (!SaveDialog1.Execute(hwnd())) return;
-  Memo1.SaveToFile(reporter_.fileSystem(), SaveDialog1.FileNameAnsi());
+  if (!SaveDialog1.Execute(form_->hwnd())) return;
+  Memo1.SaveToFile(station_.fs, SaveDialog1.FileNameAnsi());
 }
 
 }  // namespace tq8

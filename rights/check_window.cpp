@@ -4,19 +4,17 @@
 #include <string>
 #include <utility>
 
-#include "app/form1.h"
-#include "app/palette.h"
-#include "app/reporter.h"
+#include "playlog/text.h"
 #include "rights/check_csv.h"
 
 namespace tq8 {
 namespace {
 
-using palette::kBlack;
-using palette::kOrange;
-using palette::kRed;
-using palette::kWhite;
-using palette::kWindowBackground;
+using ui::palette::kBlack;
+using ui::palette::kOrange;
+using ui::palette::kRed;
+using ui::palette::kWhite;
+using ui::palette::kWindowBackground;
 
 // The frame at 96 dpi.
 constexpr int kClientWidth = 900;
@@ -39,10 +37,10 @@ std::string SeverityText(CheckSeverity s) {
 
 std::string SummaryText(const CheckResult& result) {
   const std::string notes =
-      ui::CzechCount(static_cast<long long>(result.Notes()), "poznámka", "poznámky", "poznámek");
+      CzechCount(static_cast<int64_t>(result.Notes()), "poznámka", "poznámky", "poznámek");
   if (result.Errors() == 0) return result.Notes() == 0 ? kClean : std::string(kClean) + " Jen " + notes + ".";
-  return "Nalezeno: " + ui::CzechCount(static_cast<long long>(result.Errors()), "chyba", "chyby", "chyb") +
-         ", " + notes + ".";
+  return "Nalezeno: " + CzechCount(static_cast<int64_t>(result.Errors()), "chyba", "chyby", "chyb") + ", " +
+         notes + ".";
 }
 
 // One line a section: its number, whether its findings are errors or notes, its title and count.
@@ -59,20 +57,18 @@ std::string SectionsText(const CheckResult& result) {
 
 }  // namespace
 
-TCheckForm::TCheckForm(Reporter& reporter) : ui::Form(reporter.application()), reporter_(reporter) {}
+TCheckForm::TCheckForm(ui::Application& app, const Station& station) : ui::Form(app), station_(station) {}
 
 void TCheckForm::Create() {
-  ui::FormArgs args;
-  args.caption = "Kontrola reportu";
-  args.border = ui::BorderStyle::kSingle;
-  args.icons = ui::BorderIcons{.systemMenu = true, .minimize = false, .maximize = false};
-  args.width = kClientWidth;
-  args.height = kClientHeight;
-  args.clientSize = true;
-  args.background = kWindowBackground;
-  CreateForm(args);
+  CreateForm(ui::FormArgs{.caption = "Kontrola reportu",
+                          .border = ui::BorderStyle::kSingle,
+                          .icons = ui::BorderIcons{.systemMenu = true, .minimize = false, .maximize = false},
+                          .width = kClientWidth,
+                          .height = kClientHeight,
+                          .clientSize = true,
+                          .background = kWindowBackground});
   CreateControls();
-  OnEscapeKey = [this](ui::Component&) { ZavriBut.Click(); };
+  OnEscapeKey = [this] { ZavriBut.Click(); };
 }
 
 void TCheckForm::CreateControls() {
@@ -94,12 +90,12 @@ void TCheckForm::CreateControls() {
                                               .caption = "Uložit CSV…",
                                               .colour = kOrange,
                                               .font = ui::Arial(16, ui::WindowTextColour())});
-  UlozitBut.OnClick = [this](ui::Component& s) { UlozitButClick(s); };
+  UlozitBut.OnClick = [this] { UlozitButClick(); };
   ZavriBut.Create(*this, ui::ColorButtonArgs{.bounds = kCloseButton,
                                              .caption = "Zavřít",
                                              .colour = kRed,
                                              .font = ui::Arial(16, ui::WindowTextColour())});
-  ZavriBut.OnClick = [this](ui::Component& s) { ZavriButClick(s); };
+  ZavriBut.OnClick = [this] { ZavriButClick(); };
 
   SaveDialog.title = "Uložit CSV";
   SaveDialog.filters = {{"CSV", "*.csv"}};
@@ -108,7 +104,7 @@ void TCheckForm::CreateControls() {
       .overwritePrompt = true, .hideReadOnly = true, .noChangeDir = true, .enableSizing = true};
 }
 
-void TCheckForm::ShowResult(const CheckRequest& request, CheckResult result) {
+void TCheckForm::SetResult(const CheckRequest& request, CheckResult result) {
   request_ = request;
   result_ = std::move(result);
   rows_.clear();
@@ -122,6 +118,9 @@ void TCheckForm::ShowResult(const CheckRequest& request, CheckResult result) {
   souhrn.SetText(SummaryText(result_));
   oddily.SetText(SectionsText(result_));
   nalezy.SetRowCount(static_cast<int>(rows_.size()));
+}
+
+void TCheckForm::ShowResult() {
   Show();
   SetFocus(rows_.empty() ? ZavriBut.hwnd() : nalezy.hwnd());
 }
@@ -136,7 +135,7 @@ std::wstring TCheckForm::Cell(int row, int column) const {
     case kSection:
       return std::to_wstring(static_cast<int>(r.section));
     case kDay:
-      return item.day ? ui::FromAnsi(FormatDate(*item.day, reporter_.regional())) : std::wstring();
+      return item.day ? ui::FromAnsi(FormatDate(*item.day, station_.regional)) : std::wstring();
     case kRecord:
       return item.record != 0 ? std::to_wstring(item.record) : std::wstring();
     case kFile:
@@ -148,15 +147,15 @@ std::wstring TCheckForm::Cell(int row, int column) const {
   }
 }
 
-void TCheckForm::UlozitButClick(ui::Component&) {
-  SaveDialog.initialDir = reporter_.Form1().SaveDialog1.initialDir;
+void TCheckForm::UlozitButClick() {
+  if (saveFolder) SaveDialog.initialDir = saveFolder();
   SaveDialog.SetFileNameAnsi("kontrola-" + IsoDateText(request_.from) + "-" + IsoDateText(request_.to) +
                              ".csv");
   if (!SaveDialog.Execute(hwnd())) return;
-  reporter_.fileSystem().Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_));
+  station_.fs.Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_));
 }
 
-void TCheckForm::ZavriButClick(ui::Component&) {
+void TCheckForm::ZavriButClick() {
   Close();
 }
 

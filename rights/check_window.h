@@ -3,34 +3,40 @@
 // window runs the check.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "playlog/station.h"
 #include "rights/check.h"
 #include "toolkit/toolkit.h"
 
 namespace tq8 {
 
-class Reporter;
-
 class TCheckForm : public ui::Form {
  public:
-  explicit TCheckForm(Reporter& reporter);
+  TCheckForm(ui::Application& app, const Station& station);
 
   // Creates the window hidden, with its controls.
   void Create();
 
-  ui::Label souhrn;  // errors and notes, or that nothing would distort the report
-  ui::Label oddily;  // each section's number, title and count
-  ui::ReportList nalezy;
-  ui::ColorButton UlozitBut;
-  ui::ColorButton ZavriBut;
+  ui::Label souhrn;           // errors and notes, or that nothing would distort the report
+  ui::Label oddily;           // each section's number, title and count
+  ui::ReportList nalezy;      // the findings, errors first
+  ui::ColorButton UlozitBut;  // "Uložit CSV…"
+  ui::ColorButton ZavriBut;   // "Zavřít"
   ui::FileDialog SaveDialog{ui::FileDialog::Kind::kSave};
 
-  // Fills the window with the check of request and shows it.
-  void ShowResult(const CheckRequest& request, CheckResult result);
+  // The folder the save dialog starts in, asked at every save.
+  std::function<std::wstring()> saveFolder;
 
-  void UlozitButClick(ui::Component& sender);
-  void ZavriButClick(ui::Component& sender);
+  // Fills the window with the check of request; ShowResult shows it.
+  void SetResult(const CheckRequest& request, CheckResult result);
+  // Shows the window with the focus on the findings, or on "Zavřít" when there are none.
+  void ShowResult();
+
+  void UlozitButClick();
+  void ZavriButClick();
 
   const CheckResult& Result() const { return result_; }
 
@@ -38,7 +44,7 @@ class TCheckForm : public ui::Form {
   void CreateControls();
   std::wstring Cell(int row, int column) const;
 
-  Reporter& reporter_;
+  const Station& station_;
   CheckRequest request_;
   CheckResult result_;
   struct Row {

@@ -5,23 +5,19 @@
 #include <string>
 #include <utility>
 
-#include "app/form1.h"
-#include "app/palette.h"
-#include "app/reporter.h"
+#include "playlog/text.h"
 #include "rights/check.h"
-#include "rights/check_window.h"
-#include "rights/progress_window.h"
 #include "rights/report_output.h"
 #include "rights/report_run.h"
 
 namespace tq8 {
 namespace {
 
-using palette::kLime;
-using palette::kOrange;
-using palette::kRed;
-using palette::kWhite;
-using palette::kWindowBackground;
+using ui::palette::kLime;
+using ui::palette::kOrange;
+using ui::palette::kRed;
+using ui::palette::kWhite;
+using ui::palette::kWindowBackground;
 
 // The frame at 96 dpi.
 constexpr int kClientWidth = 464;
@@ -50,7 +46,6 @@ constexpr ui::Rect kCheckButton{328, 437, 113, 20};
 constexpr COLORREF kCheckColour = RGB(255, 176, 96);  // a lighter shade of the Status orange
 
 constexpr int kDefaultRangeDays = 90;
-constexpr const char* kReversedRange = "Zadané datum DO je menší, než datum OD.";
 constexpr const char* kRunInProgress = "Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
 // "do 1 souboru", "do 3 souborů": the genitive after "do".
@@ -63,7 +58,7 @@ std::string RefusedWriteBacksText(size_t count) {
 // write-backs, if any. fullPath is ANSI.
 std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
   std::string text = "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " +
-                     ui::CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
+                     CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
   if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
   return text;
 }
@@ -90,25 +85,25 @@ class RunPosts : public ProgressPosts {
 
 }  // namespace
 
-TForm2::TForm2(Reporter& reporter) : ui::Form(reporter.application()), reporter_(reporter) {}
+TForm2::TForm2(ui::Application& app, const Station& station, ui::Navigation& navigation, TForm3& progress,
+               TCheckForm& check)
+    : ui::Form(app), station_(station), navigation_(navigation), progress_(progress), check_(check) {}
 
 void TForm2::Create() {
-  ui::FormArgs args;
-  args.caption = "Export do formátu OSA / Intergram";
-  args.border = ui::BorderStyle::kSingle;
-  args.icons = ui::BorderIcons{.systemMenu = false, .minimize = false, .maximize = false};
-  args.width = kClientWidth;
-  args.height = kClientHeight;
-  args.clientSize = true;
-  args.background = kWindowBackground;
-  CreateForm(args);
-  OnShow = [this](ui::Component& s) { FormShow(s); };
+  CreateForm(ui::FormArgs{.caption = "Export do formátu OSA / Intergram",
+                          .border = ui::BorderStyle::kSingle,
+                          .icons = ui::BorderIcons{.systemMenu = false, .minimize = false, .maximize = false},
+                          .width = kClientWidth,
+                          .height = kClientHeight,
+                          .clientSize = true,
+                          .background = kWindowBackground});
+  OnShow = [this] { FormShow(); };
   CreateControls();
   // Enter in the output box reports, Esc goes back; both do nothing while their button is disabled.
   OnEnterKey = [this](ui::Component& s) {
     if (&s == &VystupniSoubor.edit) RepBut.Click();
   };
-  OnEscapeKey = [this](ui::Component&) { ZavriBut.Click(); };
+  OnEscapeKey = [this] { ZavriBut.Click(); };
 }
 
 void TForm2::CreateControls() {
@@ -154,48 +149,47 @@ void TForm2::CreateControls() {
                                            .caption = "Reportovat",
                                            .colour = kLime,
                                            .font = ui::Arial(19, ui::WindowTextColour())});
-  RepBut.OnClick = [this](ui::Component& s) { RepButClick(s); };
+  RepBut.OnClick = [this] { RepButClick(); };
   ZavriBut.Create(*this, ui::ColorButtonArgs{.bounds = kCloseButton,
                                              .caption = "Zavřít",
                                              .colour = kRed,
                                              .font = ui::Arial(19, ui::WindowTextColour())});
-  ZavriBut.OnClick = [this](ui::Component& s) { ZavriButClick(s); };
+  ZavriBut.OnClick = [this] { ZavriButClick(); };
   stat.Create(*this, ui::ColorButtonArgs{.bounds = kStatusButton,
                                          .caption = "Status",
                                          .colour = kOrange,
                                          .font = ui::Arial(13, ui::WindowTextColour()),
                                          .enabled = false});
-  stat.OnClick = [this](ui::Component& s) { statClick(s); };
+  stat.OnClick = [this] { statClick(); };
   KontrolaBut.Create(*this, ui::ColorButtonArgs{.bounds = kCheckButton,
                                                 .caption = "Kontrola",
                                                 .colour = kCheckColour,
                                                 .font = ui::Arial(13, ui::WindowTextColour())});
-  KontrolaBut.OnClick = [this](ui::Component& s) { KontrolaButClick(s); };
+  KontrolaBut.OnClick = [this] { KontrolaButClick(); };
 }
 
 // Every showing offers the default range again, also when "Skrýt" brings the window back during a
 // run: the run keeps the range it started with.
-void TForm2::FormShow(ui::Component&) {
-  const Date today = reporter_.Now().date;
+void TForm2::FormShow() {
+  const Date today = station_.Now().date;
   datumod.SetDate(today.AddDays(-kDefaultRangeDays));
   datumdo.SetDate(today);
 }
 
-void TForm2::RepButClick(ui::Component&) {
+void TForm2::RepButClick() {
   vystup.Clear();
   const Date from = datumod.DateValue();
   const Date to = datumdo.DateValue();
   if (from > to) {
-    application().ShowMessage(kReversedRange);
+    application().ShowMessage(kReversedRangeText);
     return;
   }
 
-  TForm3& progress = reporter_.Form3();
   RepBut.SetEnabled(false);
   ZavriBut.SetEnabled(false);
   // A check started where the run lets messages through would end by enabling RepBut.
   KontrolaBut.SetEnabled(false);
-  progress.Show();
+  navigation_.ShowProgress();
   stat.SetEnabled(true);
   Hide();
 
@@ -204,9 +198,9 @@ void TForm2::RepButClick(ui::Component&) {
     BUWaitingGradient1.SetRunning(true);
     vystup.Add(ReportHeaderLine(from, to));
     pomocny.clear();
-    RunPosts posts(progress, pomocny);
+    RunPosts posts(progress_, pomocny);
     // The name is read at the output phase: one typed or browsed during the run is the one used.
-    result = RunReport(ReportRequest{reporter_.Form1().BaseDir, from, to}, reporter_.fileSystem(), posts,
+    result = RunReport(ReportRequest{station_.baseDir, from, to}, station_.fs, posts,
                        [this] { return VystupniSoubor.TextAnsi(); });
   } catch (const ReportRunInProgress&) {
     // Another run of this station (another PC, a scheduled job) is under way; this one changed nothing.
@@ -228,7 +222,7 @@ void TForm2::RepButClick(ui::Component&) {
 }
 
 void TForm2::EndRun() {
-  reporter_.Form3().Close();
+  navigation_.CloseProgress();
   Show();
   BUWaitingGradient1.SetRunning(false);
   RepBut.SetEnabled(true);
@@ -240,10 +234,10 @@ void TForm2::EndRun() {
 // The check reads the range as a run would and writes nothing. It lets messages through as it goes,
 // so the waiting bar moves; meanwhile, as during a run, the buttons that start a run or another check
 // or lead back to the main window (from which the program could end) are off.
-void TForm2::KontrolaButClick(ui::Component&) {
-  const CheckRequest request{reporter_.Form1().BaseDir, datumod.DateValue(), datumdo.DateValue()};
+void TForm2::KontrolaButClick() {
+  const CheckRequest request{station_.baseDir, datumod.DateValue(), datumdo.DateValue()};
   if (request.from > request.to) {
-    application().ShowMessage(kReversedRange);
+    application().ShowMessage(kReversedRangeText);
     return;
   }
   RepBut.SetEnabled(false);
@@ -253,13 +247,14 @@ void TForm2::KontrolaButClick(ui::Component&) {
   CheckResult result;
   try {
     ui::ThrottledPump pump(application());
-    result = RunCheck(request, reporter_.fileSystem(), [&pump] { pump(); });
+    result = RunCheck(request, station_.fs, [&pump] { pump(); });
   } catch (...) {
     EndCheck();
     throw;
   }
   EndCheck();
-  reporter_.CheckForm().ShowResult(request, std::move(result));
+  check_.SetResult(request, std::move(result));
+  navigation_.ShowCheck();
 }
 
 void TForm2::EndCheck() {
@@ -269,13 +264,13 @@ void TForm2::EndCheck() {
   KontrolaBut.SetEnabled(true);
 }
 
-void TForm2::ZavriButClick(ui::Component&) {
-  reporter_.Form1().Show();
+void TForm2::ZavriButClick() {
+  navigation_.ShowMain();
   Close();
 }
 
-void TForm2::statClick(ui::Component&) {
-  reporter_.Form3().Show();
+void TForm2::statClick() {
+  navigation_.ShowProgress();
   Hide();
 }
 

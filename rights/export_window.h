@@ -3,31 +3,34 @@
 // progress window's "Skrýt" stay live while it goes on.
 #pragma once
 
+#include "playlog/station.h"
+#include "rights/check_window.h"
+#include "rights/progress_window.h"
 #include "toolkit/toolkit.h"
 
 namespace tq8 {
 
-class Reporter;
-
 class TForm2 : public ui::Form {
  public:
-  explicit TForm2(Reporter& reporter);
+  // A run posts its progress to progress; a check's result goes to check.
+  TForm2(ui::Application& app, const Station& station, ui::Navigation& navigation, TForm3& progress,
+         TCheckForm& check);
 
   // Creates the window hidden, with its controls.
   void Create();
 
-  ui::Label Label1;
-  ui::WaitingBar BUWaitingGradient1;
-  ui::GroupBox GroupBox1;
-  ui::Label Label2;
-  ui::Label Label3;
-  ui::MonthCalendar datumod;
-  ui::MonthCalendar datumdo;
-  ui::Label Label4;
-  ui::FileNameBox VystupniSoubor;
-  ui::ColorButton RepBut;
-  ui::ColorButton ZavriBut;
-  ui::ColorButton stat;
+  ui::Label Label1;                   // the window's title
+  ui::WaitingBar BUWaitingGradient1;  // moves while a run or a check goes on
+  ui::GroupBox GroupBox1;             // the range
+  ui::Label Label2;                   // "Datum OD:"
+  ui::Label Label3;                   // "Datum DO:"
+  ui::MonthCalendar datumod;          // the range's first day
+  ui::MonthCalendar datumdo;          // the range's last day
+  ui::Label Label4;                   // "Výstupní soubor:"
+  ui::FileNameBox VystupniSoubor;     // the output file
+  ui::ColorButton RepBut;             // "Reportovat": runs the report
+  ui::ColorButton ZavriBut;           // "Zavřít": back to the main window
+  ui::ColorButton stat;               // "Status": the progress window of the run under way
   // "Kontrola": the check of the range, shown in the check window.
   ui::ColorButton KontrolaBut;
   // The report's lines: the header line, then one line per entry.
@@ -36,13 +39,11 @@ class TForm2 : public ui::Form {
   // finds entries by path through the report store.
   ui::StringList pomocny;
 
-  void FormShow(ui::Component& sender);
-  void RepButClick(ui::Component& sender);
-  void ZavriButClick(ui::Component& sender);
-  void statClick(ui::Component& sender);
-  void KontrolaButClick(ui::Component& sender);
-
-  Reporter& reporter() const { return reporter_; }
+  void FormShow();
+  void RepButClick();
+  void ZavriButClick();
+  void statClick();
+  void KontrolaButClick();
 
  private:
   void CreateControls();
@@ -51,7 +52,10 @@ class TForm2 : public ui::Form {
   // Back to idle after a check: the buttons enabled, the waiting bar still.
   void EndCheck();
 
-  Reporter& reporter_;
+  const Station& station_;
+  ui::Navigation& navigation_;
+  TForm3& progress_;
+  TCheckForm& check_;
 };
 
 }  // namespace tq8

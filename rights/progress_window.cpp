@@ -3,17 +3,13 @@
 
 #include <utility>
 
-#include "app/palette.h"
-#include "app/reporter.h"
-#include "rights/export_window.h"
-
 namespace tq8 {
 namespace {
 
-using palette::kBlack;
-using palette::kRed;
-using palette::kWhite;
-using palette::kWindowBackground;
+using ui::palette::kBlack;
+using ui::palette::kRed;
+using ui::palette::kWhite;
+using ui::palette::kWindowBackground;
 
 // The frame at 96 dpi: the outer size, not the client area.
 constexpr int kOuterWidth = 515;
@@ -31,18 +27,16 @@ constexpr ui::Rect kHideButton{16, 199, 121, 57};
 
 }  // namespace
 
-TForm3::TForm3(Reporter& reporter) : ui::Form(reporter.application()), reporter_(reporter) {}
+TForm3::TForm3(ui::Application& app, ui::Navigation& navigation) : ui::Form(app), navigation_(navigation) {}
 
 void TForm3::Create() {
-  ui::FormArgs args;
-  args.caption = "Creating Report, please wait..";
-  args.border = ui::BorderStyle::kSizeable;
-  args.icons = ui::BorderIcons{.systemMenu = false, .minimize = false, .maximize = false};
-  args.width = kOuterWidth;
-  args.height = kOuterHeight;
-  args.clientSize = false;
-  args.background = kWindowBackground;
-  CreateForm(args);
+  CreateForm(ui::FormArgs{.caption = "Creating Report, please wait..",
+                          .border = ui::BorderStyle::kSizeable,
+                          .icons = ui::BorderIcons{.systemMenu = false, .minimize = false, .maximize = false},
+                          .width = kOuterWidth,
+                          .height = kOuterHeight,
+                          .clientSize = false,
+                          .background = kWindowBackground});
   CreateControls();
 }
 
@@ -73,12 +67,12 @@ void TForm3::CreateControls() {
                                              .borderColour = kBlack,
                                              .bevelWidth = 3,
                                              .font = ui::Arial(19, ui::WindowTextColour())});
-  ZavriBut.OnClick = [this](ui::Component& s) { ZavriButClick(s); };
+  ZavriBut.OnClick = [this] { ZavriButClick(); };
 }
 
-void TForm3::ZavriButClick(ui::Component&) {
+void TForm3::ZavriButClick() {
   Hide();
-  reporter_.Form2().Show();
+  navigation_.ShowExport();
 }
 
 ProgressPosts::ProgressPosts(TForm3& form)

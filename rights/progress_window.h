@@ -13,29 +13,25 @@
 
 namespace tq8 {
 
-class Reporter;
-
 class TForm3 : public ui::Form {
  public:
-  explicit TForm3(Reporter& reporter);
+  TForm3(ui::Application& app, ui::Navigation& navigation);
 
   // Creates the window hidden, with its controls.
   void Create();
 
-  ui::Label Label1;
-  ui::Label soubor;
-  ui::Label Label2;
-  ui::Label pocet;
-  ui::Label Label3;
-  ui::Label dny;
-  ui::ProgressBar celek;
-  ui::ProgressBar aktualni;
-  ui::ColorButton ZavriBut;
+  ui::Label Label1;          // "Current File:"
+  ui::Label soubor;          // the file last found reportable
+  ui::Label Label2;          // "Files in report:"
+  ui::Label pocet;           // the entries so far
+  ui::Label Label3;          // "Processing days:"
+  ui::Label dny;             // the day under way, of how many
+  ui::ProgressBar celek;     // the days
+  ui::ProgressBar aktualni;  // the records of the day, then the report's lines
+  ui::ColorButton ZavriBut;  // "Skrýt"
 
   // "Skrýt": back to the export window; the run goes on.
-  void ZavriButClick(ui::Component& sender);
-
-  Reporter& reporter() const { return reporter_; }
+  void ZavriButClick();
 
   // A shown progress bar repaints at once on every new position, and a changed label asks for a
   // repaint at the next pump, which under Wine costs several times what reading a play record does.
@@ -52,7 +48,7 @@ class TForm3 : public ui::Form {
  private:
   void CreateControls();
 
-  Reporter& reporter_;
+  ui::Navigation& navigation_;
 };
 
 // The run's progress as posts to the progress window's labels and bars; the points where the run lets

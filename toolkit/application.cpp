@@ -90,7 +90,7 @@ void Application::Dispatch(const std::function<void()>& handler) noexcept {
   } catch (const std::exception& error) {
     ShowError(error);
   } catch (...) {
-    ShowError(std::runtime_error("Unexpected error"));
+    ShowError(std::runtime_error(kUnexpectedError));
   }
 }
 

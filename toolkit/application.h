@@ -41,8 +41,10 @@ class Application {
   // True once the main form has closed (WM_QUIT was taken from the queue).
   bool Terminated() const { return terminated_; }
 
-  // Runs a handler; an escaping std::exception is shown in the error box and the program goes on.
+  // Runs a handler; an escaping error is shown in the error box and the program goes on.
   void Dispatch(const std::function<void()>& handler) noexcept;
+  // The error box's text for an error that is no std::exception.
+  static constexpr const char* kUnexpectedError = "Unexpected error";
 
   // A plain message box, one OK button, the title as caption.
   void ShowMessage(std::string_view utf8Text);

@@ -30,9 +30,7 @@ void ColorButton::SetCaption(std::string_view utf8) {
 }
 
 std::wstring ColorButton::Caption() const {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd())) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return WindowText(hwnd());
 }
 
 void ColorButton::Click() {
@@ -120,24 +118,11 @@ void ColorButton::PaintContent(HDC dc, const RECT& client, bool pressed, bool fo
 
 bool ColorButton::OnDrawItem(DRAWITEMSTRUCT* item) {
   if (item->CtlType != ODT_BUTTON) return false;
-  const RECT client = item->rcItem;
-  const int w = client.right - client.left;
-  const int h = client.bottom - client.top;
-  // Painted off screen first so the gradient does not flicker.
-  HDC memory = CreateCompatibleDC(item->hDC);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(item->hDC, w, h) : nullptr;
   const bool pressed = (item->itemState & ODS_SELECTED) != 0;
   const bool focused = (item->itemState & ODS_FOCUS) != 0 && (item->itemState & ODS_NOFOCUSRECT) == 0;
-  if (bitmap) {
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    PaintContent(memory, RECT{0, 0, w, h}, pressed, focused);
-    BitBlt(item->hDC, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  } else {
-    PaintContent(item->hDC, client, pressed, focused);
-  }
-  if (memory) DeleteDC(memory);
+  // Painted off screen first so the gradient does not flicker.
+  PaintBuffered(item->hDC, item->rcItem,
+                [&](HDC dc, const RECT& r) { PaintContent(dc, r, pressed, focused); });
   return true;
 }
 

@@ -22,9 +22,7 @@ void Edit::SetTextWide(const std::wstring& text) {
 }
 
 std::wstring Edit::Text() const {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd())) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return WindowText(hwnd());
 }
 
 std::string Edit::TextAnsi() const {
@@ -52,7 +50,7 @@ void FileNameBox::Create(Container& parent, const FileNameBoxArgs& args) {
                                args.text, args.font});
   browseButton.Create(
       parent, Rect{args.bounds.left + args.bounds.width - button, args.bounds.top, button, button}, "...");
-  browseButton.OnClick = [this](Component&) { Browse(); };
+  browseButton.OnClick = [this] { Browse(); };
 }
 
 void FileNameBox::SetEnabled(bool enabled) {

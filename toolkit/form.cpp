@@ -110,9 +110,7 @@ void Form::SetCaptionAnsi(std::string_view ansi) {
 }
 
 std::wstring Form::Caption() const {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd())) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return WindowText(hwnd());
 }
 
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -126,7 +124,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       PaintBackground(reinterpret_cast<HDC>(wp));
       return 0;
     case WM_SHOWWINDOW:
-      if (wp && lp == 0 && OnShow) app_.Dispatch([this] { OnShow(*this); });
+      if (wp && lp == 0 && OnShow) app_.Dispatch(OnShow);
       return 0;
     case WM_COMMAND:
       // What the dialog handling sends for Enter and Esc: IDOK or IDCANCEL, from no control.
@@ -150,7 +148,7 @@ void Form::OnDialogKey(WORD id) {
   const HWND focus = GetFocus();
   Control* control = focus && IsChild(hwnd(), focus) ? Control::FromHandle(focus) : nullptr;
   if (id == IDCANCEL) {
-    if (OnEscapeKey) app_.Dispatch([this] { OnEscapeKey(*this); });
+    if (OnEscapeKey) app_.Dispatch(OnEscapeKey);
     return;
   }
   if (control && control->OnEnterKey()) return;

@@ -28,7 +28,7 @@ struct BorderIcons {
 struct FormArgs {
   std::string caption{};  // UTF-8
   BorderStyle border = BorderStyle::kSizeable;
-  BorderIcons icons;
+  BorderIcons icons{};
   int width = 400;  // 96-dpi pixels
   int height = 300;
   bool clientSize = true;  // width and height are the client area's; otherwise the outer size
@@ -61,9 +61,9 @@ class Form : public Component, public Window, public Container {
   Handler OnShow;
   // Enter and Esc as the message loop's dialog handling hands them to the form. Enter on a focused
   // control that acts on it (a coloured button clicks) goes there; any other Enter runs OnEnterKey
-  // with the focused control as sender (the form when the focus is on no control of the toolkit).
+  // with the focused control (the form when the focus is on no control of the toolkit).
   // Esc runs OnEscapeKey.
-  Handler OnEnterKey;
+  std::function<void(Component& focused)> OnEnterKey;
   Handler OnEscapeKey;
 
   HWND ContainerHandle() const override { return hwnd(); }

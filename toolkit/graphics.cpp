@@ -119,6 +119,23 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
   SetBkColor(dc, old);
 }
 
+void PaintBuffered(HDC dc, const RECT& r, const std::function<void(HDC dc, const RECT& r)>& paint) {
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+  if (bitmap) {
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    paint(memory, RECT{0, 0, w, h});
+    BitBlt(dc, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  } else {
+    paint(dc, r);
+  }
+  if (memory) DeleteDC(memory);
+}
+
 void FillGradient(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertical) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   auto channel = [](BYTE v) { return static_cast<COLOR16>(v << 8); };

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace tq8::ui {
@@ -100,5 +101,10 @@ class Bitmap {
 // Fills r with a gradient from `from` to `to`, top to bottom (vertical) or left to right.
 void FillGradient(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertical);
 void FillSolid(HDC dc, const RECT& r, COLORREF colour);
+
+// Runs paint on an off-screen bitmap the size of r and copies it to r of dc, so that what paint draws
+// in layers does not flicker; paint gets the bitmap's DC and r moved to its origin. Without memory
+// for the bitmap it paints on dc itself.
+void PaintBuffered(HDC dc, const RECT& r, const std::function<void(HDC dc, const RECT& r)>& paint);
 
 }  // namespace tq8::ui

@@ -38,9 +38,4 @@ std::string ToAnsi(std::wstring_view text) {
   return Narrow(CP_ACP, text);
 }
 
-std::string CzechCount(long long n, std::string_view one, std::string_view few, std::string_view many) {
-  const std::string_view noun = n == 1 ? one : (n >= 2 && n <= 4 ? few : many);
-  return std::to_string(n) + " " + std::string(noun);
-}
-
 }  // namespace tq8::ui

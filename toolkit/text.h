@@ -12,8 +12,4 @@ std::wstring FromAnsi(std::string_view ansi);  // CP_ACP
 std::string ToUtf8(std::wstring_view text);
 std::string ToAnsi(std::wstring_view text);  // characters the code page lacks become '?'
 
-// A count with its Czech noun: one for 1, few for 2 to 4, many for 0 and from 5 on ("1 skladba",
-// "3 skladby", "5 skladeb"). UTF-8.
-std::string CzechCount(long long n, std::string_view one, std::string_view few, std::string_view many);
-
 }  // namespace tq8::ui

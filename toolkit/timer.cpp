@@ -42,7 +42,7 @@ void Timer::Restart() {
 
 LRESULT Timer::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && wp == kTimerId) {
-    if (enabled_ && OnTimer) app_->Dispatch([this] { OnTimer(*this); });
+    if (enabled_ && OnTimer) app_->Dispatch(OnTimer);
     return 0;
   }
   return Default(msg, wp, lp);

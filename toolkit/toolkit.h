@@ -12,6 +12,8 @@
 #include "toolkit/label.h"
 #include "toolkit/line_buffer.h"
 #include "toolkit/month_calendar.h"
+#include "toolkit/navigation.h"
+#include "toolkit/palette.h"
 #include "toolkit/picture.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/report_list.h"

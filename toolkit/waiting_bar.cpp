@@ -78,18 +78,7 @@ LRESULT WaitingBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = BeginPaint(hwnd(), &ps);
       RECT client{};
       GetClientRect(hwnd(), &client);
-      HDC memory = CreateCompatibleDC(dc);
-      HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
-      if (bitmap) {
-        const HGDIOBJ old = SelectObject(memory, bitmap);
-        PaintContent(memory);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-      } else {
-        PaintContent(dc);
-      }
-      if (memory) DeleteDC(memory);
+      PaintBuffered(dc, client, [this](HDC target, const RECT&) { PaintContent(target); });
       EndPaint(hwnd(), &ps);
       return 0;
     }

@@ -1,5 +1,7 @@
 #include "toolkit/window.h"
 
+#include <stdexcept>
+
 #include "toolkit/application.h"
 #include "toolkit/error.h"
 #include "toolkit/text.h"
@@ -87,6 +89,12 @@ LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return Default(msg, wp, lp);
 }
 
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 LRESULT Window::Default(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -110,6 +118,8 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     result = self->HandleMessage(msg, wp, lp);
   } catch (const std::exception& error) {
     self->OnUncaught(error);
+  } catch (...) {
+    self->OnUncaught(std::runtime_error(Application::kUnexpectedError));
   }
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -172,8 +182,7 @@ void Control::Attach(Container& parent, HFONT font) {
 }
 
 void Control::Raise(const Handler& handler) {
-  if (!handler) return;
-  application().Dispatch([&] { handler(*this); });
+  if (handler) application().Dispatch(handler);
 }
 
 void Container::SetBackground(COLORREF colour) {

@@ -23,8 +23,11 @@ class Component {
   virtual ~Component() = default;
 };
 
-// Every event handler takes the component that raised it.
-using Handler = std::function<void(Component& sender)>;
+// What a control or form runs on one of its events.
+using Handler = std::function<void()>;
+
+// The window's text (caption) as the system holds it.
+std::wstring WindowText(HWND hwnd);
 
 class Window {
  public:

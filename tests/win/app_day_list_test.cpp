@@ -47,8 +47,8 @@ class DayListTest : public ::testing::Test {
   void Write(const std::string& path, const std::string& text) { FileSystem().Replace(path, text); }
 
   void Load(const Date& d) {
-    form().datumek.SetDate(d);
-    form().datumekClick(form().datumek);
+    form().dayList.datumek.SetDate(d);
+    form().dayList.datumekClick();
   }
 
   // A left click of the system's mouse at a point of a window's client area: the input goes through
@@ -112,25 +112,25 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
     if (c.month) MakeMonth(day);
     if (c.dayLog) Write(DayLogPath(base_, day), c.dayLog);
     Load(day);
-    EXPECT_EQ(form().pocet.Text(), c.count) << c.name;
-    EXPECT_EQ(form().pocet.TextColour(), c.colour) << c.name;
+    EXPECT_EQ(form().dayList.pocet.Text(), c.count) << c.name;
+    EXPECT_EQ(form().dayList.pocet.TextColour(), c.colour) << c.name;
     EXPECT_EQ(form().Caption(), ui::FromAnsi(base_ + "Logs\\2024\\03\\12.sng")) << c.name;
-    EXPECT_EQ(form().report.RowCount(), c.rows) << c.name;
-    EXPECT_TRUE(form().report.Visible()) << c.name << ": the list covers the please-wait label again";
+    EXPECT_EQ(form().dayList.report.RowCount(), c.rows) << c.name;
+    EXPECT_TRUE(form().dayList.report.Visible()) << c.name << ": the list covers the please-wait label again";
     if (c.rows == 0) {
-      EXPECT_EQ(form().Memo1.Text(), header) << c.name;
+      EXPECT_EQ(form().dayList.Memo1.Text(), header) << c.name;
     }
   }
   // The last case's rows as the list shows them: texts from the file, converted from code page 1250.
-  EXPECT_EQ(form().report.CellText(0, 0), L"D:\\a\\x.mp3");
-  EXPECT_EQ(form().report.CellText(0, 1), L"8:05:09");
-  EXPECT_EQ(form().report.CellText(0, 2), L"Neznámý");
-  EXPECT_EQ(form().report.CellText(0, 5), L"0:03:45");
-  EXPECT_EQ(form().report.CellText(0, 6), L"(no)");
-  EXPECT_EQ(form().report.CellText(1, 2), L"?") << "a record with only a key no reader asks for";
-  EXPECT_EQ(form().report.CellText(1, 3), L"");
-  EXPECT_EQ(form().Memo1.Count(), 3u);
-  EXPECT_EQ(form().Memo1.Lines()[1].substr(0, 10), "12.3.2024;");
+  EXPECT_EQ(form().dayList.report.CellText(0, 0), L"D:\\a\\x.mp3");
+  EXPECT_EQ(form().dayList.report.CellText(0, 1), L"8:05:09");
+  EXPECT_EQ(form().dayList.report.CellText(0, 2), L"Neznámý");
+  EXPECT_EQ(form().dayList.report.CellText(0, 5), L"0:03:45");
+  EXPECT_EQ(form().dayList.report.CellText(0, 6), L"(no)");
+  EXPECT_EQ(form().dayList.report.CellText(1, 2), L"?") << "a record with only a key no reader asks for";
+  EXPECT_EQ(form().dayList.report.CellText(1, 3), L"");
+  EXPECT_EQ(form().dayList.Memo1.Count(), 3u);
+  EXPECT_EQ(form().dayList.Memo1.Lines()[1].substr(0, 10), "12.3.2024;");
 }
 
 TEST_F(DayListTest, ReloadingTheSameDayRebuildsTheList) {
@@ -145,15 +145,15 @@ TEST_F(DayListTest, ReloadingTheSameDayRebuildsTheList) {
   Write(DayLogPath(base_, day), dayLog(3));
   Load(day);
   Load(day);
-  EXPECT_EQ(form().report.RowCount(), 3);
-  EXPECT_EQ(form().Memo1.Count(), 4u);
+  EXPECT_EQ(form().dayList.report.RowCount(), 3);
+  EXPECT_EQ(form().dayList.Memo1.Count(), 4u);
   Write(DayLogPath(base_, day), dayLog(5));
   Load(day);  // a click reloads even without a change of date
-  EXPECT_EQ(form().report.RowCount(), 5);
+  EXPECT_EQ(form().dayList.report.RowCount(), 5);
 }
 
 TEST_F(DayListTest, ListColumnsAndLooks) {
-  const ui::ReportList& list = form().report;
+  const ui::ReportList& list = form().dayList.report;
   const wchar_t* headers[] = {L"", L"Čas:", L"Interpret:", L"Song:", L"Album:", L"Délka:", L"Karta:"};
   const int widths[] = {1, 70, 150, 180, 110, 70, 88};
   ASSERT_EQ(list.ColumnCount(), 7);
@@ -162,14 +162,14 @@ TEST_F(DayListTest, ListColumnsAndLooks) {
     EXPECT_EQ(list.ColumnWidthPx(i), ui::Scale(widths[i]));
   }
   EXPECT_EQ(SendMessageW(list.hwnd(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 255, 128)));
-  EXPECT_EQ(form().GroupBox1.Background(), RGB(0, 64, 128));
-  EXPECT_EQ(form().GroupBox1.Caption(), L" Denní report odehraných souborů: ");
-  EXPECT_EQ(form().Label3.Text(), L"Čekejte prosím, zpracovávají se data...");
+  EXPECT_EQ(form().dayList.GroupBox1.Background(), RGB(0, 64, 128));
+  EXPECT_EQ(form().dayList.GroupBox1.Caption(), L" Denní report odehraných souborů: ");
+  EXPECT_EQ(form().dayList.Label3.Text(), L"Čekejte prosím, zpracovávají se data...");
   // The please-wait label lies beneath the list.
   bool listFirst = false;
-  for (HWND h = GetWindow(form().GroupBox1.hwnd(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+  for (HWND h = GetWindow(form().dayList.GroupBox1.hwnd(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
     if (h == list.hwnd()) listFirst = true;
-    if (h == form().Label3.hwnd()) break;
+    if (h == form().dayList.Label3.hwnd()) break;
   }
   EXPECT_TRUE(listFirst);
 }
@@ -179,27 +179,27 @@ TEST_F(DayListTest, CsvButtonProposesTheDateAndSavesTheBuffer) {
   MakeMonth(day);
   Write(DayLogPath(base_, day), "[Global]\r\nItems=1\r\n[Data]\r\nSong_1=a;b\r\n");
   Load(day);
-  form().datumek.SetDate(Date{2010, 4, 1});  // the name follows the calendar, the content the load
+  form().dayList.datumek.SetDate(Date{2010, 4, 1});  // the name follows the calendar, the content the load
   std::wstring proposed;
   const std::string target = base_ + "out.csv";
-  form().SaveDialog1.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
+  form().dayList.SaveDialog1.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
     proposed = d.fileName;
     return ui::FromAnsi(target);
   };
-  form().SRColorButton1.Click();
+  form().dayList.SRColorButton1.Click();
   EXPECT_EQ(proposed, L"2010.04.01.csv");
   const FileSystem::ReadResult saved = FileSystem().Read(target);
   ASSERT_EQ(saved.status, FileSystem::ReadStatus::kOk);
-  EXPECT_EQ(saved.bytes, form().Memo1.Text());
-  EXPECT_EQ(form().SaveDialog1.title, "CSV Export");
-  EXPECT_EQ(form().SaveDialog1.defaultExt, "csv");
-  EXPECT_TRUE(form().SaveDialog1.options.overwritePrompt);
-  EXPECT_TRUE(form().SaveDialog1.options.noChangeDir);
+  EXPECT_EQ(saved.bytes, form().dayList.Memo1.Text());
+  EXPECT_EQ(form().dayList.SaveDialog1.title, "CSV Export");
+  EXPECT_EQ(form().dayList.SaveDialog1.defaultExt, "csv");
+  EXPECT_TRUE(form().dayList.SaveDialog1.options.overwritePrompt);
+  EXPECT_TRUE(form().dayList.SaveDialog1.options.noChangeDir);
 
   // Cancel writes nothing.
   DeleteFileA(target.c_str());
-  form().SaveDialog1.runner = [](const ui::FileDialog&) { return std::optional<std::wstring>(); };
-  form().SRColorButton1.Click();
+  form().dayList.SaveDialog1.runner = [](const ui::FileDialog&) { return std::optional<std::wstring>(); };
+  form().dayList.SRColorButton1.Click();
   EXPECT_EQ(FileSystem().Read(target).status, FileSystem::ReadStatus::kMissing);
 }
 
@@ -229,8 +229,8 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
   Write(DayLogPath(base_, march), "[Global]\r\nItems=1\r\n");
   Write(DayLogPath(base_, april), "[Global]\r\nItems=2\r\n[Data]\r\nSong_1=a\r\nSong_2=b\r\n");
   Load(march);
-  ASSERT_EQ(form().pocet.Text(), L"1 záznamů");
-  const HWND calendar = form().datumek.hwnd();
+  ASSERT_EQ(form().dayList.pocet.Text(), L"1 záznamů");
+  const HWND calendar = form().dayList.datumek.hwnd();
   const std::wstring aprilLog = ui::FromAnsi(DayLogPath(base_, april));
   const std::wstring marchLog = ui::FromAnsi(DayLogPath(base_, march));
 
@@ -238,15 +238,15 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
   ASSERT_GE(next.x, 0) << "no next-month arrow on the calendar";
   MouseClick(calendar, next);
   ASSERT_TRUE(PumpUntil([&] { return form().Caption() == aprilLog; })) << "the arrow's click loaded nothing";
-  EXPECT_EQ(form().datumek.DateValue(), april);
-  EXPECT_EQ(form().pocet.Text(), L"2 záznamů");
-  EXPECT_EQ(form().report.RowCount(), 2);
+  EXPECT_EQ(form().dayList.datumek.DateValue(), april);
+  EXPECT_EQ(form().dayList.pocet.Text(), L"2 záznamů");
+  EXPECT_EQ(form().dayList.report.RowCount(), 2);
   std::wstring proposed;
-  form().SaveDialog1.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
+  form().dayList.SaveDialog1.runner = [&](const ui::FileDialog& d) -> std::optional<std::wstring> {
     proposed = d.fileName;
     return std::nullopt;
   };
-  form().SRColorButton1.Click();
+  form().dayList.SRColorButton1.Click();
   EXPECT_EQ(proposed, L"2024.04.12.csv") << "the name of the day in the list";
 
   // Synthesised messages at the previous-month arrow: the same load, after the calendar has moved.
@@ -255,12 +255,12 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
   SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(prev.x, prev.y));
   SendMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(prev.x, prev.y));
   EXPECT_EQ(form().Caption(), marchLog);
-  EXPECT_EQ(form().pocet.Text(), L"1 záznamů");
+  EXPECT_EQ(form().dayList.pocet.Text(), L"1 záznamů");
 
   // A press released outside the calendar is no click on it.
   SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(next.x, next.y));
   SendMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(-20, -20));
-  EXPECT_EQ(form().datumek.DateValue(), april);
+  EXPECT_EQ(form().dayList.datumek.DateValue(), april);
   EXPECT_EQ(form().Caption(), marchLog);
 
   // The today link: the calendar's own today, whatever the program's clock says.
@@ -271,7 +271,7 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   const Date systemToday{now.wYear, now.wMonth, now.wDay};
-  EXPECT_EQ(form().datumek.DateValue(), systemToday);
+  EXPECT_EQ(form().dayList.datumek.DateValue(), systemToday);
   EXPECT_EQ(form().Caption(), ui::FromAnsi(DayLogPath(base_, systemToday)));
   Load(march);
 
@@ -286,9 +286,9 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
 
 TEST_F(DayListTest, TabGoesFromTheCalendarAndListToTheButtonsFromLeftToRight) {
   TForm1& f = form();
-  SetFocus(f.datumek.hwnd());
-  const std::vector<HWND> order{f.report.hwnd(), f.SRColorButton2.hwnd(), f.SRColorButton1.hwnd(),
-                                f.KonecBut.hwnd(), f.datumek.hwnd()};
+  SetFocus(f.dayList.datumek.hwnd());
+  const std::vector<HWND> order{f.dayList.report.hwnd(), f.SRColorButton2.hwnd(),
+                                f.dayList.SRColorButton1.hwnd(), f.KonecBut.hwnd(), f.dayList.datumek.hwnd()};
   std::vector<HWND> seen;
   for (size_t i = 0; i < order.size(); ++i) {
     const HWND focus = GetFocus();

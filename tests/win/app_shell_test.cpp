@@ -137,7 +137,7 @@ TEST_F(AppTest, BaseDirFollowsOnlyAnExactFirstArgumentC) {
     ASSERT_TRUE(SetCurrentDirectoryA(station.dir().c_str()));
     changes.clear();
     Reporter& r = Start(Options(c.args));
-    EXPECT_EQ(r.Form1().BaseDir, c.fixedDirectory ? std::string("C:\\TQ8\\") : station.base()) << shown;
+    EXPECT_EQ(r.station().baseDir, c.fixedDirectory ? std::string("C:\\TQ8\\") : station.base()) << shown;
     EXPECT_EQ(changes, c.fixedDirectory ? std::vector<std::string>{"C:\\TQ8"} : std::vector<std::string>{})
         << shown;
     EXPECT_EQ(r.Form1().RunState, "START");
@@ -155,13 +155,13 @@ TEST_F(AppTest, MissingFixedDirectoryLeavesTheStartDirectory) {
   };
   Reporter& r = Start(std::move(o));
   EXPECT_EQ(changes, std::vector<std::string>{"C:\\TQ8"});
-  EXPECT_EQ(r.Form1().BaseDir, station.base());
+  EXPECT_EQ(r.station().baseDir, station.base());
   EXPECT_TRUE(boxes.empty()) << "nothing is reported";
 }
 
 TEST_F(AppTest, DriveRootKeepsItsSingleBackslash) {
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
-  EXPECT_EQ(Start(Options()).Form1().BaseDir, "C:\\");
+  EXPECT_EQ(Start(Options()).station().baseDir, "C:\\");
 }
 
 TEST_F(AppTest, DesktopFolderStartsTheCsvDialog) {
@@ -174,7 +174,7 @@ TEST_F(AppTest, DesktopFolderStartsTheCsvDialog) {
                         {"", L""}};
   for (const Case& c : cases) {
     desktop = c.registry;
-    EXPECT_EQ(Start(Options()).Form1().SaveDialog1.initialDir, c.start) << c.registry;
+    EXPECT_EQ(Start(Options()).Form1().dayList.SaveDialog1.initialDir, c.start) << c.registry;
     reporter.reset();
   }
 }
@@ -229,8 +229,8 @@ TEST_F(AppTest, StartCreatesThreeFormsWithTheirFrames) {
       {&f.SRColorButton2, ui::ScaleRect({32, 629, 286, 36})},
       {&f.KonecBut, ui::ScaleRect({736, 637, 142, 52})},
       {&f.Label2, ui::ScaleRect({8, 702, 362, 18})},
-      {&f.GroupBox1, ui::ScaleRect({24, 120, 865, 505})},
-      {&f.SRColorButton1, ui::ScaleRect({312, 629, 142, 36})},
+      {&f.dayList.GroupBox1, ui::ScaleRect({24, 120, 865, 505})},
+      {&f.dayList.SRColorButton1, ui::ScaleRect({312, 629, 142, 36})},
   };
   for (const Place& p : places) {
     const RECT b = p.control->BoundsPx();
@@ -257,25 +257,25 @@ TEST_F(AppTest, FirstTickLoadsTodayExactlyOnce) {
   ASSERT_TRUE(SetCurrentDirectoryA(station.dir().c_str()));
   Reporter& r = Start(Options());
   TForm1& f = r.Form1();
-  f.datumek.SetDateTime(DateTime{{2001, 1, 1}, 7, 8, 9});
+  f.dayList.datumek.SetDateTime(DateTime{{2001, 1, 1}, 7, 8, 9});
 
-  f.Timer1Timer(f.Timer1);
+  f.Timer1Timer();
   EXPECT_EQ(f.RunState, "RUN");
   EXPECT_EQ(f.Timer1.Interval(), 1000);
-  EXPECT_EQ(f.datumek.DateValue(), kNow.date);
-  EXPECT_EQ(f.datumek.DateTimeValue().hour, 7) << "setting the date keeps the calendar's time of day";
+  EXPECT_EQ(f.dayList.datumek.DateValue(), kNow.date);
+  EXPECT_EQ(f.dayList.datumek.DateTimeValue().hour, 7) << "setting the date keeps the calendar's time of day";
   EXPECT_EQ(f.Caption(), ui::FromAnsi(DayLogPath(station.base(), kNow.date)));
-  EXPECT_EQ(f.report.RowCount(), 2);
-  EXPECT_EQ(f.pocet.Text(), L"2 záznamů");
+  EXPECT_EQ(f.dayList.report.RowCount(), 2);
+  EXPECT_EQ(f.dayList.pocet.Text(), L"2 záznamů");
 
   // Later ticks change nothing, even when the day log grows and the calendar moves.
   station.WriteDayLog(kNow.date, 3);
-  f.datumek.SetDate(Date{2024, 3, 1});
-  f.Timer1Timer(f.Timer1);
-  f.Timer1Timer(f.Timer1);
-  EXPECT_EQ(f.report.RowCount(), 2);
-  EXPECT_EQ(f.pocet.Text(), L"2 záznamů");
-  EXPECT_EQ(f.datumek.DateValue(), (Date{2024, 3, 1}));
+  f.dayList.datumek.SetDate(Date{2024, 3, 1});
+  f.Timer1Timer();
+  f.Timer1Timer();
+  EXPECT_EQ(f.dayList.report.RowCount(), 2);
+  EXPECT_EQ(f.dayList.pocet.Text(), L"2 záznamů");
+  EXPECT_EQ(f.dayList.datumek.DateValue(), (Date{2024, 3, 1}));
   EXPECT_EQ(f.Timer1.Interval(), 1000);
 }
 
@@ -290,11 +290,11 @@ TEST_F(AppTest, FirstTickComesFromTheRunningLoop) {
   Pump(500);
   EXPECT_EQ(f.RunState, "RUN");
   EXPECT_EQ(f.Timer1.Interval(), 1000);
-  EXPECT_EQ(f.report.RowCount(), 1);
+  EXPECT_EQ(f.dayList.report.RowCount(), 1);
   station.WriteDayLog(kNow.date, 4);
   Pump(1300);  // at least one more tick, once a second
-  EXPECT_EQ(f.report.RowCount(), 1);
-  EXPECT_TRUE(f.report.Visible());
+  EXPECT_EQ(f.dayList.report.RowCount(), 1);
+  EXPECT_TRUE(f.dayList.report.Visible());
 }
 
 TEST_F(AppTest, ExportWindowAndBackKeepsTheMainWindowAsItWas) {
@@ -304,15 +304,15 @@ TEST_F(AppTest, ExportWindowAndBackKeepsTheMainWindowAsItWas) {
   Reporter& r = Start(Options());
   TForm1& f = r.Form1();
   f.Show();
-  f.Timer1Timer(f.Timer1);
+  f.Timer1Timer();
   const std::wstring caption = f.Caption();
-  const std::wstring count = f.pocet.Text();
-  const std::string csv = f.Memo1.Text();
-  const std::wstring cell = f.report.CellText(2, 3);
+  const std::wstring count = f.dayList.pocet.Text();
+  const std::string csv = f.dayList.Memo1.Text();
+  const std::wstring cell = f.dayList.report.CellText(2, 3);
   int form2Shows = 0;
-  r.Form2().OnShow = [&](ui::Component& s) {
+  r.Form2().OnShow = [&] {
     ++form2Shows;
-    r.Form2().FormShow(s);
+    r.Form2().FormShow();
   };
 
   f.SRColorButton2.Click();
@@ -327,10 +327,10 @@ TEST_F(AppTest, ExportWindowAndBackKeepsTheMainWindowAsItWas) {
   EXPECT_FALSE(r.Form2().Visible());
   EXPECT_TRUE(IsWindow(r.Form2().hwnd())) << "closing the export window only hides it";
   EXPECT_EQ(f.Caption(), caption);
-  EXPECT_EQ(f.pocet.Text(), count);
-  EXPECT_EQ(f.Memo1.Text(), csv);
-  EXPECT_EQ(f.report.RowCount(), 3);
-  EXPECT_EQ(f.report.CellText(2, 3), cell);
+  EXPECT_EQ(f.dayList.pocet.Text(), count);
+  EXPECT_EQ(f.dayList.Memo1.Text(), csv);
+  EXPECT_EQ(f.dayList.report.RowCount(), 3);
+  EXPECT_EQ(f.dayList.report.CellText(2, 3), cell);
 
   f.SRColorButton2.Click();
   EXPECT_EQ(form2Shows, 2) << "the export window's show event runs on every showing";

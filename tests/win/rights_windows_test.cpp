@@ -41,11 +41,7 @@ constexpr const wchar_t* kReversedRange = L"Zadané datum DO je menší, než da
 constexpr const wchar_t* kRunInProgress =
     L"Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
 
-std::wstring WindowText(HWND hwnd) {
-  wchar_t buffer[1024];
-  const int n = GetWindowTextW(hwnd, buffer, 1024);
-  return std::wstring(buffer, static_cast<size_t>(n));
-}
+using ui::WindowText;
 
 std::string CurrentDir() {
   char buffer[MAX_PATH];
@@ -168,7 +164,7 @@ class RightsWindowsTest : public ::testing::Test {
     form3().postInterval = std::chrono::steady_clock::duration::zero();
     form3().pumpInterval = std::chrono::steady_clock::duration::zero();
     form1().Show();
-    form1().SRColorButton2Click(form1().SRColorButton2);
+    form1().SRColorButton2Click();
   }
   ~RightsWindowsTest() override {
     reporter.reset();
@@ -409,7 +405,7 @@ TEST_F(RightsWindowsTest, EveryShowingOffersTheDefaultRange) {
 
   f.ZavriBut.Click();
   EXPECT_FALSE(f.Visible());
-  form1().SRColorButton2Click(form1().SRColorButton2);
+  form1().SRColorButton2Click();
   EXPECT_EQ(f.datumod.DateValue(), from);
   EXPECT_EQ(f.datumdo.DateValue(), kNow.date);
   EXPECT_EQ(f.datumod.DateTimeValue().hour, 7) << "the calendar keeps its time of day";
@@ -907,7 +903,7 @@ TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
   EXPECT_FALSE(f.Visible()) << "Esc is Zavřít";
   EXPECT_TRUE(form1().Visible());
 
-  form1().SRColorButton2Click(form1().SRColorButton2);
+  form1().SRColorButton2Click();
   Range(kDay1, kDay1);
   SetFocus(f.RepBut.hwnd());
   Key(VK_RETURN);
@@ -952,7 +948,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
   station.DayLog(kDay3, std::vector<std::string>(10000, many));
   Range(kDay1, kDay3);
   std::vector<Arrangement> during;
-  form2().Label1.OnClick = [&](ui::Component&) { during.push_back(Windows()); };
+  form2().Label1.OnClick = [&] { during.push_back(Windows()); };
   PostMessageW(form2().Label1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   PostMessageW(form2().Label1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 

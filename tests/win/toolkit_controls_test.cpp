@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,12 +33,7 @@ class ToolkitTest : public ::testing::Test {
       boxes.push_back({text, caption, type});
       return IDOK;
     });
-    FormArgs args;
-    args.caption = "Main";
-    args.width = 400;
-    args.height = 300;
-    args.background = RGB(10, 20, 30);
-    form.CreateForm(args);
+    form.CreateForm(FormArgs{.caption = "Main", .width = 400, .height = 300, .background = RGB(10, 20, 30)});
   }
 
   Application app;
@@ -74,11 +70,48 @@ TEST_F(ToolkitTest, ErrorEscapingAHandlerIsShownInTheErrorBoxWithAFullStop) {
 TEST_F(ToolkitTest, FileErrorFromAButtonHandlerReachesTheErrorBox) {
   ColorButton button;
   button.Create(form, ColorButtonArgs{.bounds = {10, 10, 100, 30}, .caption = "Go"});
-  button.OnClick = [](Component&) { throw tq8::FileError("C:\\out\\a.csv", "Access denied"); };
+  button.OnClick = [] { throw tq8::FileError("C:\\out\\a.csv", "Access denied"); };
   // A real click: the button sends BN_CLICKED to the form, which routes it to the control object.
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Cannot create file \"C:\\out\\a.csv\". Access denied.");
+}
+
+// What escapes a window's own message handling, of any type, ends in the error box and never crosses
+// the system's window procedure.
+TEST_F(ToolkitTest, AnyErrorEscapingAMessageReachesTheErrorBox) {
+  class Throwing : public Form {
+   public:
+    using Form::Form;
+    std::function<void()> onApp;
+
+   protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+      if (msg == WM_APP) onApp();
+      return Form::HandleMessage(msg, wp, lp);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {"standard", [] { throw std::runtime_error("Out of paper"); }, L"Out of paper."},
+      {"file", [] { throw tq8::FileError("C:\\out\\a.csv", "Access denied"); },
+       L"Cannot create file \"C:\\out\\a.csv\". Access denied."},
+      {"other type", [] { throw 42; }, L"Unexpected error."},
+  };
+  Throwing window(app);
+  window.CreateForm(FormArgs{.caption = "Thrower"});
+  for (const Case& c : cases) {
+    boxes.clear();
+    window.onApp = c.raise;
+    SendMessageW(window.hwnd(), WM_APP, 0, 0);
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].text, c.shown) << c.name;
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP)) << c.name;
+  }
 }
 
 TEST_F(ToolkitTest, PlainMessageBoxHasOneOkButtonAndTheTitle) {
@@ -118,11 +151,9 @@ TEST_F(ToolkitTest, ProgressBarRefusesAMaximumBelowItsMinimum) {
 
 TEST_F(ToolkitTest, FormsOtherThanTheMainOneOnlyHideWhenClosed) {
   Form second(app);
-  FormArgs args;
-  args.caption = "Second";
-  second.CreateForm(args);
+  second.CreateForm(FormArgs{.caption = "Second"});
   int shows = 0;
-  second.OnShow = [&](Component&) { ++shows; };
+  second.OnShow = [&] { ++shows; };
 
   second.Show();
   second.Show();  // already visible: no new showing
@@ -158,13 +189,8 @@ TEST_F(ToolkitTest, FrameStylesAndSizes) {
   };
   for (const Case& c : cases) {
     Form f(app);
-    FormArgs args;
-    args.border = c.border;
-    args.icons = c.icons;
-    args.width = 515;
-    args.height = 299;
-    args.clientSize = c.clientSize;
-    f.CreateForm(args);
+    f.CreateForm(FormArgs{
+        .border = c.border, .icons = c.icons, .width = 515, .height = 299, .clientSize = c.clientSize});
     const LONG_PTR style = GetWindowLongPtrW(f.hwnd(), GWL_STYLE);
     EXPECT_EQ((style & WS_SYSMENU) != 0, c.systemMenu);
     EXPECT_EQ((style & WS_THICKFRAME) != 0, c.thickFrame);
@@ -189,10 +215,7 @@ TEST_F(ToolkitTest, ColorButtonClicksOnlyWhileEnabled) {
   button.Create(form,
                 ColorButtonArgs{.bounds = {10, 10, 121, 57}, .caption = "Zavřít", .colour = RGB(255, 0, 0)});
   int clicks = 0;
-  button.OnClick = [&](Component& sender) {
-    EXPECT_EQ(&sender, &button);
-    ++clicks;
-  };
+  button.OnClick = [&] { ++clicks; };
   EXPECT_EQ(button.Caption(), L"Zavřít");
   button.Click();
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
@@ -284,7 +307,7 @@ TEST_F(ToolkitTest, LabelClickRunsOnMouseUpInsideOnly) {
   Label label;
   label.Create(form, LabelArgs{.bounds = {8, 100, 200, 18}, .text = "link", .handCursor = true});
   int clicks = 0;
-  label.OnClick = [&](Component&) { ++clicks; };
+  label.OnClick = [&] { ++clicks; };
   SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(clicks, 1);
@@ -346,7 +369,7 @@ TEST_F(ToolkitTest, MonthCalendarKeepsTheTimeAndClicksOnlyForTheMouse) {
   calendar.Create(form, MonthCalendarArgs{.bounds = {2, 39, 191, 203}});
   int clicks = 0;
   tq8::Date clicked;
-  calendar.OnClick = [&](Component&) {
+  calendar.OnClick = [&] {
     ++clicks;
     clicked = calendar.DateValue();
   };
@@ -447,10 +470,7 @@ TEST_F(ToolkitTest, TimerTicksThroughTheLoopAndTakesANewInterval) {
   Timer timer;
   int ticks = 0;
   timer.Create(app, 10, true);
-  timer.OnTimer = [&](Component& sender) {
-    EXPECT_EQ(&sender, &timer);
-    ++ticks;
-  };
+  timer.OnTimer = [&] { ++ticks; };
   const DWORD start = GetTickCount();
   while (ticks < 3 && GetTickCount() - start < 3000) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);

@@ -1,4 +1,9 @@
-#include "app/screenshot.h"
+// screenshots.exe OUT_DIR: pictures of the desktop program's windows for its documentation. It builds
+// the program as reporter.exe does, in the current directory, shows each window in turn, lets it
+// settle and saves it as a bitmap: form1.bmp, form2.bmp, form3.bmp, check.bmp (the check window after
+// "Kontrola") and message.bmp (the box that ends a report run) in OUT_DIR, a folder that exists. Exit
+// code 0 when every picture was saved, 2 otherwise. Not shipped; tools/screenshot.sh runs it.
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -22,23 +27,8 @@ void Settle(ui::Application& app, DWORD ms) {
   }
 }
 
-// The message box that ends a report run is modal: a timer, whose ticks the box's own loop
-// handles, saves it and presses its OK.
-std::string messageBoxPicture;
-bool messageBoxSaved = false;
-
-void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
-  const HWND box = GetActiveWindow();
-  wchar_t className[16] = {};
-  GetClassNameW(box, className, 16);
-  if (!box || std::wstring(className) != L"#32770") return;  // not up yet
-  KillTimer(nullptr, timer);
-  messageBoxSaved = SaveWindowBitmap(box, messageBoxPicture);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-}
-
-}  // namespace
-
+// Saves the screen area of the window (frame included) as a 24-bit BMP; false on failure. Copied from
+// the screen: under Wine, PrintWindow draws neither the frame nor the child controls.
 bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   RECT r{};
   if (!GetWindowRect(hwnd, &r)) return false;
@@ -83,6 +73,21 @@ bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   return ok;
 }
 
+// The message box that ends a report run is modal: a timer, whose ticks the box's own loop
+// handles, saves it and presses its OK.
+std::string messageBoxPicture;
+bool messageBoxSaved = false;
+
+void CALLBACK SaveMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND box = GetActiveWindow();
+  wchar_t className[16] = {};
+  GetClassNameW(box, className, 16);
+  if (!box || std::wstring(className) != L"#32770") return;  // not up yet
+  KillTimer(nullptr, timer);
+  messageBoxSaved = SaveWindowBitmap(box, messageBoxPicture);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
 int RunScreenshots(Reporter& reporter, const std::string& dir) {
   ui::Application& app = reporter.application();
   const std::string base = dir.empty() || dir.back() == '\\' ? dir : dir + "\\";
@@ -92,7 +97,7 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   Settle(app, 2500);  // the first tick loads today's plays
   failures += !SaveWindowBitmap(reporter.Form1().hwnd(), base + "form1.bmp");
 
-  reporter.Form1().SRColorButton2Click(reporter.Form1().SRColorButton2);
+  reporter.Form1().SRColorButton2Click();
   Settle(app, 1000);
   failures += !SaveWindowBitmap(reporter.Form2().hwnd(), base + "form2.bmp");
 
@@ -115,4 +120,22 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   return failures == 0 ? 0 : 2;
 }
 
+}  // namespace
 }  // namespace tq8
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  if (__argc != 2) {
+    MessageBoxW(nullptr, L"screenshots.exe OUT_DIR", L"screenshots", MB_OK | MB_ICONSTOP);
+    return 2;
+  }
+  try {
+    tq8::ui::Application app(tq8::kApplicationTitle);
+    tq8::Reporter reporter(app, tq8::StartOptions{});
+    reporter.Create();
+    return tq8::RunScreenshots(reporter, __argv[1]);
+  } catch (const std::exception& error) {
+    MessageBoxW(nullptr, tq8::ui::Application::ErrorBoxText(error).c_str(), L"screenshots",
+                MB_OK | MB_ICONSTOP);
+    return 1;
+  }
+}

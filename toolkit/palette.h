@@ -1,9 +1,9 @@
-// The colours the three windows share; colours of one control stay beside its form's layout.
+// The colours the program's windows share; colours of one control stay beside its form's layout.
 #pragma once
 
 #include <windows.h>
 
-namespace tq8::palette {
+namespace tq8::ui::palette {
 
 constexpr COLORREF kWindowBackground = RGB(208, 79, 19);  // every form's ground
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -13,4 +13,4 @@ constexpr COLORREF kOrange = RGB(255, 128, 0);
 constexpr COLORREF kLime = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-}  // namespace tq8::palette
+}  // namespace tq8::ui::palette

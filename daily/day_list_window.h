@@ -1,0 +1,43 @@
+// The main window's day list and CSV button: the calendar, the list of the day's plays, the count
+// label, the please-wait label and the CSV buffer, and the day load that fills them. The main window
+// owns it and lays it on itself.
+#pragma once
+
+#include "daily/day_load.h"
+#include "playlog/station.h"
+#include "toolkit/toolkit.h"
+
+namespace tq8 {
+
+class DayList {
+ public:
+  // station.baseDir is read at every load: the main window settles it after creating the controls.
+  explicit DayList(const Station& station) : station_(station) {}
+  DayList(const DayList&) = delete;
+  DayList& operator=(const DayList&) = delete;
+
+  // Creates the controls on form, whose caption shows the loaded day log's path.
+  void Create(ui::Form& form);
+
+  ui::GroupBox GroupBox1;          // the frame of the calendar, the list and the labels
+  ui::MonthCalendar datumek;       // the day to list
+  ui::ReportList report;           // the day's plays
+  ui::Label pocet;                 // the number of listed plays
+  ui::Label Label3;                // please-wait notice, under the list while it is hidden
+  ui::LineBuffer Memo1;            // the day's CSV, which the CSV button saves
+  ui::ColorButton SRColorButton1;  // "Export do CSV"
+  ui::FileDialog SaveDialog1{ui::FileDialog::Kind::kSave};  // where the CSV goes
+
+  void datumekClick();
+  void SRColorButton1Click();
+
+  // The rows and counts of the last day load, which the list shows.
+  const DayLoad& LastLoad() const { return lastLoad_; }
+
+ private:
+  const Station& station_;
+  ui::Form* form_ = nullptr;
+  DayLoad lastLoad_;
+};
+
+}  // namespace tq8

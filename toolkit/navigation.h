@@ -1,0 +1,20 @@
+// How one window of the program brings up another. The program implements it over its windows, so
+// that no window needs another's class to move the operator on.
+#pragma once
+
+namespace tq8::ui {
+
+class Navigation {
+ public:
+  virtual ~Navigation() = default;
+
+  virtual void ShowMain() = 0;
+  virtual void ShowExport() = 0;
+  // The progress window of a report run, and its closing when the run ends.
+  virtual void ShowProgress() = 0;
+  virtual void CloseProgress() = 0;
+  // The check window, with the result the export window last gave it.
+  virtual void ShowCheck() = 0;
+};
+
+}  // namespace tq8::ui
