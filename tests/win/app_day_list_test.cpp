@@ -205,18 +205,7 @@ TEST_F(DayListTest, CsvButtonProposesTheDateAndSavesTheBuffer) {
 
 // The point of the calendar's client area that its hit test gives as the part wanted, or -1, -1.
 POINT FindPart(HWND calendar, UINT part) {
-  RECT r{};
-  GetClientRect(calendar, &r);
-  for (int y = 0; y < r.bottom; y += 2) {
-    for (int x = 0; x < r.right; x += 2) {
-      MCHITTESTINFO hit{};
-      hit.cbSize = sizeof hit;
-      hit.pt = POINT{x, y};
-      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.uHit == part) return hit.pt;
-    }
-  }
-  return POINT{-1, -1};
+  return test::FindCalendarPoint(calendar, [part](const MCHITTESTINFO& hit) { return hit.uHit == part; });
 }
 
 // The month arrows move the selected date and load the day it lands on, so the list, the calendar

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "playlog/file_error.h"
+#include "tests/win/win_test_support.h"
 #include "toolkit/toolkit.h"
 
 namespace tq8::ui {
@@ -347,20 +348,10 @@ TEST_F(ToolkitTest, ReportListAsksForTheCellsItShows) {
 
 // A point of the calendar's client area that shows the given day of the shown month.
 POINT FindDay(HWND calendar, const tq8::Date& day) {
-  RECT r{};
-  GetClientRect(calendar, &r);
-  for (int y = 0; y < r.bottom; y += 2) {
-    for (int x = 0; x < r.right; x += 2) {
-      MCHITTESTINFO hit{};
-      hit.cbSize = sizeof hit;
-      hit.pt = POINT{x, y};
-      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
-          hit.st.wDay == day.day)
-        return hit.pt;
-    }
-  }
-  return POINT{-1, -1};
+  return tq8::test::FindCalendarPoint(calendar, [&day](const MCHITTESTINFO& hit) {
+    return hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
+           hit.st.wDay == day.day;
+  });
 }
 
 TEST_F(ToolkitTest, MonthCalendarKeepsTheTimeAndClicksOnlyForTheMouse) {

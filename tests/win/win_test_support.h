@@ -1,9 +1,12 @@
-// What the window tests share: a folder of their own under the Windows temporary folder.
+// What the window tests share: a folder of their own under the Windows temporary folder, and points
+// of a month calendar found by its hit test.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
 
+#include <functional>
 #include <string>
 
 namespace tq8::test {
@@ -36,5 +39,22 @@ class WinTempFolder {
   static inline int next_ = 0;
   std::string dir_;
 };
+
+// The first point of the calendar's client area (every second pixel) whose hit test satisfies
+// wanted, or -1, -1.
+inline POINT FindCalendarPoint(HWND calendar, const std::function<bool(const MCHITTESTINFO&)>& wanted) {
+  RECT r{};
+  GetClientRect(calendar, &r);
+  for (int y = 0; y < r.bottom; y += 2) {
+    for (int x = 0; x < r.right; x += 2) {
+      MCHITTESTINFO hit{};
+      hit.cbSize = sizeof hit;
+      hit.pt = POINT{x, y};
+      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (wanted(hit)) return hit.pt;
+    }
+  }
+  return POINT{-1, -1};
+}
 
 }  // namespace tq8::test
