@@ -132,6 +132,29 @@ void WriteInto(const std::string& given, const std::string& target, std::string_
   if (!ok) throw FileError(given, ReasonOf(err));
 }
 
+// Creates a new temporary file in folder (its name in temp) and takes the lock that tells a
+// clean-up its writer is alive. The descriptor, or -1 with errno set.
+int CreateTemp(const std::string& folder, std::string& temp) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = folder + TempName();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) continue;
+    // A clean-up that found the file in the moment before the lock was taken may have removed it,
+    // so a name that no longer holds this file is dropped.
+    struct stat opened, named;
+    int lockErr = 0;
+    if (LockDescriptor(fd, lockErr) && ::fstat(fd, &opened) == 0 &&
+        (::stat(temp.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+         named.st_dev != opened.st_dev)) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool file_system_detail::IsAbsoluteFolder(const std::string& folder) {
@@ -287,23 +310,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   const std::string folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = folder + TempName();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-    if (fd < 0) continue;
-    // The lock tells a clean-up that this writer is alive; one that found the file in the moment
-    // before it was taken may have removed it, so a name that no longer holds this file is dropped.
-    struct stat opened, named;
-    int lockErr = 0;
-    if (LockDescriptor(fd, lockErr) && ::fstat(fd, &opened) == 0 &&
-        (::stat(temp.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
-         named.st_dev != opened.st_dev)) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
+  int fd = CreateTemp(folder, temp);
   if (fd < 0) {
     // A folder that takes no new files may still let its file be written.
     if (existed && (errno == EACCES || errno == EPERM)) return WriteInto(given, target, bytes, true);
@@ -395,15 +402,10 @@ void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::string native = NativeForWriting(*this, given);
   const std::string folder = native.substr(0, NameStart(native));
   std::string probe;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    probe = folder + TempName();
-    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemp(folder, probe);
   if (fd < 0) throw FileError(given, ReasonOf(errno));
-  ::close(fd);
   ::unlink(probe.c_str());
+  ::close(fd);
 }
 
 }  // namespace tq8

@@ -161,6 +161,20 @@ void WriteInto(const std::string& given, const std::wstring& target, std::string
   if (failure) throw FileError(given, ReasonOf(failure));
 }
 
+// Creates a new temporary file in folder (its name in temp); INVALID_HANDLE_VALUE with the last
+// error set when the folder refuses it. Shared for reading and deleting, so that ReplaceFileW can
+// take it while the handle keeps the lock that tells a clean-up its writer is alive.
+HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = folder + Wide(TempName());
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return file;
+}
+
 }  // namespace
 
 bool file_system_detail::IsAbsoluteFolder(const std::wstring& folder) {
@@ -326,15 +340,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   const std::wstring folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::wstring temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = folder + Wide(TempName());
-    // Shared for reading and deleting, so that ReplaceFileW can take it while this handle keeps
-    // the lock that tells a clean-up its writer is alive.
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
+  const HANDLE file = CreateTemp(folder, temp);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder that takes no new files may still let its file be written.
@@ -424,12 +430,7 @@ void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::wstring target = FullPath(Wide(native));
   const std::wstring folder = target.substr(0, NameStart(target));
   std::wstring probe;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    probe = folder + Wide(TempName());
-    file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
+  const HANDLE file = CreateTemp(folder, probe);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   CloseHandle(file);
   DeleteFileW(probe.c_str());
