@@ -80,7 +80,7 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
   DayListRecord r;
   RecordKeys key(i);
   r.path = dayLog.ReadString(kDataSection, key("Filename_"), "");
-  const SidecarValues* const sidecar = sidecars.Open(SidecarPath(r.path));
+  const SidecarValues* const sidecar = sidecars.ForAudioPath(r.path).sidecar;
   r.hasSidecar = sidecar != nullptr;
   if (r.hasSidecar) {
     const SidecarValues& v = *sidecar;
@@ -115,8 +115,9 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
   auto orDayLog = [&](std::optional<std::string_view> value, std::string_view prefix, std::string_view def) {
     return value ? std::string(*value) : ProfileDefault(fromDayLog(prefix, def));
   };
-  const std::string sidecarPath = SidecarPath(r.path);
-  const SidecarValues* const sidecar = sidecars.Open(sidecarPath);
+  SidecarCache::AudioFile& file = sidecars.ForAudioPath(r.path);
+  r.file = &file;
+  const SidecarValues* const sidecar = file.sidecar;
   r.hasSidecar = sidecar != nullptr;
   if (!r.hasSidecar) {
     r.performer = fromDayLog("Interpret_", "");
@@ -137,9 +138,11 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
   if (r.producer == kUnknownProducer && !r.origin.empty()) {
     r.producer = r.origin;
     r.producerFilled = true;
-    if (mode == WriteBackMode::kWrite) {
+    if (mode == WriteBackMode::kDryRun) {
+      sidecars.Assume(file.sidecarPath, SidecarValues::kProducer, r.producer);
+    } else {
       try {
-        sidecars.Write(sidecarPath, "Producer", r.producer);
+        sidecars.Write(file.sidecarPath, "Producer", r.producer);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
         r.writeBackError = e.what();

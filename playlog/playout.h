@@ -80,6 +80,7 @@ struct ReportRecord {
   bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
   std::string writeBackError;     // the FileError's text when refused
+  SidecarCache::AudioFile* file = nullptr;  // what the run keeps of the path
 };
 // The sidecar comes through sidecars, which the caller keeps for one report run or check; a
 // write-back reaches the file and the cached copy alike.
