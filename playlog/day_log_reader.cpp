@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "playlog/playout.h"
 
 namespace tq8 {
 
@@ -18,13 +17,16 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   day.status = content.status;
   day.log.emplace(fs, day.path, std::move(content));
   day.records = RecordNumbers(*day.log);
+  day.texts.reserve(day.records.size());
+  for (const int32_t i : day.records) day.texts.push_back(ReadDayRecordTexts(*day.log, i));
   return day;
 }
 
 int DefaultDayLogWorkers() {
+  // The day loop itself keeps one core busy.
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores <= 1) return 0;
-  return static_cast<int>(std::min(cores, 8u));
+  return static_cast<int>(std::min(cores - 1, 8u));
 }
 
 DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
@@ -33,7 +35,7 @@ DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date
       baseDir_(std::move(baseDir)),
       first_(from.DayNumber()),
       days_(static_cast<int>(std::max<int64_t>(to.DayNumber() - from.DayNumber() + 1, 0))),
-      ahead_(std::max(2 * workers, 1)) {
+      ahead_(std::max(workers + 1, 1)) {
   workers = std::min(workers, days_);
   for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
 }
@@ -62,7 +64,7 @@ void DayLogReader::Work() {
     }
     lock.lock();
     done_.emplace(d, std::move(slot));
-    ready_.notify_all();
+    ready_.notify_one();
   }
 }
 
@@ -78,7 +80,7 @@ DayLogRead DayLogReader::Next() {
   done_.erase(d);
   ++taken_;
   lock.unlock();
-  room_.notify_all();
+  room_.notify_one();
   if (slot.error) std::rethrow_exception(slot.error);
   return std::move(*slot.day);
 }

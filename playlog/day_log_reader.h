@@ -16,6 +16,7 @@
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
+#include "playlog/playout.h"
 
 namespace tq8 {
 
@@ -28,13 +29,14 @@ struct DayLogRead {
   FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;  // of its one reading
   std::optional<IniFile> log;    // parsed when it exists
   std::vector<int32_t> records;  // RecordNumbers of the log; empty without one
+  std::vector<DayRecordTexts> texts;  // of each of records, into log
 };
 
 // Reads one day as DayLogReader does, on the calling thread.
 DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date);
 
-// The worker threads a range gets by default: the machine's cores, at most 8; none (the caller's
-// own thread reads) on a single core.
+// The worker threads a range gets by default: one for each of the machine's cores but the day loop's,
+// at most 8; none (the caller's own thread reads) on a single core.
 int DefaultDayLogWorkers();
 
 class DayLogReader {

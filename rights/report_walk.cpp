@@ -8,7 +8,7 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
                                         ReportProgress& progress, DayLoopVisitor& visitor) {
   std::vector<WalkedEntry> entries;
   SidecarCache sidecars(fs);  // for this walk only
-  DayLogReader reader(fs, range.baseDir, range.from, range.to);
+  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers);
   const int n = reader.days();
   progress.DaysTotal(n);
   for (int d = 1; d <= n; ++d) {
@@ -23,7 +23,7 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       progress.ProcessMessages();
       progress.RecordStarted(k);
       const int32_t i = day.records[k - 1];
-      ReportRecord play = ReadReportRecord(*day.log, i, sidecars, mode);
+      ReportRecord play = ReadReportRecord(day.texts[k - 1], sidecars, mode);
       int32_t entry = 0;
       if (play.reportable) {
         progress.FileReportable(play.path);

@@ -59,6 +59,7 @@ struct DayLoopRange {
   std::string baseDir;  // ends with its separator
   Date from;
   Date to;
+  int workers = DefaultDayLogWorkers();  // threads reading day logs ahead (DayLogReader)
 };
 
 // Walks the range once; mode kWrite does the producer write-back, kDryRun only assumes it for the
