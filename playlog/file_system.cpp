@@ -30,9 +30,9 @@ constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtensi
 
 std::string file_system_detail::NativeForWriting(const FileSystem& fs, const std::string& given) {
   auto native = fs.ReachedPath(given);
-  if (!native && ParsePlayoutPath(given).device) throw FileError(given, "The name is reserved for a device");
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
+  if (!native && ParsePlayoutPath(given).device) throw FileError(given, FileProblem::kDeviceName);
+  if (!native) throw FileError(given, FileProblem::kDriveNotMapped);
+  if (native->empty()) throw FileError(given, FileProblem::kEmptyName);
   return std::move(*native);
 }
 

@@ -56,7 +56,7 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
 }
 
 void SidecarCache::Write(const std::string& path, std::string_view key, std::string_view value) {
-  if (!fs_.NamesPlayoutFile(path)) throw FileError(path, "The path is on no mapped root");
+  if (!fs_.NamesPlayoutFile(path)) throw FileError(path, FileProblem::kNoMappedRoot);
   IniFile file(fs_, path);
   file.WriteString(kSettings, key, value);
   const std::optional<FileSystem::Located> located = fs_.Locate(path);
