@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "playlog/file_error.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
@@ -56,22 +57,25 @@ void SidecarValues::Set(Key key, std::string_view value) {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
-  std::optional<std::string> native = fs_->NativePath(path);
-  if (!native || native->empty()) return nullptr;
-  const auto [found, created] = entries_.try_emplace(FileSystem::KeyOfNative(*native));
+  if (!fs_.NamesPlayoutFile(path)) return nullptr;
+  std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located || located->native.empty()) return nullptr;
+  const auto [found, created] = entries_.try_emplace(FileSystem::KeyOfNative(located->native));
   Entry& entry = found->second;
-  if (entry.load == load_) return entry.values ? &*entry.values : nullptr;
+  const FileSystem::FileStamp& stamp = located->stamp;
+  if (entry.load == load_ || (!created && entry.whole && stamp == entry.stamp)) {
+    entry.load = load_;
+    return entry.values ? &*entry.values : nullptr;
+  }
   entry.load = load_;
   // The stamp is taken before the read: a change between the two is seen at the next load.
-  const FileSystem::FileStamp stamp = fs_->StampNative(*native);
-  if (!created && entry.whole && stamp == entry.stamp) return entry.values ? &*entry.values : nullptr;
   entry.stamp = stamp;
   entry.whole = true;
   if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory) {
     entry.values.reset();
     return nullptr;
   }
-  FileSystem::ReadResult content = fs_->Read(path);
+  FileSystem::ReadResult content = fs_.ReadNative(located->native);
   if (content.status == FileSystem::ReadStatus::kMissing) {  // gone since the stamp
     entry.values.reset();
     return nullptr;
@@ -79,36 +83,44 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   // A file without read access may become readable without a new stamp, and a device has no
   // content of its own: both are read again at the next load.
   entry.whole = content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
-  IniFile file(*fs_, path, std::move(content));
+  IniFile file(fs_, path, std::move(content));
   entry.values.emplace(file);
   return &*entry.values;
 }
 
-SidecarCache::Entry* SidecarCache::Find(const std::string& path) {
-  const std::optional<std::string> native = fs_->NativePath(path);
-  if (!native) return nullptr;
-  const auto found = entries_.find(FileSystem::KeyOfNative(*native));
+SidecarCache::Entry* SidecarCache::Find(const std::string& path, FileSystem::FileStamp* stamp) {
+  const std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located) return nullptr;
+  const auto found = entries_.find(FileSystem::KeyOfNative(located->native));
   if (found == entries_.end() || !found->second.values) return nullptr;
+  if (stamp) *stamp = located->stamp;
   return &found->second;
 }
 
 void SidecarCache::Write(const std::string& path, std::string_view key, std::string_view value) {
-  IniFile file(*fs_, path);
+  if (!fs_.NamesPlayoutFile(path)) throw FileError(path, FileProblem::kNoMappedRoot);
+  IniFile file(fs_, path);
   file.WriteString(kSettings, key, value);
-  Entry* const entry = Find(path);
+  FileSystem::FileStamp stamp;
+  Entry* const entry = Find(path, &stamp);
   if (!entry) return;
   entry->values.emplace(file);
-  entry->stamp = fs_->Stamp(path);
+  entry->stamp = stamp;
 }
 
 void SidecarCache::Assume(const std::string& path, SidecarValues::Key key, std::string_view value) {
-  Entry* const entry = Find(path);
+  Entry* const entry = Find(path, nullptr);
   if (!entry) return;
   // The value as the written file would read it back: an empty document takes the write in memory.
-  IniFile scratch(*fs_, path, FileSystem::ReadResult{FileSystem::ReadStatus::kOk, ""});
+  IniFile scratch(fs_, path, FileSystem::ReadResult{FileSystem::ReadStatus::kOk, ""});
   scratch.SetDeferredWrites(true);
   scratch.WriteString(kSettings, SidecarValues::kNames[key], value);
   entry->values->Set(key, scratch.ReadValue(kSettings, SidecarValues::kNames[key]).value_or(""));
+}
+
+void SidecarCache::NextLoad() {
+  ++load_;
+  fs_ = fs_.ForOneRun();
 }
 
 size_t SidecarCache::size() const {

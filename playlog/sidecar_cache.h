@@ -46,9 +46,11 @@ class SidecarValues {
 
 class SidecarCache {
  public:
-  explicit SidecarCache(const FileSystem& fs) : fs_(&fs) {}
+  // Works on a copy of fs for this run (FileSystem::ForOneRun): its folder listings live as long as
+  // the cache, or until the next load.
+  explicit SidecarCache(const FileSystem& fs) : fs_(fs.ForOneRun()) {}
 
-  const FileSystem& fs() const { return *fs_; }
+  const FileSystem& fs() const { return fs_; }
 
   // What a run keeps of one audio path as a day log spells it (letter case counts), so that a play
   // costs one hash lookup for its sidecar and its report entry together.
@@ -61,8 +63,8 @@ class SidecarCache {
   AudioFile& ForAudioPath(std::string_view audioPath);
 
   // The sidecar at path (a playout path) as this run or load first found it; nullptr when there is
-  // none (no such file, a folder, an unmapped drive). A file that is there but cannot be read reads
-  // as defaults. Good until the next load, or a Write to it.
+  // none (no such file, a folder, a path on no mapped root, a device name). A file that is there but
+  // cannot be read reads as defaults. Good until the next load, or a Write to it.
   const SidecarValues* Open(const std::string& path);
 
   // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
@@ -74,8 +76,9 @@ class SidecarCache {
   // sidecar as the run's would after its write-back. Nothing happens to a sidecar not kept.
   void Assume(const std::string& path, SidecarValues::Key key, std::string_view value);
 
-  // Starts another load: every file is looked at again by its stamp at its first use.
-  void NextLoad() { ++load_; }
+  // Starts another load: every file is looked at again by its stamp at its first use, and the folders
+  // are listed afresh.
+  void NextLoad();
 
   size_t size() const;  // sidecars kept
 
@@ -86,13 +89,14 @@ class SidecarCache {
     bool whole = false;                   // a regular file read whole: its stamp tells a change
     uint32_t load = 0;
   };
-  Entry* Find(const std::string& path);  // a kept sidecar
+  // A kept sidecar, and the stamp of the file now.
+  Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
 
-  const FileSystem* fs_;
+  FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
   uint32_t load_ = 1;
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, AudioFile, NameHash, std::equal_to<>> audioFiles_;
