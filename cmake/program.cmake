@@ -18,3 +18,6 @@ function(tq8_program_resources target)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}.rc TARGET_DIRECTORY ${target}
                               PROPERTIES OBJECT_DEPENDS "${TQ8_RES_MANIFEST};${TQ8_ICON}")
 endfunction()
+
+# The version for the packaging script (tools/package.sh), which builds outside CMake's reach.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version.txt CONTENT "@PROJECT_VERSION@\n")

@@ -1,11 +1,10 @@
 // Reads back what the packages' tests check under Wine (not shipped):
 //   install_probe version FILE   the version block, the icon's sizes and the manifest of an executable
-//   install_probe start LINK     a shortcut's target and working folder; then starts it as the shell
-//                                does and prints the texts of the program's main window once it has
+//   install_probe start LINK     a shortcut's target and working folder; then starts its program as the
+//                                shell does and prints the texts of the program's main window once it has
 //                                loaded a day log, and closes it
 // One "name=value" line each, UTF-8.
 #include <windows.h>
-#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -113,26 +112,29 @@ int Start(const wchar_t* link) {
     std::fprintf(stderr, "install_probe: cannot read the shortcut %s\n", Utf8(link).c_str());
     return 1;
   }
-  wchar_t target[MAX_PATH] = L"", folder[MAX_PATH] = L"";
+  wchar_t target[MAX_PATH] = L"", folder[MAX_PATH] = L"", arguments[1024] = L"";
   shell->GetPath(target, MAX_PATH, nullptr, 0);
   shell->GetWorkingDirectory(folder, MAX_PATH);
+  shell->GetArguments(arguments, 1024);
   Print("target", target);
   Print("folder", folder);
   file->Release();
   shell->Release();
 
-  SHELLEXECUTEINFOW run{};
-  run.cbSize = sizeof run;
-  run.fMask = SEE_MASK_NOCLOSEPROCESS;
-  run.lpFile = link;
-  run.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&run) || !run.hProcess) {
-    std::fprintf(stderr, "install_probe: the shortcut did not start a program\n");
+  // Started as the shell starts an entry: its program, arguments and working folder.
+  std::wstring command = L"\"" + std::wstring(target) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(target, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder[0] ? folder : nullptr,
+                      &startup, &started)) {
+    std::fprintf(stderr, "install_probe: the entry's program did not start\n");
     return 1;
   }
-  Found found{GetProcessId(run.hProcess), nullptr};
+  CloseHandle(started.hThread);
+  Found found{GetProcessId(started.hProcess), nullptr};
   for (int i = 0; i < 600 && !found.window; ++i) {  // up to a minute
-    if (WaitForSingleObject(run.hProcess, 100) == WAIT_OBJECT_0) break;
+    if (WaitForSingleObject(started.hProcess, 100) == WAIT_OBJECT_0) break;
     EnumWindows(FindLoaded, reinterpret_cast<LPARAM>(&found));
   }
   int status = 1;
@@ -146,8 +148,8 @@ int Start(const wchar_t* link) {
     std::fprintf(stderr, "install_probe: no main window with a day log\n");
   }
   if (found.window) PostMessageW(found.window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(run.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(run.hProcess, 1);
-  CloseHandle(run.hProcess);
+  if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 1);
+  CloseHandle(started.hProcess);
   return status;
 }
 
