@@ -54,7 +54,7 @@ std::optional<FileLock> LockReportRuns(const FileSystem& fs, const std::string& 
 }
 
 void CheckOutputFile(const FileSystem& fs, const std::string& name) {
-  if (name.empty()) throw FileError(name, "No file name was given");
+  if (name.empty()) throw FileError(name, FileProblem::kNoFileName);
   fs.CheckReplaceable(name);
 }
 
@@ -99,7 +99,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
 
   result.entries = entries;
   result.outputFile = outputFileName();
-  if (result.outputFile.empty()) throw FileError(result.outputFile, "No file name was given");
+  if (result.outputFile.empty()) throw FileError(result.outputFile, FileProblem::kNoFileName);
   fs.Replace(result.outputFile, ReportFileBytes(lines));
   result.lines = std::move(lines);
   return result;
