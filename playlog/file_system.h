@@ -107,8 +107,8 @@ class FileSystem {
   FileStamp Stamp(std::string_view path) const;
   // The same for a native path.
   FileStamp StampNative(const std::string& native) const;
-  // Where a path leads now and what is there, in one metadata call when the exact names are there
-  // (ReachedPath otherwise); nullopt when it names no file (NativePath).
+  // Where a path from a day log leads now and what is there, in one metadata call when the exact
+  // names are there (ReachedPath otherwise); nullopt when it names no file (NamesPlayoutFile).
   struct Located {
     std::string native;
     FileStamp stamp;
@@ -149,6 +149,10 @@ class FileSystem {
  private:
   // The folder a playout path's root is mapped to, and its path after the root, Windows-normalized.
   const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;
+  // The native path of a playout path whose direct native path is missing, its names found one by
+  // one from its root's folder, each the exact entry or else the one that differs only in letter
+  // case; nullopt when a name has neither. Remembered for the run.
+  std::optional<std::string> FoundIgnoringCase(std::string_view path, const std::string& direct) const;
 
   std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"
   std::shared_ptr<FolderListings> listings_;  // this run's; null outside one

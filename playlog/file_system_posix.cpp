@@ -206,20 +206,6 @@ std::string Joined(std::string folder, std::string_view name) {
   return folder += name;
 }
 
-// The names found one by one from folder: each the exact entry, or else the one that differs
-// only in letter case; nullopt when a name has neither.
-std::optional<std::string> FoundIgnoringCase(std::string folder, const std::vector<std::string>& names,
-                                             FolderListings* listings) {
-  for (const std::string& name : names) {
-    std::optional<FolderListing> own;
-    const FolderListing& listing = listings ? listings->List(folder) : own.emplace(FolderEntries(folder));
-    const std::string* match = listing.Match(name);
-    if (!match) return std::nullopt;
-    folder = Joined(std::move(folder), *match);
-  }
-  return folder;
-}
-
 }  // namespace
 
 std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
@@ -247,12 +233,43 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
   }
+  // Built in one string: every play's sidecar passes through here.
+  std::string key;
+  size_t restStart = 0;
+  if (SplitRoot(path, key, restStart) == PlayoutPath::Root::kNone) return std::nullopt;
+  const auto root = roots_.find(key);
+  if (root == roots_.end()) return std::nullopt;
+  std::string native;
+  native.reserve(root->second.size() + path.size() + 8);
+  if (root->second != "/") native = root->second;
+  const size_t floor = native.size();
+  if (AppendNames(native, floor, path.substr(restStart))) return std::nullopt;
+  if (native.empty()) native = "/";
+  return native;
+}
+
+std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, const std::string& direct) const {
+  if (listings_) {
+    if (const std::optional<std::string>* known = listings_->Resolved(direct)) return *known;
+  }
   PlayoutPath parsed;
   const std::string* folder = RootFolder(path, parsed);
-  if (!folder || parsed.device) return std::nullopt;
-  std::string native = *folder;
-  for (const std::string& name : parsed.names) native = Joined(std::move(native), name);
-  return native;
+  std::optional<std::string> found;
+  if (folder) {
+    found = *folder;
+    for (const std::string& name : parsed.names) {
+      std::optional<FolderListing> own;
+      const FolderListing& listing = listings_ ? listings_->List(*found) : own.emplace(FolderEntries(*found));
+      const std::string* match = listing.Match(name);
+      if (!match) {
+        found.reset();
+        break;
+      }
+      *found = Joined(std::move(*found), *match);
+    }
+  }
+  if (listings_) listings_->RememberResolved(direct, found);
+  return found;
 }
 
 std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const {
@@ -260,21 +277,18 @@ std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const 
   if (!native || !OnRootForm(path)) return native;
   struct stat st;
   if (::lstat(native->c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return native;
-  PlayoutPath parsed;
-  const std::string* folder = RootFolder(path, parsed);
-  std::optional<std::string> found = FoundIgnoringCase(*folder, parsed.names, listings_.get());
+  std::optional<std::string> found = FoundIgnoringCase(path, *native);
   return found ? found : native;
 }
 
 std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
+  if (!OnRootForm(path) && path != ".ini") return std::nullopt;
   std::optional<std::string> native = NativePath(path);
   if (!native) return std::nullopt;
   Located located{std::move(*native), {}};
   located.stamp = StampNative(located.native);
   if (located.stamp.kind != FileKind::kNone || !OnRootForm(path)) return located;
-  PlayoutPath parsed;
-  const std::string* folder = RootFolder(path, parsed);
-  if (std::optional<std::string> found = FoundIgnoringCase(*folder, parsed.names, listings_.get())) {
+  if (std::optional<std::string> found = FoundIgnoringCase(path, located.native)) {
     located.native = std::move(*found);
     located.stamp = StampNative(located.native);
   }

@@ -29,7 +29,6 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
-  if (!fs_.NamesPlayoutFile(path)) return nullptr;
   std::optional<FileSystem::Located> located = fs_.Locate(path);
   if (!located || located->native.empty()) return nullptr;
   // The stamp is taken before the read: a change between the two is seen at the next play.
