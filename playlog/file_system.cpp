@@ -90,6 +90,12 @@ void FileSystem::MapDrive(char letter, std::string nativeDir) {
   MapRoot(std::string(1, letter), std::move(nativeDir));
 }
 
+FileSystem FileSystem::WithWritesConfined() const {
+  FileSystem confined(*this);
+  confined.writesConfined_ = true;
+  return confined;
+}
+
 FileSystem FileSystem::ForOneRun() const {
   FileSystem run(*this);
   run.listings_ = std::make_shared<FolderListings>();
@@ -106,8 +112,8 @@ FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   return native ? StampNative(*native) : FileStamp{};
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
-  ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); });
+void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+  ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, links);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
