@@ -370,6 +370,12 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
+  FileStamp stamp;
+  return ReadNative(native, stamp);
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
+  stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
   if (IsDeviceName(native)) return result;
@@ -388,6 +394,16 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   if (GetFileType(file) != FILE_TYPE_DISK) {  // a pipe or a device reached by another name
     CloseHandle(file);
     return result;
+  }
+  // The stamp StampNative takes, from the open file.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+    stamp.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
+    stamp.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+    stamp.modified =
+        static_cast<int64_t>(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+    stamp.identity = join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime);
   }
   result.status = ReadStatus::kUnreadable;
   auto read = [file](char* buf, size_t n) -> long long {

@@ -90,6 +90,9 @@ class SidecarCache {
     bool whole = false;                   // a regular file read whole: its stamp tells a change
     uint32_t load = 0;
   };
+  // Keeps what was read of the file under key for this load.
+  const SidecarValues* Keep(std::string key, const std::string& path, const FileSystem::FileStamp& stamp,
+                            FileSystem::ReadResult content);
   // A kept sidecar, and the stamp of the file now.
   Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
   struct NameHash {
