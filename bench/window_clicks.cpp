@@ -18,6 +18,7 @@
 #include "app/form1.h"
 #include "app/reporter.h"
 #include "playlog/playout.h"
+#include "tests/win/win_test_support.h"
 
 using namespace tq8;
 
@@ -35,21 +36,10 @@ double Seconds(std::chrono::steady_clock::duration d) {
 
 // A point of the calendar that shows day, by the calendar's own hit test; -1, -1 when none does.
 POINT DayPoint(HWND calendar, const Date& day) {
-  RECT r{};
-  GetClientRect(calendar, &r);
-  for (int y = 0; y < r.bottom; y += 2) {
-    for (int x = 0; x < r.right; x += 2) {
-      MCHITTESTINFO hit{};
-      hit.cbSize = sizeof hit;
-      hit.pt = POINT{x, y};
-      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
-          hit.st.wDay == day.day) {
-        return hit.pt;
-      }
-    }
-  }
-  return POINT{-1, -1};
+  return test::FindCalendarPoint(calendar, [&day](const MCHITTESTINFO& hit) {
+    return hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
+           hit.st.wDay == day.day;
+  });
 }
 
 }  // namespace
