@@ -80,8 +80,9 @@ class FirstSeen {
 
 class Checker {
  public:
-  Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord)
-      : request_(request), fs_(fs), beforeRecord_(beforeRecord), sidecars_(fs) {}
+  Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord,
+          const std::function<void(int, int)>& dayStarted)
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord), dayStarted_(dayStarted), sidecars_(fs) {}
 
   CheckResult Run() {
     const int64_t first = request_.from.DayNumber();
@@ -90,6 +91,7 @@ class Checker {
     bool monthMissing = false;
     for (int64_t n = first; n <= last; ++n) {
       const Date day = Date::FromDayNumber(n);
+      if (dayStarted_) dayStarted_(static_cast<int>(n - first + 1), result_.days);
       if (n == first || day.day == 1) monthMissing = !CheckMonth(day, last);
       // The report run asks only for the day log; a month without its directory has none.
       const std::string dayLogPath = DayLogPath(request_.baseDir, day);
@@ -329,6 +331,7 @@ class Checker {
   const CheckRequest& request_;
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
+  const std::function<void(int, int)>& dayStarted_;
   SidecarCache sidecars_;  // for this check only
   CheckResult result_;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
@@ -359,9 +362,9 @@ size_t CheckResult::Notes() const {
 }
 
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
-                     const std::function<void()>& beforeRecord) {
+                     const std::function<void()>& beforeRecord, const std::function<void(int, int)>& dayStarted) {
   if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
-  return Checker(request, fs, beforeRecord).Run();
+  return Checker(request, fs, beforeRecord, dayStarted).Run();
 }
 
 std::string CheckSectionTitle(CheckSection s, Language language) {

@@ -67,9 +67,11 @@ struct CheckRequest {
 
 // Memory grows with the distinct audio files and sidecars of the range (and the days without a day
 // log), not with its plays. from must not be later than to (std::invalid_argument otherwise).
-// beforeRecord, when given, runs before each play record is read (a window lets messages through).
+// beforeRecord, when given, runs before each play record is read (a window lets messages through);
+// dayStarted at the start of day d of the range's n (from 1), also for a day without a day log.
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
-                     const std::function<void()>& beforeRecord = {});
+                     const std::function<void()>& beforeRecord = {},
+                     const std::function<void(int d, int n)>& dayStarted = {});
 
 // UTF-8.
 std::string CheckSectionTitle(CheckSection s, Language language = Language::kEnglish);

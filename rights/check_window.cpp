@@ -151,7 +151,7 @@ void TCheckForm::UlozitButClick() {
   if (saveFolder) SaveDialog.initialDir = saveFolder();
   SaveDialog.SetFileNameAnsi("kontrola-" + IsoDateText(request_.from) + "-" + IsoDateText(request_.to) +
                              ".csv");
-  if (!SaveDialog.Execute(hwnd())) return;
+  if (!SaveDialog.Execute(application(), hwnd())) return;
   station_.fs.Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_, false, false, kCzech));
 }
 
