@@ -25,6 +25,9 @@ enum class Message {
   kEmptyName,
   kNoFileName,
   kDeviceName,
+  kNoMappedRoot,
+  kOutsideRoot,
+  kLinkInPlace,
   kTooLarge,
   kUnreadable,
   // The report store of an earlier run is still there: {1} the store.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "playlog/file_error.h"
+
 namespace tq8 {
 
 namespace {
@@ -27,11 +29,12 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
-  std::optional<std::string> native = fs_->NativePath(path);
-  if (!native || native->empty()) return nullptr;
+  if (!fs_.NamesPlayoutFile(path)) return nullptr;
+  std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located || located->native.empty()) return nullptr;
   // The stamp is taken before the read: a change between the two is seen at the next play.
-  const FileSystem::FileStamp stamp = fs_->StampNative(*native);
-  const std::string key = FileSystem::KeyOfNative(std::move(*native));
+  const FileSystem::FileStamp stamp = located->stamp;
+  const std::string key = FileSystem::KeyOfNative(located->native);
   auto found = entries_.find(key);
   if (found != entries_.end()) {
     if (found->second.stamp == stamp) return &found->second.values;
@@ -41,26 +44,27 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
     return nullptr;
   }
 
-  FileSystem::ReadResult content = fs_->Read(path);
+  FileSystem::ReadResult content = fs_.ReadNative(located->native);
   if (content.status == FileSystem::ReadStatus::kMissing) return nullptr;  // gone since the stamp
   // Only a regular file read whole is kept: a file without read access may become readable without a
   // new stamp, and a device has no content to keep.
   const bool keep =
       content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
-  IniFile file(*fs_, path, std::move(content));
+  IniFile file(fs_, path, std::move(content));
   if (!keep) return &uncached_.emplace(file);
   return &entries_.try_emplace(key, Entry{stamp, SidecarValues(file)}).first->second.values;
 }
 
 void SidecarCache::Write(const std::string& path, std::string_view key, std::string_view value) {
-  IniFile file(*fs_, path);
+  if (!fs_.NamesPlayoutFile(path)) throw FileError(path, FileProblem::kNoMappedRoot);
+  IniFile file(fs_, path);
   file.WriteString(kSettings, key, value);
-  const std::optional<std::string> native = fs_->NativePath(path);
-  if (!native) return;
-  const auto found = entries_.find(FileSystem::KeyOfNative(*native));
+  const std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located) return;
+  const auto found = entries_.find(FileSystem::KeyOfNative(located->native));
   if (found == entries_.end()) return;
   found->second.values = SidecarValues(file);
-  found->second.stamp = fs_->StampNative(*native);
+  found->second.stamp = located->stamp;
 }
 
 }  // namespace tq8

@@ -43,13 +43,15 @@ class SidecarValues {
 
 class SidecarCache {
  public:
-  explicit SidecarCache(const FileSystem& fs) : fs_(&fs) {}
+  // Works on a copy of fs for this run (FileSystem::ForOneRun): its folder listings live as long as
+  // the cache.
+  explicit SidecarCache(const FileSystem& fs) : fs_(fs.ForOneRun()) {}
 
-  const FileSystem& fs() const { return *fs_; }
+  const FileSystem& fs() const { return fs_; }
 
   // The sidecar at path (a playout path) as it is now; nullptr when there is none (no such file, a
-  // folder, an unmapped drive). A file that is there but cannot be read reads as defaults. Good
-  // until the next call.
+  // folder, a path on no mapped root, a device name). A file that is there but cannot be read
+  // reads as defaults. Good until the next call.
   const SidecarValues* Open(const std::string& path);
 
   // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
@@ -65,7 +67,7 @@ class SidecarCache {
     SidecarValues values;
   };
 
-  const FileSystem* fs_;
+  const FileSystem fs_;
   std::unordered_map<std::string, Entry> entries_;  // regular files that were read whole
   std::optional<SidecarValues> uncached_;           // the last one that is not kept (unreadable, a device)
 };

@@ -40,8 +40,8 @@ TEST(PlayoutPaths, RecordKeysAreTheIndexedKeys) {
 TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
   TempDir dir;
   FileSystem fs;
-  const std::string path = dir.File("Song.ini");
-  const stdfs::path native(path);
+  const std::string path = dir.Playout(fs, "Song.ini");
+  const stdfs::path native(dir.File("Song.ini"));
   SidecarCache cache(fs);
   auto artist = [&]() -> std::string {
     const SidecarValues* sidecar = cache.Open(path);
@@ -82,7 +82,7 @@ TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
 }
 
 #ifndef _WIN32
-// Keyed by native path: two playout spellings of one file share its entry.
+// Keyed by native path: playout spellings of one file share its entry, another letter case too.
 TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
   TempDir dir;
   FileSystem fs;
@@ -91,8 +91,9 @@ TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
   SidecarCache cache(fs);
   ASSERT_NE(cache.Open("M:\\Song.ini"), nullptr);
   ASSERT_NE(cache.Open("m:\\Song.ini"), nullptr);
+  ASSERT_NE(cache.Open("M:\\SONG.INI"), nullptr);
+  ASSERT_NE(cache.Open("M:\\.\\x\\..\\Song.ini."), nullptr);
   EXPECT_EQ(cache.size(), 1u);
-  EXPECT_EQ(cache.Open("M:\\song.ini"), nullptr);  // another name on a file system that tells case
 }
 #endif
 
@@ -169,7 +170,7 @@ class DayListReader : public ::testing::Test {
                    "FileName_6=" +
                    Music("X.mp3") + "\r\nPlayedTime_6=garbage\r\n");
   }
-  std::string Music(const std::string& name) const { return dir_.File("music/" + name); }
+  std::string Music(const std::string& name) { return dir_.Playout(fs_, "music/" + name); }
 
   // A cache of its own for every read, as each day load has.
   SidecarCache& Sidecars() { return sidecars_.emplace(fs_); }
@@ -252,7 +253,7 @@ class ReportReader : public ::testing::Test {
   // A day log whose record 1 names music/Song.mp3, and that song's sidecar when given.
   IniFile DayLog(const std::string& dataKeys, const std::optional<std::string>& sidecar) {
     stdfs::create_directories(dir_.path() / "music");
-    const std::string song = dir_.File("music/Song.mp3");
+    const std::string song = dir_.Playout(fs_, "music/Song.mp3");
     std::error_code ec;
     stdfs::remove(dir_.File("music/Song.ini"), ec);
     if (sidecar) dir_.Write("music/Song.ini", *sidecar);
@@ -271,14 +272,14 @@ class ReportReader : public ::testing::Test {
 TEST_F(ReportReader, WithoutSidecar) {
   IniFile dayLog = DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\n", std::nullopt);
   const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
-  EXPECT_EQ(r.path, dir_.File("music/Song.mp3"));
+  EXPECT_EQ(r.path, dir_.Playout(fs_, "music/Song.mp3"));
   EXPECT_FALSE(r.hasSidecar);
   EXPECT_FALSE(r.reportable);
   EXPECT_EQ(r.performer, "Log Artist");
   EXPECT_EQ(r.title, "Log Song");
   EXPECT_EQ(r.producer, "Unknown");
   EXPECT_FALSE(r.producerFilled);
-  EXPECT_FALSE(fs_.FileExists(dir_.File("music/Song.ini")));
+  EXPECT_FALSE(fs_.FileExists(dir_.Playout(fs_, "music/Song.ini")));
 }
 
 TEST_F(ReportReader, ReportFlagAndFallbacks) {
@@ -375,7 +376,7 @@ TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);
   EXPECT_TRUE(r.writeBackRefused);
-  EXPECT_NE(r.writeBackError.find(dir_.File("music/Song.ini")), std::string::npos) << r.writeBackError;
+  EXPECT_NE(r.writeBackError.find(dir_.Playout(fs_, "music/Song.ini")), std::string::npos) << r.writeBackError;
   EXPECT_EQ(Sidecar(), sidecar);
 }
 

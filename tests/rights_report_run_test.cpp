@@ -107,9 +107,9 @@ TEST(ReportRunMerge, SidecarTextsWinOverTheDayLogAndUnreportedPlaysAreLeftOut) {
 
 TEST(ReportRunMerge, PathsThatDifferInLetterCaseAreTwoEntries) {
   Station station;
-  const std::string lower = station.base() + "Music\\song.mp3";
-  const std::string upper = station.base() + "Music\\SONG.mp3";
-  // One sidecar serves both where the file system ignores letter case.
+  const std::string lower = station.Music("song.mp3");
+  const std::string upper = station.Music("SONG.mp3");
+  // One sidecar serves both, as names are found without regard to letter case.
   station.Sidecar(lower, {"Report=1"});
   if (!station.fs().FileExists(SidecarPath(upper))) station.Sidecar(upper, {"Report=1"});
   station.DayLog(kDay1, {{lower, "p", "t"}, {upper, "p", "t"}, {lower, "p", "t"}});
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportRunWriteBackRefused, TheRunGoesOnAndNamesTheSidecarOnce) {
   Station station;
-  const std::string a = station.base() + "Locked\\A.mp3";
+  const std::string a = station.SongsPrefix() + "Locked\\A.mp3";
   const std::string b = station.Song("B");
   station.Sidecar(a, {"Report=1", "Origin=Arcona Records"});
   station.Sidecar(b, {"Report=1", "Origin=Studio Jih"});
