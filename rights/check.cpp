@@ -88,10 +88,12 @@ class Checker {
     const int64_t first = request_.from.DayNumber();
     const int64_t last = request_.to.DayNumber();
     result_.days = static_cast<int>(last - first + 1);
+    result_.dayFigures.reserve(static_cast<size_t>(result_.days));
     bool monthMissing = false;
     for (int64_t n = first; n <= last; ++n) {
       const Date day = Date::FromDayNumber(n);
       if (dayStarted_) dayStarted_(static_cast<int>(n - first + 1), result_.days);
+      result_.dayFigures.emplace_back();
       if (n == first || day.day == 1) monthMissing = !CheckMonth(day, last);
       // The report run asks only for the day log; a month without its directory has none.
       const std::string dayLogPath = DayLogPath(request_.baseDir, day);
@@ -100,6 +102,7 @@ class Checker {
         continue;
       }
       ++result_.dayLogs;
+      result_.dayFigures.back().dayLog = true;
       IniFile dayLog(fs_, dayLogPath);
       const std::vector<int32_t> records = RecordNumbers(dayLog);
       if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
@@ -165,6 +168,8 @@ class Checker {
 
   void Play(const Date& day, int32_t i, ReportRecord record) {
     ++result_.plays;
+    ++result_.dayFigures.back().plays;
+    if (record.reportable) ++result_.dayFigures.back().reportable;
     const PlayRef here{day, i};
     if (!record.hasSidecar) {
       const auto [file, created] = withoutSidecar_.Find(record.path);

@@ -45,8 +45,16 @@ struct CheckItem {
   CheckSeverity severity = CheckSeverity::kNote;
 };
 
+// A day of the range as the check window's strip draws it.
+struct CheckDay {
+  bool dayLog = false;     // the day has a day log
+  int32_t plays = 0;       // its play records
+  int32_t reportable = 0;  // of them, plays of songs marked for reporting
+};
+
 struct CheckResult {
   std::array<std::vector<CheckItem>, kCheckSectionCount> sections;
+  std::vector<CheckDay> dayFigures;  // one per day of the range, in order
   int days = 0;       // days of the range
   int dayLogs = 0;    // days that have a day log
   int64_t plays = 0;  // play records read

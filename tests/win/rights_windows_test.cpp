@@ -1245,6 +1245,45 @@ TEST_F(RightsWindowsTest, AnOpeningWindowFocusesItsFirstControlWithItsMark) {
   EXPECT_TRUE(marked(form1()));
 }
 
+// Above the list the range is one bar a day: plays as height, a day that adds nothing in the error
+// colour, a day of plays none of them reportable in grey, the first of a month labelled.
+TEST_F(RightsWindowsTest, KontrolaDrawsTheRangeAsOneBarADay) {
+  station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
+  station.Sidecar(b, "Report=0\r\n");
+  station.DayLog({2024, 2, 28}, {a, a});
+  station.DayLog({2024, 2, 29}, {b});
+  station.Write(DayLogPath(station.base(), {2024, 3, 2}), "[Global]\r\nItems=0\r\n");
+  station.DayLog({2024, 3, 3}, {a, b, a, a});
+  Range({2024, 2, 28}, {2024, 3, 3});
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  struct Expected {
+    double height;
+    COLORREF colour;
+    const char* label;
+  };
+  const COLORREF green = RGB(0, 128, 0), grey = RGB(150, 150, 150), red = RGB(255, 0, 0);
+  const Expected expected[] = {
+      {0.5, green, ""}, {0.25, grey, ""}, {1.0, red, "1.3.2024"}, {1.0, red, ""}, {1.0, green, ""},
+  };
+  const std::vector<ui::Bar>& bars = f.dny.Bars();
+  ASSERT_EQ(bars.size(), std::size(expected)) << "one bar per day of the range";
+  for (size_t k = 0; k < bars.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_DOUBLE_EQ(bars[k].height, expected[k].height);
+    EXPECT_EQ(bars[k].colour, expected[k].colour);
+    EXPECT_EQ(bars[k].label, expected[k].label);
+  }
+  // Laid out side by side, each its own columns, over the strip's width.
+  RECT client{};
+  GetClientRect(f.dny.hwnd(), &client);
+  const ui::BarStrip::Layout layout = f.dny.ComputeLayout(client);
+  ASSERT_EQ(layout.bars.size(), bars.size());
+  for (size_t k = 1; k < layout.bars.size(); ++k) EXPECT_LE(layout.bars[k - 1].right, layout.bars[k].left);
+  EXPECT_GT(layout.bars.back().right, client.right * 9 / 10);
+}
+
 TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused) {
   station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
   station.DayLog(kDay1, {a, a});
