@@ -15,6 +15,7 @@
 #include "rights/report_layout.h"
 #include "rights/report_output.h"
 #include "rights/report_store.h"
+#include "rights/report_walk.h"
 
 namespace tq8 {
 
@@ -37,13 +38,7 @@ struct PlayRef {
   int32_t record = 0;
 };
 
-// A report entry as the run would create it: the texts of its first reportable play.
-struct Entry {
-  PlayRef first;
-  std::string path, performer, title, producer;
-  int32_t lengthMs = 0;
-  int64_t counter = 1;
-};
+using Entry = WalkedEntry;
 
 struct FileWithoutSidecar {
   PlayRef first;
@@ -67,10 +62,6 @@ class FirstSeen {
     if (created) values_.emplace_back();
     return {&values_[it->second], created};
   }
-  T* Get(const std::string& key) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &values_[it->second];
-  }
   const std::vector<T>& values() const { return values_; }
 
  private:
@@ -78,42 +69,68 @@ class FirstSeen {
   std::vector<T> values_;
 };
 
-class Checker {
+class Checker : public DayLoopVisitor, public ReportProgress {
  public:
   Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord,
           const std::function<void(int, int)>& dayStarted)
-      : request_(request), fs_(fs), beforeRecord_(beforeRecord), dayStarted_(dayStarted), sidecars_(fs) {}
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord), dayStarted_(dayStarted) {}
 
   CheckResult Run() {
-    const int64_t first = request_.from.DayNumber();
-    const int64_t last = request_.to.DayNumber();
-    result_.days = static_cast<int>(last - first + 1);
-    result_.dayFigures.reserve(static_cast<size_t>(result_.days));
-    bool monthMissing = false;
-    for (int64_t n = first; n <= last; ++n) {
-      const Date day = Date::FromDayNumber(n);
-      if (dayStarted_) dayStarted_(static_cast<int>(n - first + 1), result_.days);
-      result_.dayFigures.emplace_back();
-      if (n == first || day.day == 1) monthMissing = !CheckMonth(day, last);
-      // The report run asks only for the day log; a month without its directory has none.
-      const std::string dayLogPath = DayLogPath(request_.baseDir, day);
-      if (!fs_.FileExists(dayLogPath)) {
-        if (!monthMissing) AddDayItem(day, dayLogPath, Say(CheckText::kNoDayLog));
-        continue;
-      }
-      ++result_.dayLogs;
-      result_.dayFigures.back().dayLog = true;
-      IniFile dayLog(fs_, dayLogPath);
-      const std::vector<int32_t> records = RecordNumbers(dayLog);
-      if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
-      for (const int32_t i : records) {
-        if (beforeRecord_) beforeRecord_();
-        Play(day, i, ReadReportRecord(dayLog, i, sidecars_, WriteBackMode::kDryRun));
-      }
-    }
+    entries_ = WalkReportDays({request_.baseDir, request_.from, request_.to}, fs_, WriteBackMode::kDryRun,
+                              *this, *this);
     Finish();
     SetSeverities();
     return std::move(result_);
+  }
+
+  void DaysTotal(int n) override {
+    result_.days = n;
+    result_.dayFigures.reserve(static_cast<size_t>(n));
+  }
+  void DayStarted(int d, int n) override {
+    result_.dayFigures.emplace_back();
+    if (dayStarted_) dayStarted_(d, n);
+  }
+  void ProcessMessages() override {
+    if (beforeRecord_) beforeRecord_();
+  }
+
+  void Day(DayLogRead& day) override {
+    // The report run asks only for the day log; a month without its directory has none.
+    if (day.date == request_.from || day.date.day == 1) {
+      monthMissing_ = !day.monthDirectory;
+      if (monthMissing_) AddMonthItem(day.date);
+    }
+    if (!day.exists) {
+      if (!monthMissing_) AddDayItem(day.date, day.path, Say(CheckText::kNoDayLog));
+      return;
+    }
+    ++result_.dayLogs;
+    result_.dayFigures.back().dayLog = true;
+    if (day.records.empty()) AddDayItem(day.date, day.path, NoRecordsDetail(day));
+  }
+
+  void Play(const DayLogRead& day, int32_t i, ReportRecord& record, int32_t entry) override {
+    ++result_.plays;
+    ++result_.dayFigures.back().plays;
+    if (entry != 0) ++result_.dayFigures.back().reportable;
+    const PlayRef here{day.date, i};
+    if (!record.hasSidecar) {
+      FirstSeen<FileWithoutSidecar>& files =
+          fs_.NamesPlayoutFile(SidecarPath(record.path)) ? withoutSidecar_ : offRoot_;
+      const auto [file, created] = files.Find(record.path);
+      if (created) {
+        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
+      } else {
+        ++file->plays;
+      }
+      return;
+    }
+    // The day loop assumes the write-back for the later plays, as the run's write finds them.
+    if (record.producerFilled) {
+      const auto [fill, created] = fills_.Find(record.file->sidecarPath);
+      if (created) *fill = {here, record.file->sidecarPath, record.producer, record.reportable};
+    }
   }
 
  private:
@@ -145,20 +162,17 @@ class Checker {
     Items(CheckSection::kMissingDays).push_back({day, 0, 0, Native(path), true, std::move(detail)});
   }
 
-  // False, with its finding, when the month of day has no directory.
-  bool CheckMonth(const Date& day, int64_t last) {
-    const std::string directory = MonthDirectory(request_.baseDir, day);
-    if (fs_.DirectoryExists(directory)) return true;
+  void AddMonthItem(const Date& day) {
     const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
-    const int64_t days = std::min(nextMonth.DayNumber() - 1, last) - day.DayNumber() + 1;
-    AddDayItem(day, directory, Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
-    return false;
+    const int64_t days =
+        std::min(nextMonth.DayNumber() - 1, request_.to.DayNumber()) - day.DayNumber() + 1;
+    AddDayItem(day, MonthDirectory(request_.baseDir, day),
+               Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
   }
 
-  std::string NoRecordsDetail(IniFile& dayLog) const {
-    if (fs_.Read(dayLog.path()).status == FileSystem::ReadStatus::kUnreadable)
-      return Say(CheckText::kDayLogUnreadable);
-    const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
+  std::string NoRecordsDetail(DayLogRead& day) const {
+    if (day.status == FileSystem::ReadStatus::kUnreadable) return Say(CheckText::kDayLogUnreadable);
+    const std::string items = day.log->ReadString(kGlobalSection, "Items", "");
     if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
     if (!count) return Say(CheckText::kItemsNotNumber, {Quoted(items)});
@@ -166,48 +180,11 @@ class Checker {
     return Say(CheckText::kItemsNone, {items});
   }
 
-  void Play(const Date& day, int32_t i, ReportRecord record) {
-    ++result_.plays;
-    ++result_.dayFigures.back().plays;
-    if (record.reportable) ++result_.dayFigures.back().reportable;
-    const PlayRef here{day, i};
-    if (!record.hasSidecar) {
-      const auto [file, created] = withoutSidecar_.Find(record.path);
-      if (created) {
-        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
-      } else {
-        ++file->plays;
-      }
-      return;
-    }
-
-    const std::string sidecar = SidecarPath(record.path);
-    if (const ProducerFill* fill = fills_.Get(sidecar)) {
-      // The run would have written the Producer key at the first fill, and every later read of this
-      // sidecar finds it, whatever the day log says.
-      record.producer = fill->producer;
-    } else if (record.producerFilled) {
-      *fills_.Find(sidecar).first = {here, sidecar, record.producer, record.reportable};
-    }
-
-    if (!record.reportable) return;
-    const auto [entry, created] = entries_.Find(record.path);
-    if (created) {
-      *entry = {here,
-                std::move(record.path),
-                std::move(record.performer),
-                std::move(record.title),
-                std::move(record.producer),
-                record.lengthMs};
-    } else {
-      ++entry->counter;
-    }
-  }
-
   void Finish() {
-    result_.entries = static_cast<int32_t>(entries_.values().size());
-    ListFilesWithoutSidecar();
-    const std::vector<Entry>& entries = entries_.values();
+    result_.entries = static_cast<int32_t>(entries_.size());
+    ListFilesWithoutSidecar(withoutSidecar_, CheckSection::kWithoutSidecar, CheckText::kPlaysWithoutSidecar);
+    ListFilesWithoutSidecar(offRoot_, CheckSection::kPlaysOffRoot, CheckText::kPlaysOffRoot);
+    const std::vector<Entry>& entries = entries_;
     for (size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const int32_t number = static_cast<int32_t>(k + 1);
@@ -225,21 +202,20 @@ class Checker {
   }
 
   void AddEntryItem(CheckSection s, int32_t number, const Entry& e, const std::string& detail) {
-    Items(s).push_back({e.first.day, e.first.record, number, e.path, false,
+    Items(s).push_back({e.firstDay, e.firstRecord, number, e.path, false,
                         Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
-  void ListFilesWithoutSidecar() {
+  void ListFilesWithoutSidecar(const FirstSeen<FileWithoutSidecar>& seen, CheckSection section, CheckText text) {
     std::vector<const FileWithoutSidecar*> files;
-    files.reserve(withoutSidecar_.values().size());
-    for (const FileWithoutSidecar& f : withoutSidecar_.values()) files.push_back(&f);
+    files.reserve(seen.values().size());
+    for (const FileWithoutSidecar& f : seen.values()) files.push_back(&f);
     std::stable_sort(
         files.begin(), files.end(),
         [](const FileWithoutSidecar* a, const FileWithoutSidecar* b) { return a->plays > b->plays; });
     for (const FileWithoutSidecar* f : files) {
-      Items(CheckSection::kWithoutSidecar)
-          .push_back({f->first.day, f->first.record, 0, f->path, false,
-                      Say(CheckText::kPlaysWithoutSidecar,
+      Items(section).push_back({f->first.day, f->first.record, 0, f->path, false,
+                      Say(text,
                           {Count(f->plays, CheckText::kPlays), SongLabel(f->performer, f->title)})});
     }
   }
@@ -312,7 +288,7 @@ class Checker {
   // Groups of entries that the report shows with the same performer and title, in the order of their
   // first entries.
   void ListSplitSongs() {
-    const std::vector<Entry>& entries = entries_.values();
+    const std::vector<Entry>& entries = entries_;
     std::map<std::pair<std::string, std::string>, std::vector<size_t>> groups;
     for (size_t k = 0; k < entries.size(); ++k) {
       groups[{Shown(entries[k].performer), Shown(entries[k].title)}].push_back(k);
@@ -337,10 +313,11 @@ class Checker {
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
   const std::function<void(int, int)>& dayStarted_;
-  SidecarCache sidecars_;  // for this check only
   CheckResult result_;
+  bool monthMissing_ = false;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
-  FirstSeen<Entry> entries_;
+  FirstSeen<FileWithoutSidecar> offRoot_;  // plays whose sidecar no mapping reaches
+  std::vector<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
 };
 
@@ -383,6 +360,7 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
     case CheckSection::kMissingDays:
     case CheckSection::kIncompleteEntries:
     case CheckSection::kLongCounters:
+    case CheckSection::kPlaysOffRoot:
       return CheckSeverity::kError;
     case CheckSection::kWithoutSidecar:
     case CheckSection::kSplitSongs:
@@ -391,6 +369,10 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
       return CheckSeverity::kNote;
   }
   return CheckSeverity::kNote;
+}
+
+bool CheckSectionShown(const CheckResult& result, CheckSection s) {
+  return s != CheckSection::kPlaysOffRoot || !result.Section(s).empty();
 }
 
 std::string CheckSeverityName(CheckSeverity s, Language language) {

@@ -26,8 +26,9 @@ enum class CheckSection {
   kCutTexts,           // texts the entry line cuts
   kLongCounters,       // counters of 10000 or more, whose lines outgrow the layout
   kProducerFills,      // what the producer write-back would fill in, per sidecar
+  kPlaysOffRoot,       // plays of files on no mapped root (POSIX), whose sidecars cannot be looked for
 };
-inline constexpr int kCheckSectionCount = 7;
+inline constexpr int kCheckSectionCount = 8;
 
 // Errors make the report wrong or incomplete; notes are worth a look but leave the report right.
 enum class CheckSeverity { kError, kNote };
@@ -73,8 +74,8 @@ struct CheckRequest {
   Language language = Language::kEnglish;  // of the findings' descriptions
 };
 
-// Memory grows with the distinct audio files and sidecars of the range (and the days without a day
-// log), not with its plays. from must not be later than to (std::invalid_argument otherwise).
+// Memory grows with the distinct audio files and sidecars of the range and with its days, not with
+// its plays. from must not be later than to (std::invalid_argument otherwise).
 // beforeRecord, when given, runs before each play record is read (a window lets messages through);
 // dayStarted at the start of day d of the range's n (from 1), also for a day without a day log.
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
@@ -91,6 +92,9 @@ std::string CheckSectionTitle(CheckSection s, Language language = Language::kEng
 // layout cuts, producers the run fills in (the report then shows the filled-in producer, so an entry
 // whose "Unknown" producer the run replaces is a note, not an incomplete entry).
 CheckSeverity CheckSectionSeverity(CheckSection s);
+// Whether a result shows a section: every one always, but the plays on no mapped root only when
+// there are some (a system that maps no drives never has any).
+bool CheckSectionShown(const CheckResult& result, CheckSection s);
 
 // "error" or "note", "chyba" or "poznámka" (UTF-8).
 std::string CheckSeverityName(CheckSeverity s, Language language = Language::kEnglish);

@@ -10,29 +10,21 @@ namespace tq8 {
 ReportStore::ReportStore(const FileSystem& fs, std::string path) : fs_(&fs), path_(std::move(path)) {}
 
 void ReportStore::Clear() {
-  if (fs_->FileExists(path_) && !fs_->Delete(path_)) {
+  if (fs_->FileExists(path_) && !fs_->Delete(path_, FileSystem::Links::kRefuse)) {
     throw FileError(path_, FileProblem::kEarlierReportStore, FileAction::kDelete);
   }
   // The store starts empty: a file another writer may have made since is not read back.
   entries_.clear();
-  entryOfPath_.clear();
 }
 
 void ReportStore::ProbeFolder() const {
   fs_->ProbeNewFile(path_);
 }
 
-ReportStore::Play ReportStore::AddPlay(const std::string& fileName, std::string_view performer,
-                                       std::string_view title, std::string_view producer,
-                                       std::string_view lengthClock) {
-  const auto [found, created] = entryOfPath_.try_emplace(fileName, Items() + 1);
-  if (!created) {
-    ++entries_[static_cast<size_t>(found->second) - 1].counter;
-    return {found->second, false};
-  }
-  entries_.push_back({fileName, std::string(performer), std::string(title), std::string(producer),
-                      std::string(lengthClock), 1});
-  return {found->second, true};
+void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
+                           std::string lengthClock, int32_t counter) {
+  entries_.push_back({std::move(fileName), std::move(performer), std::move(title), std::move(producer),
+                      std::move(lengthClock), counter});
 }
 
 ReportEntry ReportStore::ReadEntry(int32_t k) const {
@@ -72,7 +64,7 @@ void ReportStore::Save() const {
   if (entries_.empty()) return;
   const std::string bytes = Bytes();
   if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
-  fs_->Replace(path_, bytes);
+  fs_->Replace(path_, bytes, FileSystem::Links::kRefuse);
 }
 
 }  // namespace tq8

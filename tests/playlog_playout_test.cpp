@@ -36,8 +36,9 @@ TEST(PlayoutPaths, RecordKeysAreTheIndexedKeys) {
   EXPECT_EQ(RecordKeys(7)("Song_"), "Song_7");
 }
 
-// One cache, one sidecar, changed between looks the way a station's files change.
-TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
+// One cache, one sidecar, changed between loads the way a station's files change: each load sees the
+// file as it was at its first look in that load, whatever changes later in the load.
+TEST(SidecarCacheTest, EachLoadSeesTheFileAsItWasAtItsFirstLook) {
   TempDir dir;
   FileSystem fs;
   const std::string path = dir.Playout(fs, "Song.ini");
@@ -47,37 +48,49 @@ TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
     const SidecarValues* sidecar = cache.Open(path);
     return sidecar ? std::string(sidecar->Get(SidecarValues::kArtist).value_or("<default>")) : "<none>";
   };
+  auto nextLoad = [&]() -> std::string {
+    cache.NextLoad();
+    return artist();
+  };
 
   EXPECT_EQ(artist(), "<none>");
   dir.Write("Song.ini", "[Settings]\r\nArtist=First\r\n");
-  EXPECT_EQ(artist(), "First");
-  EXPECT_EQ(artist(), "First");
+  EXPECT_EQ(artist(), "<none>");  // the same load: as first found
+  EXPECT_EQ(nextLoad(), "First");
+  EXPECT_EQ(nextLoad(), "First");
   EXPECT_EQ(cache.size(), 1u);
 
   dir.Write("Song.ini", "[Settings]\r\nArtist=Longer one\r\n");  // in place, another size
-  EXPECT_EQ(artist(), "Longer one");
+  EXPECT_EQ(artist(), "First");
+  EXPECT_EQ(nextLoad(), "Longer one");
 
   const auto written = stdfs::last_write_time(native);
   dir.Write("Song.ini", "[Settings]\r\nArtist=Same sized\r\n");  // in place, the same size
   stdfs::last_write_time(native, written + std::chrono::seconds(1));
-  EXPECT_EQ(artist(), "Same sized");
+  EXPECT_EQ(nextLoad(), "Same sized");
 
   const std::string moved = dir.Write("Other.ini", "[Settings]\r\nArtist=Moved here\r\n");
   stdfs::rename(moved, native);  // another file of the same size under the name
-  EXPECT_EQ(artist(), "Moved here");
+  EXPECT_EQ(nextLoad(), "Moved here");
 
   stdfs::remove(native);
-  EXPECT_EQ(artist(), "<none>");
+  EXPECT_EQ(artist(), "Moved here");
+  EXPECT_EQ(nextLoad(), "<none>");
   EXPECT_EQ(cache.size(), 0u);
   stdfs::create_directories(native);
-  EXPECT_EQ(artist(), "<none>");
+  EXPECT_EQ(nextLoad(), "<none>");
   stdfs::remove(native);
 
-  // A write through the cached copy is what the next look sees, without reading the file back.
+  // A write through the cached copy is what the later looks see, without reading the file back; an
+  // assumed write changes the kept copy only.
   dir.Write("Song.ini", "[Settings]\r\nArtist=Before\r\n");
-  ASSERT_NE(cache.Open(path), nullptr);
+  EXPECT_EQ(nextLoad(), "Before");
   cache.Write(path, "Artist", "Written");
   EXPECT_EQ(artist(), "Written");
+  EXPECT_EQ(nextLoad(), "Written");
+  EXPECT_EQ(dir.Read("Song.ini"), "[Settings]\r\nArtist=Written\r\n");
+  cache.Assume(path, SidecarValues::kArtist, " 'Assumed' ");
+  EXPECT_EQ(artist(), "Assumed");
   EXPECT_EQ(dir.Read("Song.ini"), "[Settings]\r\nArtist=Written\r\n");
 }
 

@@ -503,7 +503,9 @@ class BeforeSecondPlay : public ReportProgress {
   int seen_ = 0;
 };
 
-TEST(ReportRunSidecars, AChangeBetweenTwoPlaysIsSeenAtTheSecond) {
+// A run reports the station as it first found each sidecar: a change made between two of its plays
+// is not half seen (one play counted, one not), and the next run sees it, even at the same size.
+TEST(ReportRunSidecars, AChangeDuringARunIsSeenByTheNextRunOnly) {
   const struct {
     const char* name;
     std::vector<std::string> before, after;  // Settings lines
@@ -531,9 +533,11 @@ TEST(ReportRunSidecars, AChangeBetweenTwoPlaysIsSeenAtTheSecond) {
     ASSERT_EQ(test::SidecarText(c.before).size() == test::SidecarText(c.after).size(), c.sameSize);
 
     RunRange(station, kDay1, kDay1, progress);
+    EXPECT_EQ(StoredEntries(station), std::vector<StoredEntry>{});
 
+    RunRange(station, kDay1, kDay1);
     const std::vector<StoredEntry> expected = {
-        {a, c.sameSize ? "Same" : "Changed", "ta", "Unknown", "0:00:00", 1}};
+        {a, c.sameSize ? "Same" : "Changed", "ta", "Unknown", "0:00:00", 2}};
     EXPECT_EQ(StoredEntries(station), expected);
   }
 }
