@@ -31,6 +31,7 @@ constexpr TextTables<Message> kMessages{
         {M::kSongs, "song|songs"},
         {M::kIntoSidecars, "song information file|song information files"},
         {M::kUnexpectedError, "Unexpected error"},
+        {M::kFileDialogFailed, "The file dialog could not be opened (error {1})"},
     }},
     .czech = {{
         {M::kCannotWrite, "Soubor „{1}“ nelze uložit: {2}."},
@@ -58,6 +59,7 @@ constexpr TextTables<Message> kMessages{
         {M::kSongs, "skladba|skladby|skladeb"},
         {M::kIntoSidecars, "souboru|souborů|souborů"},
         {M::kUnexpectedError, "Neočekávaná chyba"},
+        {M::kFileDialogFailed, "Dialog pro výběr souboru nelze otevřít (chyba {1})."},
     }},
 };
 static_assert(EveryIdInOrder(kMessages.english) && EveryIdInOrder(kMessages.czech),

@@ -40,6 +40,8 @@ enum class Message {
   kIntoSidecars,       // a counted noun, in Czech the genitive after "do"
   // An error that carries no words of its own.
   kUnexpectedError,
+  // The system's file dialog could not be opened: {1} its error code.
+  kFileDialogFailed,
   kCount
 };
 
