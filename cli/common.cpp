@@ -22,6 +22,15 @@ std::string NativeText(std::string_view native) {
   return Recoded(native, Encoding::kNative, Encoding::kUtf8);
 }
 
+// Where the pictures come from when no option gives them.
+#ifdef _WIN32
+constexpr const char* kDefaultPicturesHelp[] = {"the system's regional settings)",
+                                                "the system's regional settings)"};
+#else
+constexpr const char* kDefaultPicturesHelp[] = {"d.M.yyyy, whatever the locale)",
+                                                "H:mm:ss, whatever the locale)"};
+#endif
+
 #ifndef _WIN32
 // The drive letter of a playout path that no mapping reaches; 0 for any other path.
 char UnmappedDrive(const FileSystem& fs, std::string_view path) {
@@ -73,13 +82,16 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options) {
       .add_option("--base", options.base, "Playout installation directory (default: the current directory)")
       ->option_text("DIR");
   command
-      .add_option("--short-date", options.shortDate,
-                  "Regional short date picture of the PC that wrote the day logs, e.g. d.M.yyyy (default: "
-                  "the system's; d.M.yyyy in the C locale)")
+      .add_option(
+          "--short-date", options.shortDate,
+          std::string(
+              "Regional short date picture of the PC that wrote the day logs, e.g. yyyy-MM-dd (default: ") +
+              kDefaultPicturesHelp[0])
       ->option_text("PICTURE");
   command
-      .add_option("--long-time", options.longTime,
-                  "Regional long time picture, e.g. H:mm:ss (default: the system's; H:mm:ss in the C locale)")
+      .add_option(
+          "--long-time", options.longTime,
+          std::string("Regional long time picture, e.g. HH:mm:ss (default: ") + kDefaultPicturesHelp[1])
       ->option_text("PICTURE");
 #ifndef _WIN32
   command

@@ -55,6 +55,11 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
   return line + dash + ShownPath(station, load.caption);
 }
 
+// "d.M.yyyy" and "H:mm:ss": the pictures in force, as the messages about play times name them.
+std::string PicturesText(const Station& station) {
+  return "\"" + station.regional.shortDate + "\" and \"" + station.regional.longTime + "\"";
+}
+
 int RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = station.Now();
@@ -82,6 +87,13 @@ int RunDay(const DayOptions& options) {
   for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
     const Date date = Date::FromDayNumber(n);
     const DayLoad load = LoadDay(station.baseDir, date, station.regional, sidecars, now);
+    if (load.NoPlayTimeRead()) {
+      // Every row would carry the time of this run: the pictures are not those of the day logs.
+      Tell("none of the " + CountText(load.playTimes, "play time", "play times") + " of " +
+           ShownPath(station, load.caption) + " can be read with the pictures " + PicturesText(station) +
+           "; give the pictures of the PC that wrote the day logs with --short-date and --long-time");
+      return 1;
+    }
     csv.append(load.csv, headerLength);
     unreadableTimes += load.unreadableTimes;
     summaries.push_back(Summary(station, date, load));
@@ -111,9 +123,9 @@ int RunDay(const DayOptions& options) {
   }
   // Said even when quiet: those rows hold the moment of this run, not when the songs were played.
   if (unreadableTimes > 0) {
-    Tell(CountText(unreadableTimes, "play time", "play times") + " could not be read with the pictures \"" +
-         station.regional.shortDate + "\" and \"" + station.regional.longTime +
-         "\"; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
+    Tell(CountText(unreadableTimes, "play time", "play times") + " could not be read with the pictures " +
+         PicturesText(station) +
+         "; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
          "with --short-date and --long-time.");
   }
   return 0;
@@ -128,8 +140,8 @@ void RegisterDayCommand(CLI::App& app, int& exitCode) {
       "date;time;artist;song;album;length;card;path per play, CR LF after every line. For a range (--from "
       "and --to, or --period) the header comes once, then each day's rows in date order. A one-line "
       "summary per day goes to standard error. A missing month directory or day log adds no rows. Exit "
-      "code 0 when done, 1 when it failed (no installation at the base, a file that cannot be written), 2 "
-      "on bad usage.");
+      "code 0 when done, 1 when it failed (no installation at the base, a file that cannot be written, a "
+      "day log none of whose play times the pictures read), 2 on bad usage.");
   auto options = std::make_shared<DayOptions>();
   AddCommonOptions(*command, options->common);
   CLI::Option* date = command->add_option("--date", options->date, "The day to list (default: today)")

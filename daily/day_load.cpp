@@ -67,6 +67,7 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
   load.csv.reserve(load.csv.size() + records.size() * 160);  // a typical line and some
   for (const int32_t i : records) {
     DayListRecord record = ReadDayListRecord(dayLog, cardList, i, sidecars, rs, now);
+    if (record.hasPlayedTime) ++load.playTimes;
     if (record.playedTimeUnreadable) ++load.unreadableTimes;
     DayRow row;
     row.path = std::move(record.path);

@@ -100,7 +100,8 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
   const std::string played = dayLog.ReadString(kDataSection, key("PlayedTime_"), "");
   const std::optional<DateTime> parsed = played.empty() ? std::nullopt : ParseDateTime(played, rs);
   r.playedTime = parsed.value_or(now);
-  r.playedTimeUnreadable = !played.empty() && !parsed;
+  r.hasPlayedTime = !played.empty();
+  r.playedTimeUnreadable = r.hasPlayedTime && !parsed;
   return r;
 }
 

@@ -62,6 +62,7 @@ struct DayListRecord {
   int32_t lengthMs = 0;
   std::string card;  // display name from the card list, or "(no)" without a sidecar
   DateTime playedTime;
+  bool hasPlayedTime = false;         // a non-empty PlayedTime text
   bool playedTimeUnreadable = false;  // a PlayedTime text the regional pictures cannot read
 };
 // The sidecar comes through sidecars, which the caller keeps for one day load.
