@@ -7,6 +7,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/text.h"
+#include "rights/report_refusal.h"
 #include "rights/report_run.h"
 
 #ifdef _WIN32
@@ -219,6 +220,7 @@ std::string ErrorText(const Station& station, const std::exception& e) {
   const std::string* named = nullptr;  // the file an error names, shown as the station shows paths
   if (const auto* fileError = dynamic_cast<const FileError*>(&e)) named = &fileError->path();
   if (const auto* running = dynamic_cast<const ReportRunInProgress*>(&e)) named = &running->lockPath();
+  if (const auto* refused = dynamic_cast<const ReportRefused*>(&e)) named = &refused->path();
   if (named) {
     const std::string& path = *named;
     if (const size_t at = text.find(path); !path.empty() && at != std::string::npos) {

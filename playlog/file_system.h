@@ -58,9 +58,11 @@ class FileSystem {
   struct ReadResult {
     ReadStatus status = ReadStatus::kMissing;
     std::string bytes;
+    std::string reason;  // kUnreadable: why, in the words FileError uses ("Access denied")
   };
   // kMissing: no such file, or one that is not a regular file (a device, a pipe: /dev/zero is not
-  // read); kUnreadable: present but cannot be read (a directory, no access, larger than kMaxFileSize).
+  // read); kUnreadable: present but cannot be read (a directory, no access, a lock or share mode of
+  // another program, larger than kMaxFileSize).
   ReadResult Read(std::string_view path) const;
 
   // What one metadata call tells of a file (POSIX stat, Windows GetFileAttributesExA), to see

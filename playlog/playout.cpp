@@ -119,6 +119,7 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
   const std::string sidecarPath = SidecarPath(r.path);
   const SidecarValues* const sidecar = sidecars.Open(sidecarPath);
   r.hasSidecar = sidecar != nullptr;
+  r.sidecarUnreadable = sidecars.Unreadable();
   if (!r.hasSidecar) {
     r.performer = fromDayLog("Interpret_", "");
     r.title = fromDayLog("Song_", "");

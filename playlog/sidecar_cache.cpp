@@ -27,6 +27,7 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
+  unreadable_.clear();
   std::optional<std::string> native = fs_->NativePath(path);
   if (!native || native->empty()) return nullptr;
   // The stamp is taken before the read: a change between the two is seen at the next play.
@@ -47,6 +48,7 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   // new stamp, and a device has no content to keep.
   const bool keep =
       content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
+  if (content.status == FileSystem::ReadStatus::kUnreadable) unreadable_ = content.reason;
   IniFile file(*fs_, path, std::move(content));
   if (!keep) return &uncached_.emplace(file);
   return &entries_.try_emplace(key, Entry{stamp, SidecarValues(file)}).first->second.values;

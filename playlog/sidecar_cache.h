@@ -48,9 +48,11 @@ class SidecarCache {
   const FileSystem& fs() const { return *fs_; }
 
   // The sidecar at path (a playout path) as it is now; nullptr when there is none (no such file, a
-  // folder, an unmapped drive). A file that is there but cannot be read reads as defaults. Good
-  // until the next call.
+  // folder, an unmapped drive). A file that is there but cannot be read reads as defaults, and
+  // Unreadable() tells why. Good until the next call.
   const SidecarValues* Open(const std::string& path);
+  // The system's reason when the file of the last Open is there and cannot be read; empty otherwise.
+  const std::string& Unreadable() const { return unreadable_; }
 
   // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
   // refused), on the file as it is now. The kept values and stamp follow, so the next play of the
@@ -68,6 +70,7 @@ class SidecarCache {
   const FileSystem* fs_;
   std::unordered_map<std::string, Entry> entries_;  // regular files that were read whole
   std::optional<SidecarValues> uncached_;           // the last one that is not kept (unreadable, a device)
+  std::string unreadable_;
 };
 
 }  // namespace tq8

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "playlog/ini_file.h"
@@ -13,6 +14,7 @@
 #include "playlog/typy.h"
 #include "rights/report_layout.h"
 #include "rights/report_output.h"
+#include "rights/report_refusal.h"
 #include "rights/report_store.h"
 
 namespace tq8 {
@@ -106,16 +108,29 @@ class Checker {
         continue;
       }
       ++result_.dayLogs;
-      IniFile dayLog(fs_, dayLogPath);
-      const std::vector<int32_t> records = RecordNumbers(dayLog);
-      if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
+      std::string unreadable;
+      std::optional<IniFile> dayLog = OpenDayLog(fs_, dayLogPath, unreadable);
+      if (!dayLog) {
+        if (!unreadable.empty())
+          AddDayItem(day, dayLogPath, "cannot be read: " + unreadable + " (the report run stops here)");
+        continue;
+      }
+      const std::vector<int32_t> records = RecordNumbers(*dayLog);
+      if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(*dayLog));
       for (const int32_t i : records) {
         if (beforeRecord_) beforeRecord_();
-        Play(day, i, ReadReportRecord(dayLog, i, sidecars_, WriteBackMode::kDryRun));
+        Play(day, i, ReadReportRecord(*dayLog, i, sidecars_, WriteBackMode::kDryRun));
       }
+    }
+    if (result_.dayLogs == 0) {
+      Items(CheckSection::kMissingDays)
+          .insert(Items(CheckSection::kMissingDays).begin(),
+                  {request_.from, 0, 0, Native(request_.baseDir + "Logs"), true,
+                   "no day log in the whole range: the report run refuses it"});
     }
     Finish();
     SetSeverities();
+    AddReadingFindings();
     return std::move(result_);
   }
 
@@ -146,8 +161,6 @@ class Checker {
   }
 
   std::string NoRecordsDetail(IniFile& dayLog) const {
-    if (fs_.Read(dayLog.path()).status == FileSystem::ReadStatus::kUnreadable)
-      return "no records (the day log cannot be read)";
     const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
     if (items.empty()) return "no records (no Items)";
     const std::optional<int32_t> count = ParseProfileInteger(items);
@@ -160,6 +173,24 @@ class Checker {
   void Play(const Date& day, int32_t i, ReportRecord record) {
     ++result_.plays;
     const PlayRef here{day, i};
+    if (RootUse* root = roots_.Find(record.path)) {
+      ++root->plays;
+      if (record.hasSidecar) ++root->playsWithSidecar;
+      if (root->reach != RootReach::kReachable) {
+        // Its plays are told once, by the root: none of them can have a sidecar.
+        firstOnRoot_.try_emplace(root->root, here);
+        return;
+      }
+    }
+    if (!record.sidecarUnreadable.empty()) {
+      const std::string sidecar = SidecarPath(record.path);
+      if (unreadableSidecars_.insert(sidecar).second) {
+        unreadable_.push_back(
+            {day, i, 0, sidecar, false,
+             "the sidecar cannot be read: " + record.sidecarUnreadable + " (the report run stops here)",
+             CheckSeverity::kError});
+      }
+    }
     if (!record.hasSidecar) {
       const auto [file, created] = withoutSidecar_.Find(record.path);
       if (created) {
@@ -317,6 +348,30 @@ class Checker {
     }
   }
 
+  // Section 2 opens with what makes every play of a root, or of a sidecar, unreadable: roots that
+  // cannot be reached (errors), sidecars that cannot be read (errors), then reachable roots on which no
+  // play has a sidecar (notes: a drive of jingles may have none).
+  void AddReadingFindings() {
+    std::vector<CheckItem> findings;
+    for (const RootUse& root : roots_.roots()) {
+      if (root.reach == RootReach::kReachable) continue;
+      const PlayRef& first = firstOnRoot_.at(root.root);
+      findings.push_back({first.day, first.record, 0, root.root, false,
+                          "cannot be reached: " + RootReachText(root) + "; " +
+                              CountText(root.plays, "play", "plays") +
+                              " without their sidecars (the report run stops here)",
+                          CheckSeverity::kError});
+    }
+    findings.insert(findings.end(), unreadable_.begin(), unreadable_.end());
+    for (const RootUse& root : RootsWithoutSidecars(roots_)) {
+      findings.push_back({std::nullopt, 0, 0, root.root, false,
+                          "none of the plays on it (" + std::to_string(root.plays) + ") has a sidecar",
+                          CheckSeverity::kNote});
+    }
+    std::vector<CheckItem>& items = Items(CheckSection::kWithoutSidecar);
+    items.insert(items.begin(), findings.begin(), findings.end());
+  }
+
   const CheckRequest& request_;
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
@@ -325,6 +380,10 @@ class Checker {
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
   FirstSeen<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
+  PlayRoots roots_{fs_};
+  std::map<std::string, PlayRef> firstOnRoot_;  // unreachable roots: where a play first named them
+  std::unordered_set<std::string> unreadableSidecars_;
+  std::vector<CheckItem> unreadable_;  // sidecars that cannot be read, in the order first met
 };
 
 }  // namespace
@@ -358,9 +417,12 @@ CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
 std::string_view CheckSectionTitle(CheckSection s) {
   switch (s) {
     case CheckSection::kMissingDays:
-      return "Days without a day log, months without a directory, day logs without records";
+      return "Days without a day log, months without a directory, day logs without records or that cannot be "
+             "read";
     case CheckSection::kWithoutSidecar:
-      return "Plays of files without a sidecar (never reported), most played first";
+      return "Plays without a sidecar (never reported): roots that cannot be reached, sidecars that cannot "
+             "be "
+             "read, roots without any sidecar, then files without one, most played first";
     case CheckSection::kIncompleteEntries:
       return "Report entries with producer \"Unknown\", an empty or placeholder performer or title, or no "
              "length";

@@ -12,6 +12,7 @@
 #include "playlog/sidecar_cache.h"
 #include "playlog/typy.h"
 #include "rights/report_output.h"
+#include "rights/report_refusal.h"
 #include "rights/report_store.h"
 
 namespace tq8 {
@@ -20,7 +21,8 @@ namespace {
 
 // Reads every play of one day log into the store.
 void ReadDay(IniFile& dayLog, SidecarCache& sidecars, ReportStore& store, ReportProgress& progress,
-             std::unordered_set<std::string>& refusedSidecars, ReportResult& result) {
+             ReportReadingChecks& checks, std::unordered_set<std::string>& refusedSidecars,
+             ReportResult& result) {
   // The bar's maximum is the records read, so it fills whatever Items promised.
   const std::vector<int32_t> records = RecordNumbers(dayLog);
   const int32_t count = static_cast<int32_t>(records.size());
@@ -29,6 +31,7 @@ void ReadDay(IniFile& dayLog, SidecarCache& sidecars, ReportStore& store, Report
     progress.ProcessMessages();
     progress.RecordStarted(n);
     const ReportRecord record = ReadReportRecord(dayLog, records[n - 1], sidecars, WriteBackMode::kWrite);
+    checks.Play(record, dayLog.path());
     if (record.writeBackRefused) {
       std::string sidecar = SidecarPath(record.path);
       if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
@@ -65,6 +68,8 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");
   CheckOutputFile(fs, outputFileName());  // not found only at the end of a long run
   const std::optional<FileLock> lock = LockReportRuns(fs, request.baseDir);
+  ReportReadingChecks checks(fs);
+  checks.BeforeRun(request.baseDir, request.from, request.to);
   std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
 
   ReportStore store(fs, ReportStorePath(request.baseDir));
@@ -82,10 +87,13 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   for (int d = 1; d <= n; ++d) {
     progress.DayStarted(d, n);
     const std::string dayLogPath = DayLogPath(request.baseDir, Date::FromDayNumber(first + d - 1));
-    if (!fs.FileExists(dayLogPath)) continue;
-    IniFile dayLog(fs, dayLogPath);
-    ReadDay(dayLog, sidecars, store, progress, refusedSidecars, result);
+    std::string unreadable;
+    std::optional<IniFile> dayLog = OpenDayLog(fs, dayLogPath, unreadable);
+    if (!unreadable.empty())
+      throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, dayLogPath, unreadable);
+    if (dayLog) ReadDay(*dayLog, sidecars, store, progress, checks, refusedSidecars, result);
   }
+  result.rootsWithoutSidecars = checks.RootsWithoutSidecars();
 
   store.Save();  // a refusal ends the run here, the report file untouched
   const int32_t entries = store.Items();

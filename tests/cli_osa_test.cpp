@@ -176,6 +176,9 @@ TEST_F(CliOsa, VerboseNamesTheFilledSidecarsAndQuietSaysNothing) {
 TEST_F(CliOsa, APeriodAndTheRangesDaysInTheFileName) {
   WriteStation();
   const tq8::cli::DateRange month = *tq8::cli::PeriodRange("last-month", tq8::Now().date);
+  // A day log without a reportable play: the report holds its header alone.
+  Write("Logs/" + tq8::IsoDateText(month.to).substr(0, 7).replace(4, 1, "/") + "/15.sng",
+        "[Global]\r\nItems=0\r\n");
   const ToolRun r = Run(Osa("--period last-month --output " + Quoted("osa-{from}-{to}.prn")));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string name = "osa-" + tq8::IsoDateText(month.from) + "-" + tq8::IsoDateText(month.to) + ".prn";

@@ -1,0 +1,89 @@
+// What would make a report short without anyone noticing, looked for where the report run and the
+// check read a range: a range without any day log, a day log or song sidecar that is there and
+// cannot be read, a root the plays name that cannot be reached. The run stops on each before the
+// report file is written (ReportRefused); the check lists each as an error.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+#include "playlog/ini_file.h"
+#include "playlog/play_roots.h"
+#include "playlog/playout.h"
+
+namespace tq8 {
+
+class ReportRefused : public std::runtime_error {
+ public:
+  enum class Kind { kNoDayLog, kUnreachableRoot, kUnreadableDayLog, kUnreadableSidecar };
+
+  static ReportRefused NoDayLog(const Date& from, const Date& to);
+  // dayLog: the day log that named the root first.
+  static ReportRefused UnreachableRoot(const RootUse& root, const std::string& dayLog);
+  static ReportRefused Unreadable(Kind kind, const std::string& path, const std::string& reason);
+
+  Kind kind() const { return kind_; }
+  // The file the text names: the unreadable file, or the day log that named the root.
+  const std::string& path() const { return path_; }
+  const RootUse& root() const { return root_; }
+  const std::string& reason() const { return reason_; }
+  const Date& from() const { return from_; }
+  const Date& to() const { return to_; }
+
+ private:
+  ReportRefused(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+
+  Kind kind_;
+  std::string path_;
+  RootUse root_;
+  std::string reason_;
+  Date from_, to_;
+};
+
+// The window's text (UTF-8, Czech); shownPath turns a playout path into the UTF-8 the window shows.
+std::string ReportRefusedCzech(const ReportRefused& e,
+                               const std::function<std::string(std::string_view)>& shownPath);
+
+// Why a root cannot be reached, in English: "the folder /mnt/music mapped to it is empty".
+std::string RootReachText(const RootUse& root);
+
+// The day log of a day as the run and the check read it: nullopt when there is none (no regular
+// file). A day log that is there and cannot be read gives nullopt with the system's reason in
+// unreadable (empty otherwise).
+std::optional<IniFile> OpenDayLog(const FileSystem& fs, const std::string& path, std::string& unreadable);
+
+// The first day of the range that has a day log; nullopt for none.
+std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
+                                       const Date& to);
+
+// What the report run looks at before anything changes and at every play.
+class ReportReadingChecks {
+ public:
+  explicit ReportReadingChecks(const FileSystem& fs) : fs_(fs), roots_(fs) {}
+
+  // Before anything changes: a range without any day log, a first day log that cannot be read, and
+  // the roots its plays name that cannot be reached. Throws ReportRefused.
+  void BeforeRun(const std::string& baseDir, const Date& from, const Date& to);
+
+  // A play as read from dayLog: counted on its root (looked at when first met). Throws ReportRefused
+  // for an unreachable root or an unreadable sidecar.
+  void Play(const ReportRecord& record, const std::string& dayLog);
+
+  // Reachable roots on which none of the plays has a sidecar, in the order first met.
+  std::vector<RootUse> RootsWithoutSidecars() const;
+
+ private:
+  const FileSystem& fs_;
+  PlayRoots roots_;
+};
+
+// Roots on which none of the plays met has a sidecar (reachable ones only), in the order first met.
+std::vector<RootUse> RootsWithoutSidecars(const PlayRoots& roots);
+
+}  // namespace tq8
