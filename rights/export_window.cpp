@@ -3,11 +3,13 @@
 #include "rights/export_window.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "playlog/text.h"
 #include "rights/check.h"
 #include "rights/report_output.h"
+#include "rights/report_refusal.h"
 #include "rights/report_run.h"
 
 namespace tq8 {
@@ -54,12 +56,33 @@ std::string RefusedWriteBacksText(size_t count) {
          (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
 }
 
-// The end of a run, in one box: where the report went and how many songs it lists, then the refused
-// write-backs, if any. fullPath is ANSI.
-std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
-  std::string text = "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " +
-                     CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
-  if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
+// "1. 11. 2026"
+std::string CzechDate(const Date& d) {
+  return std::to_string(d.day) + ". " + std::to_string(d.month) + ". " + std::to_string(d.year);
+}
+
+std::string Shown(std::string_view ansi) {
+  return ui::ToUtf8(ui::FromAnsi(ansi));
+}
+
+// A root none of whose plays has an information file: not a failure (a drive of jingles may have
+// none), but the operator hears of it.
+std::string RootWithoutSidecarsText(const RootUse& root) {
+  return "Žádná skladba přehraná z " + Shown(root.root) + " (" + std::to_string(root.plays) +
+         " přehrání) nemá informační soubor, v reportu proto nejsou.";
+}
+
+// The end of a run, in one box: the range (the calendars show the default range again by then), where
+// the report went and how many songs it lists, then the roots without information files and the
+// refused write-backs, if any. fullPath is ANSI.
+std::string RunDoneText(const Date& from, const Date& to, const std::string& fullPath,
+                        const ReportResult& result) {
+  std::string text = "Report za období " + CzechDate(from) + " – " + CzechDate(to) +
+                     " byl uložen do souboru " + Shown(fullPath) + ": " +
+                     CzechCount(result.entries, "skladba", "skladby", "skladeb") + ".";
+  for (const RootUse& root : result.rootsWithoutSidecars) text += "\n" + RootWithoutSidecarsText(root);
+  if (!result.refusedWriteBacks.empty())
+    text += "\n" + RefusedWriteBacksText(result.refusedWriteBacks.size());
   return text;
 }
 
@@ -207,6 +230,11 @@ void TForm2::RepButClick() {
     EndRun();
     application().ShowMessage(kRunInProgress);
     return;
+  } catch (const ReportRefused& e) {
+    // The report would have been short; the file was not written.
+    EndRun();
+    application().ShowMessage(ReportRefusedCzech(e, Shown));
+    return;
   } catch (...) {
     // The operator gets a window from which to run again or go back; the error box follows.
     EndRun();
@@ -218,7 +246,7 @@ void TForm2::RepButClick() {
   vystup.SetLines(std::move(result.lines));
   EndRun();
 
-  application().ShowMessage(RunDoneText(written, result.entries, result.refusedWriteBacks.size()));
+  application().ShowMessage(RunDoneText(from, to, written, result));
 }
 
 void TForm2::EndRun() {
