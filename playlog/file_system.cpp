@@ -29,8 +29,8 @@ constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtensi
 
 std::string file_system_detail::NativeForWriting(const FileSystem& fs, const std::string& given) {
   auto native = fs.NativePath(given);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
+  if (!native) throw FileError(given, FileProblem::kDriveNotMapped);
+  if (native->empty()) throw FileError(given, FileProblem::kEmptyName);
   return std::move(*native);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "playlog/file_error.h"
+
 namespace tq8 {
 
 namespace file_system_detail {
@@ -58,7 +60,7 @@ class FileSystem {
   struct ReadResult {
     ReadStatus status = ReadStatus::kMissing;
     std::string bytes;
-    std::string reason;  // kUnreadable: why, in the words FileError uses ("Access denied")
+    FileReason reason = FileProblem::kUnreadable;  // kUnreadable: why
   };
   // kMissing: no such file, or one that is not a regular file (a device, a pipe: /dev/zero is not
   // read); kUnreadable: present but cannot be read (a directory, no access, a lock or share mode of

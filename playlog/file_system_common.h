@@ -67,8 +67,6 @@ bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes) {
   return have <= FileSystem::kMaxFileSize;
 }
 
-inline constexpr std::string_view kTooLargeReason = "The file is larger than 256 MB";
-
 // The rest of Read once the platform has opened a regular file (result says kUnreadable):
 // read(buf, n), size() and close() as ReadRest takes them; reason() tells why the last read failed.
 template <typename ReadFn, typename SizeFn, typename CloseFn, typename ReasonFn>
@@ -85,7 +83,7 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
   if (static_cast<size_t>(got) == sizeof head) {
     const uint64_t sizeHint = size();
     if (sizeHint > FileSystem::kMaxFileSize) {
-      result.reason = kTooLargeReason;
+      result.reason = FileProblem::kTooLargeToRead;
       close();
       return result;
     }
@@ -96,7 +94,7 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
       return got;
     };
     if (!ReadRest(tracked, sizeHint, bytes)) {
-      result.reason = readFailed ? reason() : std::string(kTooLargeReason);
+      result.reason = readFailed ? reason() : FileReason(FileProblem::kTooLargeToRead);
       close();
       return result;
     }

@@ -25,23 +25,23 @@ using namespace file_system_detail;
 
 namespace {
 
-std::string ReasonOf(int err) {
+FileReason ReasonOf(int err) {
   switch (err) {
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return "Access denied";
+      return FileProblem::kAccessDenied;
     case ENOENT:
     case ENOTDIR:
-      return "The folder does not exist";
+      return FileProblem::kFolderMissing;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-      return "Not enough space on the disk";
+      return FileProblem::kDiskFull;
     default:
-      return std::strerror(err);
+      return FileReason(std::strerror(err), static_cast<unsigned long>(err));
   }
 }
 
@@ -293,7 +293,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   int err = 0;
   struct stat st;
   const bool existed = ::stat(native.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
+  if (existed && S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
   // Opened by its own name, which also reaches what /dev/stdout and /proc/self/fd/N stand for.
   if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, native, bytes, false);
   if (existed) {
@@ -308,7 +308,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   // read-only file. The mode bits decide, since access() says yes to root for everything.
   if (existed && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
                   (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
-    throw FileError(given, "Access denied");
+    throw FileError(given, FileProblem::kAccessDenied);
   }
   if (existed && st.st_nlink > 1) return WriteInto(given, target, bytes, true);
   const std::string folder = target.substr(0, NameStart(target));
@@ -362,14 +362,14 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string native = NativeForWriting(*this, given);
   struct stat st;
   if (::stat(native.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
+    if (S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
     return;
   }
   std::string target;
   int err = 0;
   if (!ResolveLinks(native, target, err)) throw FileError(given, ReasonOf(err));
   if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw FileError(given, "The folder does not exist");
+    throw FileError(given, FileProblem::kFolderMissing);
   }
 }
 
@@ -387,7 +387,7 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) cons
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw FileError(given, "Access denied");
+    throw FileError(given, FileProblem::kAccessDenied);
   }
   int err = 0;
   if (LockDescriptor(fd, err)) return FileLock(fd);

@@ -493,7 +493,7 @@ DateTime IniFile::ReadDateTime(std::string_view section, std::string_view key, c
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   IniDocument& doc = Doc();
   // A file that is there but cannot be read must not be replaced by one holding this value alone.
-  if (!doc.writable()) throw FileError(path_, "The file cannot be read");
+  if (!doc.writable()) throw FileError(path_, FileProblem::kUnreadable);
   doc.Set(section, key, value);
   if (deferred_) {
     dirty_ = true;
@@ -525,7 +525,7 @@ bool IniFile::HasUnflushedWrites() const {
 void IniFile::Flush() {
   if (!dirty_ || !doc_) return;
   const std::string bytes = doc_->Serialise();
-  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, "The file would be too large");
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
   fs_->Replace(path_, bytes);
   dirty_ = false;
 }

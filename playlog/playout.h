@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,7 @@ struct ReportRecord {
   bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
   std::string writeBackError;     // the FileError's text when refused
-  std::string sidecarUnreadable;  // the system's reason when the sidecar is there and cannot be read
+  std::optional<FileReason> sidecarUnreadable;  // why, when the sidecar is there and cannot be read
 };
 // The sidecar comes through sidecars, which the caller keeps for one report run or check; a
 // write-back reaches the file and the cached copy alike.

@@ -27,7 +27,7 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
-  unreadable_.clear();
+  unreadable_.reset();
   std::optional<std::string> native = fs_->NativePath(path);
   if (!native || native->empty()) return nullptr;
   // The stamp is taken before the read: a change between the two is seen at the next play.

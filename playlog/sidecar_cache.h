@@ -51,8 +51,8 @@ class SidecarCache {
   // folder, an unmapped drive). A file that is there but cannot be read reads as defaults, and
   // Unreadable() tells why. Good until the next call.
   const SidecarValues* Open(const std::string& path);
-  // The system's reason when the file of the last Open is there and cannot be read; empty otherwise.
-  const std::string& Unreadable() const { return unreadable_; }
+  // Why the file of the last Open is there and cannot be read; nullopt when it was read or is not there.
+  const std::optional<FileReason>& Unreadable() const { return unreadable_; }
 
   // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
   // refused), on the file as it is now. The kept values and stamp follow, so the next play of the
@@ -70,7 +70,7 @@ class SidecarCache {
   const FileSystem* fs_;
   std::unordered_map<std::string, Entry> entries_;  // regular files that were read whole
   std::optional<SidecarValues> uncached_;           // the last one that is not kept (unreadable, a device)
-  std::string unreadable_;
+  std::optional<FileReason> unreadable_;
 };
 
 }  // namespace tq8

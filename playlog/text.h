@@ -18,6 +18,8 @@ std::optional<Date> ParseIsoDate(std::string_view text);
 
 // Windows-1250 bytes as UTF-8; the five bytes that code page leaves undefined become U+FFFD.
 std::string Cp1250ToUtf8(std::string_view text);
+// UTF-8 as Windows-1250 bytes; a character the code page lacks, or a broken sequence, becomes "?".
+std::string Utf8ToCp1250(std::string_view text);
 
 // ASCII only, whatever the C locale says about the upper half.
 constexpr bool IsAsciiLetter(char c) {

@@ -12,6 +12,7 @@
 #include "playlog/playout.h"
 #include "playlog/text.h"
 #include "playlog/typy.h"
+#include "rights/check_texts.h"
 #include "rights/report_layout.h"
 #include "rights/report_output.h"
 #include "rights/report_refusal.h"
@@ -31,15 +32,6 @@ std::string Shown(std::string_view text) {
 
 std::string Cut(std::string_view shown, int width) {
   return FormatField(shown, width, "TXT");
-}
-
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-// Performer and title as the report shows them.
-std::string SongLabel(std::string_view performer, std::string_view title) {
-  return Quoted(Shown(performer)) + " / " + Quoted(Shown(title));
 }
 
 struct PlayRef {
@@ -104,15 +96,14 @@ class Checker {
       // The report run asks only for the day log; a month without its directory has none.
       const std::string dayLogPath = DayLogPath(request_.baseDir, day);
       if (!fs_.FileExists(dayLogPath)) {
-        if (!monthMissing) AddDayItem(day, dayLogPath, "no day log");
+        if (!monthMissing) AddDayItem(day, dayLogPath, Say(CheckText::kNoDayLog));
         continue;
       }
       ++result_.dayLogs;
-      std::string unreadable;
+      std::optional<FileReason> unreadable;
       std::optional<IniFile> dayLog = OpenDayLog(fs_, dayLogPath, unreadable);
       if (!dayLog) {
-        if (!unreadable.empty())
-          AddDayItem(day, dayLogPath, "cannot be read: " + unreadable + " (the report run stops here)");
+        if (unreadable) AddDayItem(day, dayLogPath, Say(CheckText::kDayLogUnreadable, {Reason(*unreadable)}));
         continue;
       }
       const std::vector<int32_t> records = RecordNumbers(*dayLog);
@@ -126,7 +117,7 @@ class Checker {
       Items(CheckSection::kMissingDays)
           .insert(Items(CheckSection::kMissingDays).begin(),
                   {request_.from, 0, 0, Native(request_.baseDir + "Logs"), true,
-                   "no day log in the whole range: the report run refuses it"});
+                   Say(CheckText::kRangeWithoutDayLog)});
     }
     Finish();
     SetSeverities();
@@ -135,6 +126,22 @@ class Checker {
   }
 
  private:
+  // A finding's words in the request's language, in the files' bytes (Windows-1250) like the values.
+  std::string Say(CheckText id, std::initializer_list<std::string_view> values = {}) const {
+    return FillIn(Utf8ToCp1250(CheckWords(request_.language, id)), values);
+  }
+  std::string Count(int64_t n, CheckText noun) const {
+    return Utf8ToCp1250(CheckCounted(request_.language, n, noun));
+  }
+  std::string Quoted(std::string_view text) const { return Say(CheckText::kQuoted, {text}); }
+  std::string Reason(const FileReason& reason) const {
+    return Utf8ToCp1250(ReasonWords(request_.language, reason));
+  }
+  // Performer and title as the report shows them.
+  std::string SongLabel(std::string_view performer, std::string_view title) const {
+    return Say(CheckText::kSongLabel, {Quoted(Shown(performer)), Quoted(Shown(title))});
+  }
+
   std::vector<CheckItem>& Items(CheckSection s) { return result_.sections[static_cast<int>(s) - 1]; }
 
   void SetSeverities() {
@@ -156,18 +163,17 @@ class Checker {
     if (fs_.DirectoryExists(directory)) return true;
     const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
     const int64_t days = std::min(nextMonth.DayNumber() - 1, last) - day.DayNumber() + 1;
-    AddDayItem(day, directory, "no month directory (" + CountText(days, "day", "days") + " of the range)");
+    AddDayItem(day, directory, Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
     return false;
   }
 
   std::string NoRecordsDetail(IniFile& dayLog) const {
     const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
-    if (items.empty()) return "no records (no Items)";
+    if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
-    if (!count) return "no records (Items " + Quoted(items) + " is not a number)";
-    if (*count > 0)
-      return "no records (Items=" + items + ", but no keys of records 1 to " + std::to_string(*count) + ")";
-    return "no records (Items=" + items + ")";
+    if (!count) return Say(CheckText::kItemsNotNumber, {Quoted(items)});
+    if (*count > 0) return Say(CheckText::kItemsWithoutKeys, {items, std::to_string(*count)});
+    return Say(CheckText::kItemsNone, {items});
   }
 
   void Play(const Date& day, int32_t i, ReportRecord record) {
@@ -182,13 +188,12 @@ class Checker {
         return;
       }
     }
-    if (!record.sidecarUnreadable.empty()) {
+    if (record.sidecarUnreadable) {
       const std::string sidecar = SidecarPath(record.path);
       if (unreadableSidecars_.insert(sidecar).second) {
-        unreadable_.push_back(
-            {day, i, 0, sidecar, false,
-             "the sidecar cannot be read: " + record.sidecarUnreadable + " (the report run stops here)",
-             CheckSeverity::kError});
+        unreadable_.push_back({day, i, 0, sidecar, false,
+                               Say(CheckText::kSidecarUnreadable, {Reason(*record.sidecarUnreadable)}),
+                               CheckSeverity::kError});
       }
     }
     if (!record.hasSidecar) {
@@ -237,8 +242,8 @@ class Checker {
     }
     ListSplitSongs();
     for (const ProducerFill& fill : fills_.values()) {
-      std::string detail = "Producer " + Quoted(kUnknownProducer) + " -> " + Quoted(fill.producer);
-      if (!fill.reportable) detail += " (the song is not reported)";
+      std::string detail = Say(CheckText::kProducerFill, {Quoted(kUnknownProducer), Quoted(fill.producer)});
+      if (!fill.reportable) detail += Say(CheckText::kNotReported);
       Items(CheckSection::kProducerFills)
           .push_back({fill.first.day, fill.first.record, 0, fill.sidecar, false, std::move(detail)});
     }
@@ -246,7 +251,7 @@ class Checker {
 
   void AddEntryItem(CheckSection s, int32_t number, const Entry& e, const std::string& detail) {
     Items(s).push_back({e.first.day, e.first.record, number, e.path, false,
-                        "entry " + std::to_string(number) + " " + detail});
+                        Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
   void ListFilesWithoutSidecar() {
@@ -259,54 +264,59 @@ class Checker {
     for (const FileWithoutSidecar* f : files) {
       Items(CheckSection::kWithoutSidecar)
           .push_back({f->first.day, f->first.record, 0, f->path, false,
-                      CountText(f->plays, "play", "plays") + " of " + SongLabel(f->performer, f->title)});
+                      Say(CheckText::kPlaysWithoutSidecar,
+                          {Count(f->plays, CheckText::kPlays), SongLabel(f->performer, f->title)})});
     }
   }
 
   void CheckIncomplete(int32_t number, const Entry& e) {
     std::vector<std::string> problems;
     if (Shown(e.producer) == kUnknownProducer)
-      problems.push_back("producer stays " + Quoted(kUnknownProducer));
-    const auto checkText = [&](std::string_view what, const std::string& text) {
+      problems.push_back(Say(CheckText::kProducerStaysUnknown, {Quoted(kUnknownProducer)}));
+    const auto checkText = [&](CheckText what, const std::string& text) {
       const std::string shown = Shown(text);
       if (shown.find_first_not_of(' ') == std::string::npos) {
-        problems.push_back(std::string(what) + " empty");
+        problems.push_back(Say(CheckText::kEmpty, {Say(what)}));
       } else if (shown == kUnknownProducer) {
-        problems.push_back(std::string(what) + " " + Quoted(shown));
+        problems.push_back(Say(CheckText::kPlaceholder, {Say(what), Quoted(shown)}));
       }
     };
-    checkText("performer", e.performer);
-    checkText("title", e.title);
+    checkText(CheckText::kPerformer, e.performer);
+    checkText(CheckText::kTitle, e.title);
     const std::string clock = SecondsToClock(e.lengthMs / 1000);
-    if (FormatField(clock, kReportLengthWidth, "TIME") == "0000:00") {
-      problems.push_back(clock == "0:00:00" ? "length 0:00:00" : "length " + clock + " shows as 0000:00");
-    }
+    if (FormatField(clock, kReportLengthWidth, "TIME") == "0000:00")
+      problems.push_back(clock == "0:00:00" ? Say(CheckText::kLengthZero)
+                                            : Say(CheckText::kLengthShowsZero, {clock}));
     if (problems.empty()) return;
-    std::string detail = SongLabel(e.performer, e.title) + ":";
-    for (size_t p = 0; p < problems.size(); ++p) detail += (p == 0 ? " " : ", ") + problems[p];
-    AddEntryItem(CheckSection::kIncompleteEntries, number, e, detail);
+    std::string list;
+    for (size_t p = 0; p < problems.size(); ++p)
+      list += (p == 0 ? "" : Say(CheckText::kListSeparator)) + problems[p];
+    AddEntryItem(CheckSection::kIncompleteEntries, number, e,
+                 Say(CheckText::kIncomplete, {SongLabel(e.performer, e.title), list}));
   }
 
   void CheckCuts(int32_t number, const Entry& e) {
     const std::string title = Shown(e.title);
     if (title.size() > kReportSongWidth) {
       AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "title " + Quoted(title) + " -> " + Quoted(Cut(title, kReportSongWidth)));
+                   Say(CheckText::kTitleCut, {Quoted(title), Quoted(Cut(title, kReportSongWidth))}));
     }
     const std::string performer = Shown(e.performer);
     if (performer.size() > kReportPerformerWidth) {
       AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "performer " + Quoted(performer) + " -> " + Quoted(Cut(performer, kReportPerformerWidth)) +
-                       " and " + Quoted(Cut(performer, kReportPerformerShortWidth)));
+                   Say(CheckText::kPerformerCutTwice,
+                       {Quoted(performer), Quoted(Cut(performer, kReportPerformerWidth)),
+                        Quoted(Cut(performer, kReportPerformerShortWidth))}));
     } else if (performer.size() > kReportPerformerShortWidth) {
       AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "performer " + Quoted(performer) + " -> " +
-                       Quoted(Cut(performer, kReportPerformerShortWidth)) + " in its second field");
+                   Say(CheckText::kPerformerCutSecond,
+                       {Quoted(performer), Quoted(Cut(performer, kReportPerformerShortWidth))}));
     }
     const std::string producer = Shown(e.producer);
     if (producer.size() > kReportProducerWidth) {
-      AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "producer " + Quoted(producer) + " -> " + Quoted(Cut(producer, kReportProducerWidth)));
+      AddEntryItem(
+          CheckSection::kCutTexts, number, e,
+          Say(CheckText::kProducerCut, {Quoted(producer), Quoted(Cut(producer, kReportProducerWidth))}));
     }
   }
 
@@ -319,9 +329,9 @@ class Checker {
     line.performer = e.performer;
     line.producer = e.producer;
     AddEntryItem(CheckSection::kLongCounters, number, e,
-                 SongLabel(e.performer, e.title) + ": " + CountText(e.counter, "play", "plays") +
-                     ", its line has " + std::to_string(ReportEntryLine(line).size()) +
-                     " characters instead of " + std::to_string(kReportEntryLineLength));
+                 Say(CheckText::kLongCounter,
+                     {SongLabel(e.performer, e.title), Count(e.counter, CheckText::kPlays),
+                      std::to_string(ReportEntryLine(line).size()), std::to_string(kReportEntryLineLength)}));
   }
 
   // Groups of entries that the report shows with the same performer and title, in the order of their
@@ -343,7 +353,7 @@ class Checker {
         const Entry& e = entries[k];
         AddEntryItem(
             CheckSection::kSplitSongs, static_cast<int32_t>(k + 1), e,
-            SongLabel(e.performer, e.title) + ", one of " + std::to_string(members->size()) + " paths");
+            Say(CheckText::kOneOfPaths, {SongLabel(e.performer, e.title), std::to_string(members->size())}));
       }
     }
   }
@@ -356,16 +366,16 @@ class Checker {
     for (const RootUse& root : roots_.roots()) {
       if (root.reach == RootReach::kReachable) continue;
       const PlayRef& first = firstOnRoot_.at(root.root);
-      findings.push_back({first.day, first.record, 0, root.root, false,
-                          "cannot be reached: " + RootReachText(root) + "; " +
-                              CountText(root.plays, "play", "plays") +
-                              " without their sidecars (the report run stops here)",
-                          CheckSeverity::kError});
+      findings.push_back(
+          {first.day, first.record, 0, root.root, false,
+           Say(CheckText::kRootUnreachable,
+               {Utf8ToCp1250(RootReachText(request_.language, root)), Count(root.plays, CheckText::kPlays)}),
+           CheckSeverity::kError});
     }
     findings.insert(findings.end(), unreadable_.begin(), unreadable_.end());
     for (const RootUse& root : RootsWithoutSidecars(roots_)) {
       findings.push_back({std::nullopt, 0, 0, root.root, false,
-                          "none of the plays on it (" + std::to_string(root.plays) + ") has a sidecar",
+                          Say(CheckText::kRootWithoutSidecars, {std::to_string(root.plays)}),
                           CheckSeverity::kNote});
     }
     std::vector<CheckItem>& items = Items(CheckSection::kWithoutSidecar);
@@ -414,28 +424,10 @@ CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
   return Checker(request, fs, beforeRecord).Run();
 }
 
-std::string_view CheckSectionTitle(CheckSection s) {
-  switch (s) {
-    case CheckSection::kMissingDays:
-      return "Days without a day log, months without a directory, day logs without records or that cannot be "
-             "read";
-    case CheckSection::kWithoutSidecar:
-      return "Plays without a sidecar (never reported): roots that cannot be reached, sidecars that cannot "
-             "be "
-             "read, roots without any sidecar, then files without one, most played first";
-    case CheckSection::kIncompleteEntries:
-      return "Report entries with producer \"Unknown\", an empty or placeholder performer or title, or no "
-             "length";
-    case CheckSection::kSplitSongs:
-      return "The same performer and title under more than one path (separate entries)";
-    case CheckSection::kCutTexts:
-      return "Texts the report cuts (title 24, performer 25 and 20, producer 25 characters)";
-    case CheckSection::kLongCounters:
-      return "Counters of 10000 or more (their lines are longer than the layout)";
-    case CheckSection::kProducerFills:
-      return "Producers the write-back would fill in, per sidecar";
-  }
-  return "";
+std::string CheckSectionTitle(CheckSection s, Language language) {
+  return std::string(CheckWords(
+      language,
+      static_cast<CheckText>(static_cast<int>(CheckText::kMissingDaysTitle) + static_cast<int>(s) - 1)));
 }
 
 CheckSeverity CheckSectionSeverity(CheckSection s) {
@@ -453,8 +445,8 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
   return CheckSeverity::kNote;
 }
 
-std::string_view CheckSeverityName(CheckSeverity s) {
-  return s == CheckSeverity::kError ? "error" : "note";
+std::string CheckSeverityName(CheckSeverity s, Language language) {
+  return std::string(CheckWords(language, s == CheckSeverity::kError ? CheckText::kError : CheckText::kNote));
 }
 
 }  // namespace tq8

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <utility>
 
+#include "playlog/messages.h"
 #include "playlog/text.h"
 #include "rights/check.h"
 #include "rights/report_output.h"
 #include "rights/report_refusal.h"
 #include "rights/report_run.h"
+#include "toolkit/error.h"
 
 namespace tq8 {
 namespace {
@@ -48,13 +50,7 @@ constexpr ui::Rect kCheckButton{328, 437, 113, 20};
 constexpr COLORREF kCheckColour = RGB(255, 176, 96);  // a lighter shade of the Status orange
 
 constexpr int kDefaultRangeDays = 90;
-constexpr const char* kRunInProgress = "Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
-
-// "do 1 souboru", "do 3 souborů": the genitive after "do".
-std::string RefusedWriteBacksText(size_t count) {
-  return "Producenta se nepodařilo zapsat do " + std::to_string(count) +
-         (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
-}
+constexpr Language kCzech = Language::kCzech;
 
 // "1. 11. 2026"
 std::string CzechDate(const Date& d) {
@@ -65,24 +61,23 @@ std::string Shown(std::string_view ansi) {
   return ui::ToUtf8(ui::FromAnsi(ansi));
 }
 
-// A root none of whose plays has an information file: not a failure (a drive of jingles may have
-// none), but the operator hears of it.
-std::string RootWithoutSidecarsText(const RootUse& root) {
-  return "Žádná skladba přehraná z " + Shown(root.root) + " (" + std::to_string(root.plays) +
-         " přehrání) nemá informační soubor, v reportu proto nejsou.";
-}
-
 // The end of a run, in one box: the range (the calendars show the default range again by then), where
-// the report went and how many songs it lists, then the roots without information files and the
-// refused write-backs, if any. fullPath is ANSI.
+// the report went and how many songs it lists, then the roots on which no play has an information
+// file (no failure: a drive of jingles may have none) and the refused write-backs, if any. fullPath
+// is ANSI.
 std::string RunDoneText(const Date& from, const Date& to, const std::string& fullPath,
                         const ReportResult& result) {
-  std::string text = "Report za období " + CzechDate(from) + " – " + CzechDate(to) +
-                     " byl uložen do souboru " + Shown(fullPath) + ": " +
-                     CzechCount(result.entries, "skladba", "skladby", "skladeb") + ".";
-  for (const RootUse& root : result.rootsWithoutSidecars) text += "\n" + RootWithoutSidecarsText(root);
-  if (!result.refusedWriteBacks.empty())
-    text += "\n" + RefusedWriteBacksText(result.refusedWriteBacks.size());
+  std::string text = Say(kCzech, Message::kReportSaved,
+                         {CzechDate(from), CzechDate(to), Shown(fullPath),
+                          Counted(kCzech, result.entries, MessageWords(kCzech, Message::kSongs))});
+  for (const RootUse& root : result.rootsWithoutSidecars) {
+    text += "\n" + Say(kCzech, Message::kRootWithoutSidecars, {Shown(root.root), std::to_string(root.plays)});
+  }
+  if (!result.refusedWriteBacks.empty()) {
+    text += "\n" + Say(kCzech, Message::kRefusedWriteBacks,
+                       {Counted(kCzech, static_cast<int64_t>(result.refusedWriteBacks.size()),
+                                MessageWords(kCzech, Message::kIntoSidecars))});
+  }
   return text;
 }
 
@@ -228,12 +223,15 @@ void TForm2::RepButClick() {
   } catch (const ReportRunInProgress&) {
     // Another run of this station (another PC, a scheduled job) is under way; this one changed nothing.
     EndRun();
-    application().ShowMessage(kRunInProgress);
+    application().ShowMessage(Say(kCzech, Message::kRunInProgress));
     return;
   } catch (const ReportRefused& e) {
     // The report would have been short; the file was not written.
     EndRun();
-    application().ShowMessage(ReportRefusedCzech(e, Shown));
+    const FileReason& reason = e.reason();
+    const std::string systemWords =
+        reason.problem == FileProblem::kSystem ? ui::SystemReasonText(reason.systemCode) : std::string();
+    application().ShowMessage(e.Worded(kCzech, Shown(e.path()), systemWords));
     return;
   } catch (...) {
     // The operator gets a window from which to run again or go back; the error box follows.
@@ -263,7 +261,7 @@ void TForm2::EndRun() {
 // so the waiting bar moves; meanwhile, as during a run, the buttons that start a run or another check
 // or lead back to the main window (from which the program could end) are off.
 void TForm2::KontrolaButClick() {
-  const CheckRequest request{station_.baseDir, datumod.DateValue(), datumdo.DateValue()};
+  const CheckRequest request{station_.baseDir, datumod.DateValue(), datumdo.DateValue(), kCzech};
   if (request.from > request.to) {
     application().ShowMessage(kReversedRangeText);
     return;

@@ -4,7 +4,6 @@
 // report file is written (ReportRefused); the check lists each as an error.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,8 +11,10 @@
 #include <vector>
 
 #include "playlog/calendar.h"
+#include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
+#include "playlog/language.h"
 #include "playlog/play_roots.h"
 #include "playlog/playout.h"
 
@@ -26,37 +27,41 @@ class ReportRefused : public std::runtime_error {
   static ReportRefused NoDayLog(const Date& from, const Date& to);
   // dayLog: the day log that named the root first.
   static ReportRefused UnreachableRoot(const RootUse& root, const std::string& dayLog);
-  static ReportRefused Unreadable(Kind kind, const std::string& path, const std::string& reason);
+  static ReportRefused Unreadable(Kind kind, const std::string& path, const FileReason& reason);
 
   Kind kind() const { return kind_; }
-  // The file the text names: the unreadable file, or the day log that named the root.
+  // The file the text names: the unreadable file, or the day log that named the root; empty for a
+  // range without day logs.
   const std::string& path() const { return path_; }
   const RootUse& root() const { return root_; }
-  const std::string& reason() const { return reason_; }
-  const Date& from() const { return from_; }
-  const Date& to() const { return to_; }
+  const FileReason& reason() const { return reason_; }
+
+  // The message in language (what() is the English one), naming the file as shownPath (UTF-8);
+  // systemWords, when given, stand for the system's English text of a kSystem reason.
+  std::string Worded(Language language, std::string_view shownPath, std::string_view systemWords = {}) const;
 
  private:
-  ReportRefused(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+  ReportRefused(Kind kind, std::string path, RootUse root, FileReason reason, const Date& from,
+                const Date& to);
+  static std::string Text(Language language, Kind kind, std::string_view shownPath, const RootUse& root,
+                          const FileReason& reason, const Date& from, const Date& to,
+                          std::string_view systemWords);
 
   Kind kind_;
   std::string path_;
   RootUse root_;
-  std::string reason_;
+  FileReason reason_;
   Date from_, to_;
 };
 
-// The window's text (UTF-8, Czech); shownPath turns a playout path into the UTF-8 the window shows.
-std::string ReportRefusedCzech(const ReportRefused& e,
-                               const std::function<std::string(std::string_view)>& shownPath);
-
-// Why a root cannot be reached, in English: "the folder /mnt/music mapped to it is empty".
-std::string RootReachText(const RootUse& root);
+// Why a root cannot be reached ("the folder /mnt/music mapped to it is empty"), UTF-8.
+std::string RootReachText(Language language, const RootUse& root);
 
 // The day log of a day as the run and the check read it: nullopt when there is none (no regular
-// file). A day log that is there and cannot be read gives nullopt with the system's reason in
-// unreadable (empty otherwise).
-std::optional<IniFile> OpenDayLog(const FileSystem& fs, const std::string& path, std::string& unreadable);
+// file). A day log that is there and cannot be read gives nullopt with the reason in unreadable
+// (nullopt otherwise).
+std::optional<IniFile> OpenDayLog(const FileSystem& fs, const std::string& path,
+                                  std::optional<FileReason>& unreadable);
 
 // The first day of the range that has a day log; nullopt for none.
 std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,

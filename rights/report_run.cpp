@@ -57,7 +57,7 @@ std::optional<FileLock> LockReportRuns(const FileSystem& fs, const std::string& 
 }
 
 void CheckOutputFile(const FileSystem& fs, const std::string& name) {
-  if (name.empty()) throw FileError(name, "No file name was given");
+  if (name.empty()) throw FileError(name, FileProblem::kNoFileName);
   fs.CheckReplaceable(name);
 }
 
@@ -87,10 +87,10 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   for (int d = 1; d <= n; ++d) {
     progress.DayStarted(d, n);
     const std::string dayLogPath = DayLogPath(request.baseDir, Date::FromDayNumber(first + d - 1));
-    std::string unreadable;
+    std::optional<FileReason> unreadable;
     std::optional<IniFile> dayLog = OpenDayLog(fs, dayLogPath, unreadable);
-    if (!unreadable.empty())
-      throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, dayLogPath, unreadable);
+    if (unreadable)
+      throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, dayLogPath, *unreadable);
     if (dayLog) ReadDay(*dayLog, sidecars, store, progress, checks, refusedSidecars, result);
   }
   result.rootsWithoutSidecars = checks.RootsWithoutSidecars();
@@ -107,7 +107,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
 
   result.entries = entries;
   result.outputFile = outputFileName();
-  if (result.outputFile.empty()) throw FileError(result.outputFile, "No file name was given");
+  if (result.outputFile.empty()) throw FileError(result.outputFile, FileProblem::kNoFileName);
   fs.Replace(result.outputFile, ReportFileBytes(lines));
   result.lines = std::move(lines);
   return result;

@@ -11,7 +11,7 @@ ReportStore::ReportStore(const FileSystem& fs, std::string path) : fs_(&fs), pat
 
 void ReportStore::Clear() {
   if (fs_->FileExists(path_) && !fs_->Delete(path_)) {
-    throw FileError(path_, "The report store of an earlier run cannot be deleted");
+    throw FileError(path_, FileProblem::kEarlierReportStore, FileAction::kDelete);
   }
   // The store starts empty: a file another writer may have made since is not read back.
   entries_.clear();
@@ -71,7 +71,7 @@ std::string ReportStore::Bytes() const {
 void ReportStore::Save() const {
   if (entries_.empty()) return;
   const std::string bytes = Bytes();
-  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, "The file would be too large");
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
   fs_->Replace(path_, bytes);
 }
 
