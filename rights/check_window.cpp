@@ -1,6 +1,7 @@
 // The check window: its controls, the rows of a check's result and the CSV it saves.
 #include "rights/check_window.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -49,8 +50,14 @@ std::string SectionsText(const CheckResult& result) {
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
     if (s > 1) text += "\n";
-    text += std::to_string(s) + ". " + CheckSeverityName(CheckSectionSeverity(section), kCzech) + ": " +
-            CheckSectionTitle(section, kCzech) + ": " + std::to_string(result.Section(section).size());
+    // A section of notes that holds an error (a drive that cannot be reached) is shown as one of errors.
+    const std::vector<CheckItem>& items = result.Section(section);
+    const bool error = std::any_of(items.begin(), items.end(), [](const CheckItem& item) {
+      return item.severity == CheckSeverity::kError;
+    });
+    text += std::to_string(s) + ". " +
+            CheckSeverityName(error ? CheckSeverity::kError : CheckSectionSeverity(section), kCzech) + ": " +
+            CheckSectionTitle(section, kCzech) + ": " + std::to_string(items.size());
   }
   return text;
 }

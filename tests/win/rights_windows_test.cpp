@@ -883,9 +883,9 @@ TEST_F(RightsWindowsTest, AReportThatWouldBeShortIsToldInAPlainBoxAndNotWritten)
   const Case cases[] = {
       {"no day log in the range", kDay2, kDay2, [] {}, L"V zadaném období není žádný denní záznam."},
       {"a drive that does not exist", kDay1, kDay3, [this] { station.DayLog(kDay3, {"Q:\\Hudba\\x.mp3"}); },
-       L"Jednotka Q: není dostupná (není připojena?). Skladby z ní by v reportu chyběly (uvádí je denní "
-       L"záznam „" +
-           ui::FromAnsi(DayLogPath(station.base(), kDay3)) + L"“). Report nebyl uložen."},
+       L"Report nebyl uložen: jednotka Q: není dostupná (není připojena?), a skladby z ní by v něm chyběly "
+       L"(uvádí je denní záznam „" +
+           ui::FromAnsi(DayLogPath(station.base(), kDay3)) + L"“)."},
       {"a sidecar another program holds", kDay1, kDay3,
        [this, locked] {
          station.DayLog(kDay3, {a, locked});
@@ -1164,8 +1164,10 @@ TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToo
   }
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(f.souhrn.Text(), L"Nalezeno: 9 chyb, 9 poznámek.");
-  EXPECT_TRUE(f.oddily.Text().starts_with(
-      L"1. chyba: Dny bez denního záznamu, měsíce bez složky, denní záznamy bez přehrání: 7\n2. poznámka: "))
+  EXPECT_TRUE(
+      f.oddily.Text().starts_with(L"1. chyba: Dny bez denního záznamu, měsíce bez složky, denní záznamy bez "
+                                  L"přehrání nebo nečitelné: 7\n2. "
+                                  L"poznámka: "))
       << f.oddily.Text();
 
   const std::string csv = station.base() + "kontrola.csv";
