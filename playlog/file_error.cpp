@@ -21,6 +21,12 @@ Message ReasonMessage(FileProblem problem) {
       return Message::kNoFileName;
     case FileProblem::kDeviceName:
       return Message::kDeviceName;
+    case FileProblem::kNoMappedRoot:
+      return Message::kNoMappedRoot;
+    case FileProblem::kOutsideRoot:
+      return Message::kOutsideRoot;
+    case FileProblem::kLinkInPlace:
+      return Message::kLinkInPlace;
     case FileProblem::kTooLarge:
       return Message::kTooLarge;
     case FileProblem::kInUse:

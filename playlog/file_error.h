@@ -22,6 +22,9 @@ enum class FileProblem {
   kEmptyName,
   kNoFileName,
   kDeviceName,
+  kNoMappedRoot,  // a playout path on no mapped root (POSIX)
+  kOutsideRoot,   // a write-back whose file lies, links followed, outside its root's folder
+  kLinkInPlace,   // a link where the program keeps a plain file of its own
   kTooLarge,
   kUnreadable,
   kInUse,               // read: another program holds the file without sharing it, or locks it

@@ -232,8 +232,39 @@ bool file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   return gone;
 }
 
+std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string_view name = found.cFileName;
+    if (name != "." && name != "..") names.emplace_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
 std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
   return std::string(path);
+}
+
+std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const {
+  return std::string(path);
+}
+
+bool FileSystem::NamesPlayoutFile(std::string_view) const {
+  return true;
+}
+
+std::string FileSystem::UnmappedRoot(std::string_view) const {
+  return {};
+}
+
+std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
+  Located found{std::string(path), {}};
+  found.stamp = StampNative(found.native);
+  return found;
 }
 
 FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
@@ -285,13 +316,16 @@ bool FileSystem::Delete(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
+  return ReadNative(std::string(path));
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   ReadResult result;
-  const auto native = NativePath(path);
-  if (!native || native->empty()) return result;
-  if (IsDeviceName(*native)) return result;
+  if (native.empty()) return result;
+  if (IsDeviceName(native)) return result;
   // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
   HANDLE file =
-      CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();

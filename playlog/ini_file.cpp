@@ -466,6 +466,10 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
   return std::nullopt;
 }
 
+std::optional<std::string_view> IniFile::FindValue(std::string_view section, std::string_view key) {
+  return Doc().Find(section, key);
+}
+
 std::string ProfileDefault(std::string_view def) {
   while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
   return std::string(def.substr(0, std::min(def.size(), kMaxValueLength)));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "playlog/playout_path.h"
 #include "playlog/text.h"
 
 namespace tq8 {
@@ -12,13 +13,6 @@ namespace {
 
 constexpr bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-// Names of roots match without regard to ASCII letter case, as the system compares them.
-std::string KeyOf(std::string_view root) {
-  std::string key(root);
-  for (char& c : key) c = AsciiUpper(c);
-  return key;
 }
 
 }  // namespace
@@ -67,7 +61,7 @@ RootUse LookAtRoot(const FileSystem& fs, std::string root) {
 RootUse* PlayRoots::Find(std::string_view path) {
   const std::string root = PlayRoot(path);
   if (root.empty()) return nullptr;
-  const std::string key = KeyOf(root);
+  const std::string key = RootKeyOf(root);  // as mappings compare roots
   for (size_t k = 0; k < keys_.size(); ++k) {
     if (keys_[k] == key) return &roots_[k];
   }

@@ -17,6 +17,7 @@
 #include "rights/report_output.h"
 #include "rights/report_refusal.h"
 #include "rights/report_store.h"
+#include "rights/report_walk.h"
 
 namespace tq8 {
 
@@ -39,13 +40,7 @@ struct PlayRef {
   int32_t record = 0;
 };
 
-// A report entry as the run would create it: the texts of its first reportable play.
-struct Entry {
-  PlayRef first;
-  std::string path, performer, title, producer;
-  int32_t lengthMs = 0;
-  int64_t counter = 1;
-};
+using Entry = WalkedEntry;
 
 struct FileWithoutSidecar {
   PlayRef first;
@@ -69,10 +64,6 @@ class FirstSeen {
     if (created) values_.emplace_back();
     return {&values_[it->second], created};
   }
-  T* Get(const std::string& key) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &values_[it->second];
-  }
   const std::vector<T>& values() const { return values_; }
 
  private:
@@ -80,39 +71,14 @@ class FirstSeen {
   std::vector<T> values_;
 };
 
-class Checker {
+class Checker : public DayLoopVisitor, public ReportProgress {
  public:
   Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord)
-      : request_(request), fs_(fs), beforeRecord_(beforeRecord), sidecars_(fs) {}
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord) {}
 
   CheckResult Run() {
-    const int64_t first = request_.from.DayNumber();
-    const int64_t last = request_.to.DayNumber();
-    result_.days = static_cast<int>(last - first + 1);
-    bool monthMissing = false;
-    for (int64_t n = first; n <= last; ++n) {
-      const Date day = Date::FromDayNumber(n);
-      if (n == first || day.day == 1) monthMissing = !CheckMonth(day, last);
-      // The report run asks only for the day log; a month without its directory has none.
-      const std::string dayLogPath = DayLogPath(request_.baseDir, day);
-      if (!fs_.FileExists(dayLogPath)) {
-        if (!monthMissing) AddDayItem(day, dayLogPath, Say(CheckText::kNoDayLog));
-        continue;
-      }
-      ++result_.dayLogs;
-      std::optional<FileReason> unreadable;
-      std::optional<IniFile> dayLog = OpenDayLog(fs_, dayLogPath, unreadable);
-      if (!dayLog) {
-        if (unreadable) AddDayItem(day, dayLogPath, Say(CheckText::kDayLogUnreadable, {Reason(*unreadable)}));
-        continue;
-      }
-      const std::vector<int32_t> records = RecordNumbers(*dayLog);
-      if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(*dayLog));
-      for (const int32_t i : records) {
-        if (beforeRecord_) beforeRecord_();
-        Play(day, i, ReadReportRecord(*dayLog, i, sidecars_, WriteBackMode::kDryRun));
-      }
-    }
+    entries_ = WalkReportDays({request_.baseDir, request_.from, request_.to}, fs_, WriteBackMode::kDryRun,
+                              *this, *this);
     if (result_.dayLogs == 0) {
       Items(CheckSection::kMissingDays)
           .insert(Items(CheckSection::kMissingDays).begin(),
@@ -123,6 +89,58 @@ class Checker {
     SetSeverities();
     AddReadingFindings();
     return std::move(result_);
+  }
+
+  void DaysTotal(int n) override { result_.days = n; }
+  void ProcessMessages() override {
+    if (beforeRecord_) beforeRecord_();
+  }
+
+  void Day(DayLogRead& day) override {
+    // The report run asks only for the day log; a month without its directory has none.
+    if (day.date == request_.from || day.date.day == 1) {
+      monthMissing_ = !day.monthDirectory;
+      if (monthMissing_) AddMonthItem(day.date);
+    }
+    if (!day.exists) {
+      if (!monthMissing_) AddDayItem(day.date, day.path, Say(CheckText::kNoDayLog));
+      return;
+    }
+    ++result_.dayLogs;
+    if (day.records.empty()) AddDayItem(day.date, day.path, NoRecordsDetail(day));
+  }
+
+  void Play(const DayLogRead& day, int32_t i, ReportRecord& record, int32_t) override {
+    ++result_.plays;
+    const PlayRef here{day.date, i};
+    if (RootUse* root = roots_.Find(record.path)) {
+      ++root->plays;
+      if (record.hasSidecar) ++root->playsWithSidecar;
+      if (root->reach != RootReach::kReachable) {
+        // Its plays are told once, by the root: none of them can have a sidecar.
+        firstOnRoot_.try_emplace(root->root, here);
+        return;
+      }
+    }
+    if (record.sidecarUnreadable && unreadableSidecars_.insert(record.file->sidecarPath).second) {
+      unreadable_.push_back({day.date, i, 0, record.file->sidecarPath, false,
+                             Say(CheckText::kSidecarUnreadable, {Reason(*record.sidecarUnreadable)}),
+                             CheckSeverity::kError});
+    }
+    if (!record.hasSidecar) {
+      const auto [file, created] = withoutSidecar_.Find(record.path);
+      if (created) {
+        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
+      } else {
+        ++file->plays;
+      }
+      return;
+    }
+    // The day loop assumes the write-back for the later plays, as the run's write finds them.
+    if (record.producerFilled) {
+      const auto [fill, created] = fills_.Find(record.file->sidecarPath);
+      if (created) *fill = {here, record.file->sidecarPath, record.producer, record.reportable};
+    }
   }
 
  private:
@@ -157,18 +175,17 @@ class Checker {
     Items(CheckSection::kMissingDays).push_back({day, 0, 0, Native(path), true, std::move(detail)});
   }
 
-  // False, with its finding, when the month of day has no directory.
-  bool CheckMonth(const Date& day, int64_t last) {
-    const std::string directory = MonthDirectory(request_.baseDir, day);
-    if (fs_.DirectoryExists(directory)) return true;
+  void AddMonthItem(const Date& day) {
     const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
-    const int64_t days = std::min(nextMonth.DayNumber() - 1, last) - day.DayNumber() + 1;
-    AddDayItem(day, directory, Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
-    return false;
+    const int64_t days = std::min(nextMonth.DayNumber() - 1, request_.to.DayNumber()) - day.DayNumber() + 1;
+    AddDayItem(day, MonthDirectory(request_.baseDir, day),
+               Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
   }
 
-  std::string NoRecordsDetail(IniFile& dayLog) const {
-    const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
+  std::string NoRecordsDetail(DayLogRead& day) const {
+    if (day.status == FileSystem::ReadStatus::kUnreadable)
+      return Say(CheckText::kDayLogUnreadable, {Reason(day.reason)});
+    const std::string items = day.log->ReadString(kGlobalSection, "Items", "");
     if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
     if (!count) return Say(CheckText::kItemsNotNumber, {Quoted(items)});
@@ -176,63 +193,10 @@ class Checker {
     return Say(CheckText::kItemsNone, {items});
   }
 
-  void Play(const Date& day, int32_t i, ReportRecord record) {
-    ++result_.plays;
-    const PlayRef here{day, i};
-    if (RootUse* root = roots_.Find(record.path)) {
-      ++root->plays;
-      if (record.hasSidecar) ++root->playsWithSidecar;
-      if (root->reach != RootReach::kReachable) {
-        // Its plays are told once, by the root: none of them can have a sidecar.
-        firstOnRoot_.try_emplace(root->root, here);
-        return;
-      }
-    }
-    if (record.sidecarUnreadable) {
-      const std::string sidecar = SidecarPath(record.path);
-      if (unreadableSidecars_.insert(sidecar).second) {
-        unreadable_.push_back({day, i, 0, sidecar, false,
-                               Say(CheckText::kSidecarUnreadable, {Reason(*record.sidecarUnreadable)}),
-                               CheckSeverity::kError});
-      }
-    }
-    if (!record.hasSidecar) {
-      const auto [file, created] = withoutSidecar_.Find(record.path);
-      if (created) {
-        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
-      } else {
-        ++file->plays;
-      }
-      return;
-    }
-
-    const std::string sidecar = SidecarPath(record.path);
-    if (const ProducerFill* fill = fills_.Get(sidecar)) {
-      // The run would have written the Producer key at the first fill, and every later read of this
-      // sidecar finds it, whatever the day log says.
-      record.producer = fill->producer;
-    } else if (record.producerFilled) {
-      *fills_.Find(sidecar).first = {here, sidecar, record.producer, record.reportable};
-    }
-
-    if (!record.reportable) return;
-    const auto [entry, created] = entries_.Find(record.path);
-    if (created) {
-      *entry = {here,
-                std::move(record.path),
-                std::move(record.performer),
-                std::move(record.title),
-                std::move(record.producer),
-                record.lengthMs};
-    } else {
-      ++entry->counter;
-    }
-  }
-
   void Finish() {
-    result_.entries = static_cast<int32_t>(entries_.values().size());
+    result_.entries = static_cast<int32_t>(entries_.size());
     ListFilesWithoutSidecar();
-    const std::vector<Entry>& entries = entries_.values();
+    const std::vector<Entry>& entries = entries_;
     for (size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const int32_t number = static_cast<int32_t>(k + 1);
@@ -250,7 +214,7 @@ class Checker {
   }
 
   void AddEntryItem(CheckSection s, int32_t number, const Entry& e, const std::string& detail) {
-    Items(s).push_back({e.first.day, e.first.record, number, e.path, false,
+    Items(s).push_back({e.firstDay, e.firstRecord, number, e.path, false,
                         Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
@@ -337,7 +301,7 @@ class Checker {
   // Groups of entries that the report shows with the same performer and title, in the order of their
   // first entries.
   void ListSplitSongs() {
-    const std::vector<Entry>& entries = entries_.values();
+    const std::vector<Entry>& entries = entries_;
     std::map<std::pair<std::string, std::string>, std::vector<size_t>> groups;
     for (size_t k = 0; k < entries.size(); ++k) {
       groups[{Shown(entries[k].performer), Shown(entries[k].title)}].push_back(k);
@@ -385,10 +349,10 @@ class Checker {
   const CheckRequest& request_;
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
-  SidecarCache sidecars_;  // for this check only
   CheckResult result_;
+  bool monthMissing_ = false;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
-  FirstSeen<Entry> entries_;
+  std::vector<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
   PlayRoots roots_{fs_};
   std::map<std::string, PlayRef> firstOnRoot_;  // unreachable roots: where a play first named them

@@ -78,23 +78,6 @@ std::string RootReachText(Language language, const RootUse& root) {
   return name;
 }
 
-std::optional<IniFile> OpenDayLog(const FileSystem& fs, const std::string& path,
-                                  std::optional<FileReason>& unreadable) {
-  unreadable.reset();
-  if (!fs.FileExists(path)) return std::nullopt;
-  FileSystem::ReadResult content = fs.Read(path);
-  switch (content.status) {
-    case FileSystem::ReadStatus::kOk:
-      return IniFile(fs, path, std::move(content));
-    case FileSystem::ReadStatus::kUnreadable:
-      unreadable = content.reason;
-      return std::nullopt;
-    case FileSystem::ReadStatus::kMissing:  // gone since it was looked at
-      break;
-  }
-  return std::nullopt;
-}
-
 std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
                                        const Date& to) {
   for (int64_t n = from.DayNumber(); n <= to.DayNumber(); ++n) {
@@ -107,26 +90,28 @@ std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& 
 void ReportReadingChecks::BeforeRun(const std::string& baseDir, const Date& from, const Date& to) {
   const std::optional<Date> first = FirstDayWithDayLog(fs_, baseDir, from, to);
   if (!first) throw ReportRefused::NoDayLog(from, to);
-  const std::string path = DayLogPath(baseDir, *first);
-  std::optional<FileReason> unreadable;
-  std::optional<IniFile> dayLog = OpenDayLog(fs_, path, unreadable);
-  if (unreadable) throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, path, *unreadable);
-  if (!dayLog) return;
-  for (const int32_t i : RecordNumbers(*dayLog)) {
-    const RootUse* root = roots_.Find(dayLog->ReadString(kDataSection, RecordKeys(i)("FileName_"), ""));
-    if (root && root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, path);
+  DayLogRead day = ReadDayLog(fs_, baseDir, *first);
+  Day(day);
+  for (const DayRecordTexts& texts : day.texts) {
+    const RootUse* root = roots_.Find(texts.fileName.value_or(""));
+    if (root && root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);
   }
 }
 
-void ReportReadingChecks::Play(const ReportRecord& record, const std::string& dayLog) {
-  if (RootUse* root = roots_.Find(record.path)) {
-    if (root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, dayLog);
+void ReportReadingChecks::Day(DayLogRead& day) {
+  if (day.exists && day.status == FileSystem::ReadStatus::kUnreadable)
+    throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, day.path, day.reason);
+}
+
+void ReportReadingChecks::Play(const DayLogRead& day, int32_t, ReportRecord& play, int32_t) {
+  if (RootUse* root = roots_.Find(play.path)) {
+    if (root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);
     ++root->plays;
-    if (record.hasSidecar) ++root->playsWithSidecar;
+    if (play.hasSidecar) ++root->playsWithSidecar;
   }
-  if (record.sidecarUnreadable) {
-    throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableSidecar, SidecarPath(record.path),
-                                    *record.sidecarUnreadable);
+  if (play.sidecarUnreadable) {
+    throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableSidecar, play.file->sidecarPath,
+                                    *play.sidecarUnreadable);
   }
 }
 

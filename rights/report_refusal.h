@@ -17,6 +17,7 @@
 #include "playlog/language.h"
 #include "playlog/play_roots.h"
 #include "playlog/playout.h"
+#include "rights/report_walk.h"
 
 namespace tq8 {
 
@@ -57,18 +58,12 @@ class ReportRefused : public std::runtime_error {
 // Why a root cannot be reached ("the folder /mnt/music mapped to it is empty"), UTF-8.
 std::string RootReachText(Language language, const RootUse& root);
 
-// The day log of a day as the run and the check read it: nullopt when there is none (no regular
-// file). A day log that is there and cannot be read gives nullopt with the reason in unreadable
-// (nullopt otherwise).
-std::optional<IniFile> OpenDayLog(const FileSystem& fs, const std::string& path,
-                                  std::optional<FileReason>& unreadable);
-
 // The first day of the range that has a day log; nullopt for none.
 std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
                                        const Date& to);
 
-// What the report run looks at before anything changes and at every play.
-class ReportReadingChecks {
+// What the report run looks at before anything changes, and in its day loop at every day and play.
+class ReportReadingChecks : public DayLoopVisitor {
  public:
   explicit ReportReadingChecks(const FileSystem& fs) : fs_(fs), roots_(fs) {}
 
@@ -76,9 +71,11 @@ class ReportReadingChecks {
   // the roots its plays name that cannot be reached. Throws ReportRefused.
   void BeforeRun(const std::string& baseDir, const Date& from, const Date& to);
 
-  // A play as read from dayLog: counted on its root (looked at when first met). Throws ReportRefused
-  // for an unreachable root or an unreadable sidecar.
-  void Play(const ReportRecord& record, const std::string& dayLog);
+  // Throws ReportRefused for a day log that cannot be read.
+  void Day(DayLogRead& day) override;
+  // Counts the play on its root (looked at when first met). Throws ReportRefused for an unreachable
+  // root or an unreadable sidecar.
+  void Play(const DayLogRead& day, int32_t record, ReportRecord& play, int32_t entry) override;
 
   // Reachable roots on which none of the plays has a sidecar, in the order first met.
   std::vector<RootUse> RootsWithoutSidecars() const;

@@ -1,6 +1,7 @@
 #include "rights/report_run.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
@@ -9,7 +10,6 @@
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
-#include "playlog/sidecar_cache.h"
 #include "playlog/typy.h"
 #include "rights/report_output.h"
 #include "rights/report_refusal.h"
@@ -19,32 +19,26 @@ namespace tq8 {
 
 namespace {
 
-// Reads every play of one day log into the store.
-void ReadDay(IniFile& dayLog, SidecarCache& sidecars, ReportStore& store, ReportProgress& progress,
-             ReportReadingChecks& checks, std::unordered_set<std::string>& refusedSidecars,
-             ReportResult& result) {
-  // The bar's maximum is the records read, so it fills whatever Items promised.
-  const std::vector<int32_t> records = RecordNumbers(dayLog);
-  const int32_t count = static_cast<int32_t>(records.size());
-  progress.RecordsTotal(count);
-  for (int32_t n = 1; n <= count; ++n) {
-    progress.ProcessMessages();
-    progress.RecordStarted(n);
-    const ReportRecord record = ReadReportRecord(dayLog, records[n - 1], sidecars, WriteBackMode::kWrite);
-    checks.Play(record, dayLog.path());
-    if (record.writeBackRefused) {
-      std::string sidecar = SidecarPath(record.path);
-      if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
-    } else if (record.producerFilled) {
-      result.filledWriteBacks.push_back(SidecarPath(record.path));  // written once: later reads find it
+// Stops the run where the report would be short (ReportReadingChecks) and keeps the write-backs'
+// outcomes of the plays.
+class WriteBacks : public ReportReadingChecks {
+ public:
+  WriteBacks(const FileSystem& fs, ReportResult& result) : ReportReadingChecks(fs), result_(result) {}
+
+  void Play(const DayLogRead& day, int32_t record, ReportRecord& play, int32_t entry) override {
+    ReportReadingChecks::Play(day, record, play, entry);
+    if (play.writeBackRefused) {
+      const std::string& sidecar = play.file->sidecarPath;
+      if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(sidecar);
+    } else if (play.producerFilled) {
+      result_.filledWriteBacks.push_back(play.file->sidecarPath);  // written once: later plays find it
     }
-    if (!record.reportable) continue;
-    progress.FileReportable(record.path);
-    const ReportStore::Play play = store.AddPlay(record.path, record.performer, record.title, record.producer,
-                                                 SecondsToClock(record.lengthMs / 1000));
-    if (play.created) progress.EntryCreated(play.entry);
   }
-}
+
+ private:
+  ReportResult& result_;
+  std::unordered_set<std::string> refused_;
+};
 
 // One run per station at a time: the lock beside the store, held until the run returns. A station
 // without a Logs folder has no store to share, and gets no lock file either.
@@ -68,8 +62,9 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");
   CheckOutputFile(fs, outputFileName());  // not found only at the end of a long run
   const std::optional<FileLock> lock = LockReportRuns(fs, request.baseDir);
-  ReportReadingChecks checks(fs);
-  checks.BeforeRun(request.baseDir, request.from, request.to);
+  ReportResult result;
+  WriteBacks writeBacks(fs, result);
+  writeBacks.BeforeRun(request.baseDir, request.from, request.to);
   std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
 
   ReportStore store(fs, ReportStorePath(request.baseDir));
@@ -78,22 +73,14 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   // any write-back.
   store.ProbeFolder();
 
-  ReportResult result;
-  SidecarCache sidecars(fs);  // for this run only
-  std::unordered_set<std::string> refusedSidecars;
-  const int64_t first = request.from.DayNumber();
-  const int n = static_cast<int>(request.to.DayNumber() - first + 1);
-  progress.DaysTotal(n);
-  for (int d = 1; d <= n; ++d) {
-    progress.DayStarted(d, n);
-    const std::string dayLogPath = DayLogPath(request.baseDir, Date::FromDayNumber(first + d - 1));
-    std::optional<FileReason> unreadable;
-    std::optional<IniFile> dayLog = OpenDayLog(fs, dayLogPath, unreadable);
-    if (unreadable)
-      throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, dayLogPath, *unreadable);
-    if (dayLog) ReadDay(*dayLog, sidecars, store, progress, checks, refusedSidecars, result);
+  for (WalkedEntry& e : WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite,
+                                       progress, writeBacks)) {
+    store.AddEntry(std::move(e.path), std::move(e.performer), std::move(e.title), std::move(e.producer),
+                   SecondsToClock(e.lengthMs / 1000),
+                   static_cast<int32_t>(std::min<int64_t>(e.counter, std::numeric_limits<int32_t>::max())));
   }
-  result.rootsWithoutSidecars = checks.RootsWithoutSidecars();
+
+  result.rootsWithoutSidecars = writeBacks.RootsWithoutSidecars();
 
   store.Save();  // a refusal ends the run here, the report file untouched
   const int32_t entries = store.Items();

@@ -15,24 +15,16 @@ void ReportStore::Clear() {
   }
   // The store starts empty: a file another writer may have made since is not read back.
   entries_.clear();
-  entryOfPath_.clear();
 }
 
 void ReportStore::ProbeFolder() const {
   fs_->ProbeNewFile(path_);
 }
 
-ReportStore::Play ReportStore::AddPlay(const std::string& fileName, std::string_view performer,
-                                       std::string_view title, std::string_view producer,
-                                       std::string_view lengthClock) {
-  const auto [found, created] = entryOfPath_.try_emplace(fileName, Items() + 1);
-  if (!created) {
-    ++entries_[static_cast<size_t>(found->second) - 1].counter;
-    return {found->second, false};
-  }
-  entries_.push_back({fileName, std::string(performer), std::string(title), std::string(producer),
-                      std::string(lengthClock), 1});
-  return {found->second, true};
+void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title,
+                           std::string producer, std::string lengthClock, int32_t counter) {
+  entries_.push_back({std::move(fileName), std::move(performer), std::move(title), std::move(producer),
+                      std::move(lengthClock), counter});
 }
 
 ReportEntry ReportStore::ReadEntry(int32_t k) const {

@@ -64,11 +64,13 @@ class CliOsa : public ::testing::Test {
     return tq8::test::RunTq8report(args, station_.root() / "work");
   }
 
-  std::string Osa(const std::string& more) const { return "osa --base " + Quoted(base_) + " " + more; }
+  std::string Osa(const std::string& more) const {
+    return "osa --base " + Quoted(base_) + station_.DriveOption() + " " + more;
+  }
 
   const tq8::test::TempStation station_{"cli-osa"};
   const std::string base_ = station_.root().string();
-  std::string prefix_ = station_.base();  // of the audio paths in the day logs
+  std::string prefix_ = station_.SongsPrefix();  // of the audio paths in the day logs
 };
 
 TEST_F(CliOsa, RebuildsTheStoreFillsProducersAndWritesTheReport) {
@@ -285,7 +287,8 @@ TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(Read("work/selector.prn"), "old report");
 
-    const ToolRun check = Run("check --base " + Quoted(base_) + " " + c.range + drive);
+    const ToolRun check =
+        Run("check --base " + Quoted(base_) + station_.DriveOption() + " " + c.range + drive);
     EXPECT_EQ(check.exitCode, 1) << check.err;
     EXPECT_NE(check.out.find(c.found), std::string::npos) << check.out;
   }
@@ -357,8 +360,8 @@ TEST_F(CliOsa, FilesTheUserMayNotReadFailTheRun) {
     EXPECT_EQ(code, 1) << err;
     EXPECT_TRUE(err.starts_with("tq8report: " + c.message)) << err;
     EXPECT_EQ(Read("work/selector.prn"), "old report");
-    const auto [checkCode, checkErr] =
-        runAsUser("check --base " + Quoted(base_) + " --from 2024-03-01 --to 2024-03-03");
+    const auto [checkCode, checkErr] = runAsUser("check --base " + Quoted(base_) + station_.DriveOption() +
+                                                 " --from 2024-03-01 --to 2024-03-03");
     EXPECT_EQ(checkCode, 1) << checkErr;
     stdfs::permissions(file, stdfs::perms::owner_read | stdfs::perms::owner_write);
   }

@@ -319,7 +319,7 @@ std::string WithoutCr(std::string text) {
 class CliCheck : public CheckStation {
  protected:
   ToolRun Check(const std::string& args) const {
-    return test::RunTq8report("check --base " + Quoted(root_.string()) + " " + args);
+    return test::RunTq8report("check --base " + Quoted(root_.string()) + station_.DriveOption() + " " + args);
   }
 
   // One day of plays, the next without a day log.

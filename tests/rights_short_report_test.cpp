@@ -77,7 +77,7 @@ class ShortReport : public ::testing::TestWithParam<RefusalCase> {
 
 TEST_P(ShortReport, TheRunStopsBeforeTheReportFileAndTheCheckListsIt) {
   const RefusalCase& c = GetParam();
-  FileSystem fs;
+  FileSystem fs = station_.fs();  // with the station's own drive
   const Named named = c.prepare(station_, fs);
   const Files before = Now();
 
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Each, ShortReport, ::testing::ValuesIn(kCases));
 // the run tells it with its play count, the check lists it as a note.
 TEST(ShortReportRoots, ARootWithoutAnySidecarIsToldNotRefused) {
   Station station;
-  FileSystem fs;
+  FileSystem fs = station.fs();
 #ifdef _WIN32
   const std::string jingles = "Z:\\no such folder\\";
   const std::string root = "Z:";
