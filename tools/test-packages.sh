@@ -87,6 +87,12 @@ for exe in reporter.exe tq8report.exe; do
   expect_eq "$exe icon sizes" "$(sed -n 's/^IconSizes=//p' "$scratch/$exe.version")" "16,32,48,256"
   expect_eq "$exe manifest" "$(sed -n 's/^Manifest=//p' "$scratch/$exe.version")" "yes"
 done
+setup=Reporter-$version-setup.exe
+tools/wine-run.sh "$probe" version "$(windows_path "$out/$setup")" | tr -d '\r' >"$scratch/setup.version" ||
+  fail "no version block read from $setup"
+for key in FileVersion ProductVersion FileVersionNumbers ProductVersionNumbers; do
+  expect_eq "$setup $key" "$(sed -n "s/^$key=//p" "$scratch/setup.version")" "$version"
+done
 tools/wine-run.sh reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Reporter for Talvora 8' \
   /v DisplayVersion /reg:64 2>/dev/null | grep -q "$version" || fail "no uninstall entry of version $version"
 
