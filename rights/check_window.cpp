@@ -49,6 +49,7 @@ std::string SectionsText(const CheckResult& result) {
   std::string text;
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
+    if (!CheckSectionShown(result, section)) continue;
     if (s > 1) text += "\n";
     // A section of notes that holds an error (a drive that cannot be reached) is shown as one of errors.
     const std::vector<CheckItem>& items = result.Section(section);

@@ -180,9 +180,9 @@ const RefusalCase kCases[] = {
      [](const Station& s, FileSystem&) {
        s.DayLog(kDay1, {{s.Song("A")}});
        s.DayLog(kDay3, {{"r:\\Hudba\\x.mp3"}});
-       return Named{DayLogOf(s, kDay3), "R:"};
+       return Named{DayLogOf(s, kDay3), "r:\\Hudba\\x.mp3"};
      },
-     ReportRefused::Kind::kUnreachableRoot, false, CheckSection::kWithoutSidecar, "not mapped to a folder"},
+     ReportRefused::Kind::kUnreachableRoot, false, CheckSection::kPlaysOffRoot, "that --drive maps"},
 #endif
 };
 
