@@ -35,6 +35,8 @@ done
 # Debian: the package's own tq8report and manual page, and lintian.
 deb=$out/tq8report_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$deb" "$scratch/deb"
+expect_eq "the .deb's package and version" "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" \
+  "Package: tq8report Version: $version "
 expect_eq "tq8report --version from the .deb" "$("$scratch/deb/usr/bin/tq8report" --version)" "tq8report $version"
 manual=$(MANWIDTH=200 man -l "$scratch/deb/usr/share/man/man1/tq8report.1.gz" 2>"$scratch/man.err" | col -b) ||
   fail "man -l does not render the manual page"
