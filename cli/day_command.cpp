@@ -1,14 +1,17 @@
 // tq8report day: the plays of a day, or of each day of a range, as the CSV file the main window's
 // "Export do CSV" saves.
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/common.h"
 #include "daily/csv.h"
 #include "daily/day_load.h"
+#include "playlog/day_log_reader.h"
 #include "playlog/file_error.h"
 #include "playlog/sidecar_cache.h"
 #include "playlog/text.h"
@@ -60,6 +63,13 @@ std::string PicturesText(const Station& station) {
   return "\"" + station.regional.shortDate + "\" and \"" + station.regional.longTime + "\"";
 }
 
+// A day none of whose play times the pictures read: every row would carry the time of this run, so
+// they are not the pictures the day logs were written with. Ends the output before that day's rows.
+class PicturesReadNothing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 int RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = station.Now();
@@ -77,33 +87,45 @@ int RunDay(const DayOptions& options) {
       return 2;
   }
 
-  // One header, then every day's rows in date order: the single days' files without their headers.
-  std::string csv = CsvHeaderLine();
-  csv += kCsvLineEnd;
-  const size_t headerLength = csv.size();
+  // One header, then every day's rows in date order: the single days' files without their headers,
+  // written as each day is loaded.
   int64_t unreadableTimes = 0;
   std::vector<std::string> summaries;
-  SidecarCache sidecars(station.fs);  // each sidecar read once for the whole range
-  for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
-    const Date date = Date::FromDayNumber(n);
-    const DayLoad load = LoadDay(station.baseDir, date, station.regional, sidecars, now);
-    if (load.NoPlayTimeRead()) {
-      // Every row would carry the time of this run: the pictures are not those of the day logs.
-      Tell("none of the " + CountText(load.playTimes, "play time", "play times") + " of " +
-           ShownPath(station, load.caption) + " can be read with the pictures " + PicturesText(station) +
-           "; give the pictures of the PC that wrote the day logs with --short-date and --long-time");
-      return 1;
+  const auto writeDays = [&](const std::function<void(std::string_view)>& write) {
+    std::string header = CsvHeaderLine();
+    header += kCsvLineEnd;
+    write(header);
+    SidecarCache sidecars(station.fs);  // each sidecar looked at once for the whole range
+    DayLogReader days(station.fs, station.baseDir, range.from, range.to);
+    for (int d = 0; d < days.days(); ++d) {
+      DayLogRead day = days.Next();
+      const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
+      if (load.NoPlayTimeRead()) {
+        throw PicturesReadNothing(
+            "none of the " + CountText(load.playTimes, "play time", "play times") + " of " +
+            ShownPath(station, load.caption) + " can be read with the pictures " + PicturesText(station) +
+            "; give the pictures of the PC that wrote the day logs with --short-date and "
+            "--long-time");
+      }
+      write(std::string_view(load.csv).substr(header.size()));
+      unreadableTimes += load.unreadableTimes;
+      summaries.push_back(Summary(station, day.date, load));
     }
-    csv.append(load.csv, headerLength);
-    unreadableTimes += load.unreadableTimes;
-    summaries.push_back(Summary(station, date, load));
-  }
+  };
 
   if (options.csv.empty()) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::cout.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+    try {
+      writeDays([](std::string_view bytes) {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      });
+    } catch (const PicturesReadNothing& e) {
+      std::cout.flush();
+      Tell(e.what());
+      return 1;
+    }
     std::cout.flush();
     if (!std::cout) {
       Tell("cannot write to standard output");
@@ -111,9 +133,12 @@ int RunDay(const DayOptions& options) {
     }
   } else {
     try {
-      station.fs.Replace(WithRangeDays(options.csv, range), csv);
+      station.fs.ReplaceStreamed(WithRangeDays(options.csv, range), writeDays);
     } catch (const FileError& e) {
       Tell(ErrorText(station, e));
+      return 1;
+    } catch (const PicturesReadNothing& e) {
+      Tell(e.what());  // the file was not written
       return 1;
     }
   }

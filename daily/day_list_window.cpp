@@ -47,6 +47,19 @@ const std::string& Cell(const DayRow& row, int column) {
   }
 }
 
+// Whether the first mouse press waiting in the queue is one on the calendar: a click that ends there
+// loads the day it ends on, after any load started now.
+bool CalendarPressWaits(HWND calendar) {
+  MSG waiting;
+  for (const UINT press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+    if (PeekMessageW(&waiting, nullptr, press, press, PM_NOREMOVE | PM_NOYIELD) &&
+        (waiting.hwnd == calendar || IsChild(calendar, waiting.hwnd))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void DayList::Create(ui::Form& form) {
@@ -105,6 +118,9 @@ void DayList::Create(ui::Form& form) {
 }
 
 void DayList::datumekClick() {
+  // Clicks come faster than loads: one whose load would be replaced by a newer one's is skipped, so
+  // the list ends on the last day clicked without loading every day on the way.
+  if (CalendarPressWaits(datumek.hwnd())) return;
   // No messages pass until the load ends, so the waiting state reaches the screen only through
   // these forced repaints.
   report.Hide();
@@ -121,7 +137,12 @@ void DayList::datumekClick() {
 
   const Date day = datumek.DateValue();
   form_->SetCaptionAnsi(DayLogPath(station_.baseDir, day));
-  DayLoad load = LoadDay(station_.baseDir, day, station_.regional, station_.fs, station_.Now());
+  if (sidecars_) {
+    sidecars_->NextLoad();
+  } else {
+    sidecars_.emplace(station_.fs);
+  }
+  DayLoad load = LoadDay(station_.baseDir, day, station_.regional, *sidecars_, station_.Now());
 
   lastLoad_ = std::move(load);
   Memo1.SetText(lastLoad_.csv);

@@ -112,6 +112,10 @@ FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   return native ? StampNative(*native) : FileStamp{};
 }
 
+void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+  ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, links);
+}
+
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -151,6 +152,13 @@ class FileSystem {
   // a name for a link between a look and the write can move it. On Windows, with ConfineWrites,
   // a file whose links lead off the drive its path names is refused the same way.
   void Replace(std::string_view path, std::string_view bytes, Links links = Links::kFollow) const;
+
+  // Makes a file's bytes in pieces: calls write with each, in order.
+  using ByteWriter = std::function<void(const std::function<void(std::string_view)>& write)>;
+  // Replace with bytes made while they are written, so that they need never all be in memory. An
+  // error the writer throws ends the write as a failure would: a replaced file stays whole and no
+  // temporary file is left (a file written in place or a device has what came before it).
+  void ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links = Links::kFollow) const;
 
   // Throws the FileError that Replace would raise for a name that cannot become a file (no name, an
   // unmapped drive, a folder that does not exist, a folder in the way); changes nothing.

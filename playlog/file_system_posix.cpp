@@ -63,6 +63,16 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
+// Writes every piece the writer makes; after a failure the rest are dropped. The bytes written.
+uint64_t WriteProduced(int fd, const FileSystem::ByteWriter& bytes, bool& ok, int& err) {
+  uint64_t total = 0;
+  bytes([&](std::string_view piece) {
+    if (ok) ok = WriteAll(fd, piece, err);
+    total += piece.size();
+  });
+  return total;
+}
+
 std::string FolderOf(const std::string& native) {
   const size_t slash = native.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
@@ -114,18 +124,26 @@ size_t NameStart(std::string_view native) {
 
 // Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
 // device or pipe straight through.
-void WriteIntoOpened(const std::string& given, int fd, std::string_view bytes, bool regular);
-void WriteInto(const std::string& given, const std::string& target, std::string_view bytes, bool regular) {
+void WriteIntoOpened(const std::string& given, int fd, const FileSystem::ByteWriter& bytes, bool regular);
+void WriteInto(const std::string& given, const std::string& target, const FileSystem::ByteWriter& bytes,
+               bool regular) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw FileError(given, ReasonOf(errno));
   WriteIntoOpened(given, fd, bytes, regular);
 }
 
 // The same through a descriptor open for writing, which it closes.
-void WriteIntoOpened(const std::string& given, int fd, std::string_view bytes, bool regular) {
+void WriteIntoOpened(const std::string& given, int fd, const FileSystem::ByteWriter& bytes, bool regular) {
   int err = 0;
-  bool ok = WriteAll(fd, bytes, err);
-  if (ok && regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+  bool ok = true;
+  uint64_t size = 0;
+  try {
+    size = WriteProduced(fd, bytes, ok, err);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (ok && regular && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
     err = errno;
     ok = false;
   }
@@ -224,7 +242,7 @@ std::vector<std::string> SplitNative(std::string_view text) {
 // handle. A swap of any name for a link meanwhile cannot move the write out of the root.
 // followLast false: a link as the last name is refused (kLinkInPlace), never followed.
 void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
-                    std::string_view bytes, bool followLast) {
+                    const FileSystem::ByteWriter& bytes, bool followLast) {
   const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
@@ -326,7 +344,14 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     throw FileError(given, ReasonOf(errno));
   }
   int err = 0;
-  bool ok = WriteAll(fd, bytes, err);
+  bool ok = true;
+  try {
+    WriteProduced(fd, bytes, ok, err);
+  } catch (...) {
+    ::unlinkat(dirFd, temp.c_str(), 0);
+    ::close(fd);
+    throw;
+  }
   if (ok && exists) {
     if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
       if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
@@ -607,7 +632,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, reason, std::move(result));
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {
   const std::string given(path);
   if (OnRootForm(path)) {
     PlayoutPath parsed;
@@ -653,7 +678,14 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
     if (existed && (errno == EACCES || errno == EPERM)) return WriteInto(given, target, bytes, true);
     throw FileError(given, ReasonOf(errno));
   }
-  bool ok = WriteAll(fd, bytes, err);
+  bool ok = true;
+  try {
+    WriteProduced(fd, bytes, ok, err);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    ::close(fd);
+    throw;
+  }
   if (ok && existed) {
     // The owner and group stay where this process may set them (root may; a user may keep the
     // group when a member of it); the mode stays in any case, after chown, which may clear bits.

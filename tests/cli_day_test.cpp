@@ -60,8 +60,8 @@ class CliDay : public ::testing::Test {
 
   // --base and fixed regional pictures, so the output does not depend on the machine's locale.
   std::string Day(const std::string& more) const {
-    return "day --base " + Quoted(base_) + station_.DriveOption() + " --short-date yyyy-MM-dd --long-time HH:mm:ss " +
-           more;
+    return "day --base " + Quoted(base_) + station_.DriveOption() +
+           " --short-date yyyy-MM-dd --long-time HH:mm:ss " + more;
   }
 
   const tq8::test::TempStation station_{"cli-day"};
@@ -134,7 +134,8 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
   cases.push_back({"--date 2026-12-24 --drive M", "--drive"});
   cases.push_back({"--date 2026-12-24 --drive '\\\\srv=/tmp'", "\\\\srv"});
   cases.push_back({"--date 2026-12-24 --drive M=/tmp --drive m=/", "m is mapped twice"});
-  cases.push_back({"--date 2026-12-24 --drive '\\\\Srv\\A=/tmp' --drive //srv/a=/", "//srv/a is mapped twice"});
+  cases.push_back(
+      {"--date 2026-12-24 --drive '\\\\Srv\\A=/tmp' --drive //srv/a=/", "//srv/a is mapped twice"});
   cases.push_back({"--date 2026-12-24 --drive M=/no/such/folder", "/no/such/folder mapped to M"});
 #endif
   for (const Case& c : cases) {
@@ -185,8 +186,9 @@ TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnAUncRoot) {
 
   const ToolRun unmapped = Run(Day("--date 2026-12-24 --drive '\\\\studio\\other=" + base_ + "'"));
   EXPECT_EQ(unmapped.exitCode, 2);
-  EXPECT_TRUE(unmapped.err.starts_with("tq8report: plays on \\\\Studio\\Share need --drive "
-                                       "'\\\\Studio\\Share=DIR'"))
+  EXPECT_TRUE(
+      unmapped.err.starts_with("tq8report: plays on \\\\Studio\\Share need --drive "
+                               "'\\\\Studio\\Share=DIR'"))
       << unmapped.err;
 }
 #endif
@@ -287,7 +289,7 @@ TEST_F(CliDay, UnreadablePlayTimesAreToldOnce) {
 }
 
 // When the pictures read none of a day's play times, every row would carry the time of the run:
-// the command fails, naming the day log, the pictures and the options, and writes nothing. A day
+// the command fails, naming the day log, the pictures and the options, and writes no CSV file. A day
 // whose play times are all empty is no such day.
 TEST_F(CliDay, PicturesThatReadNoPlayTimeOfADayFail) {
   Write("Logs/2026/12/23.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=x.mp3\r\nPlayedTime_1=\r\n");
@@ -300,7 +302,11 @@ TEST_F(CliDay, PicturesThatReadNoPlayTimeOfADayFail) {
     SCOPED_TRACE(output);
     const ToolRun r = Run(Day("--from 2026-12-23 --to 2026-12-24 --quiet" + output));
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.out, "");
+    // Standard output has had the days before (it is written as each day is loaded), not that day's.
+    EXPECT_EQ(r.out.find("2026-12-24"), std::string::npos) << r.out;
+    if (!output.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
     EXPECT_TRUE(r.err.starts_with("tq8report: none of the 2 play times of ")) << r.err;
     for (const std::string& named : {std::string("24.sng"), std::string("\"yyyy-MM-dd\" and \"HH:mm:ss\""),

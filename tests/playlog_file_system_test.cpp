@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +211,29 @@ TEST(FileSystem, ReplaceCreatesAndReplaces) {
   EXPECT_EQ(dir.Read("out.csv"), big);
   fs.Replace(path, "");
   EXPECT_EQ(dir.Read("out.csv"), "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.csv"});
+}
+
+// Bytes made while they are written: the file gets the pieces in order; a writer that fails half way
+// leaves the old file whole, or no new file, and no temporary file.
+TEST(FileSystem, StreamedReplaceWritesThePiecesOrLeavesTheOldFile) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.Write("out.csv", "old");
+  const auto pieces = [](int failAt) {
+    return [failAt](const std::function<void(std::string_view)>& write) {
+      for (int k = 0; k < 3; ++k) {
+        if (k == failAt) throw std::runtime_error("the day loop failed");
+        write(std::string(1 << 20, static_cast<char>('a' + k)));
+      }
+    };
+  };
+  fs.ReplaceStreamed(path, pieces(-1));
+  EXPECT_EQ(dir.Read("out.csv"), std::string(1 << 20, 'a') + std::string(1 << 20, 'b') + std::string(1 << 20, 'c'));
+  fs.Replace(path, "old");
+  EXPECT_THROW(fs.ReplaceStreamed(path, pieces(2)), std::runtime_error);
+  EXPECT_EQ(dir.Read("out.csv"), "old");
+  EXPECT_THROW(fs.ReplaceStreamed(dir.File("new.csv"), pieces(1)), std::runtime_error);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.csv"});
 }
 

@@ -208,6 +208,63 @@ POINT FindPart(HWND calendar, UINT part) {
   return test::FindCalendarPoint(calendar, [part](const MCHITTESTINFO& hit) { return hit.uHit == part; });
 }
 
+// Clicks queued while the window is busy: the list ends on the last day clicked, its rows those of
+// that day's log.
+TEST_F(DayListTest, QueuedClicksEndOnTheLastDayClicked) {
+  const Date days[] = {{2024, 3, 5}, {2024, 3, 6}, {2024, 3, 20}};
+  MakeMonth(days[0]);
+  for (int k = 0; k < 3; ++k) {
+    std::string log = "[Global]\r\nItems=" + std::to_string(k + 1) + "\r\n[Data]\r\n";
+    for (int i = 1; i <= k + 1; ++i) log += "Song_" + std::to_string(i) + "=s\r\n";
+    Write(DayLogPath(base_, days[k]), log);
+  }
+  Load({2024, 3, 12});
+  // The start-up tick, which sets the calendar to today, has come and gone.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  PumpUntil([settled] { return std::chrono::steady_clock::now() >= settled; });
+  const HWND calendar = form().dayList.datumek.hwnd();
+  for (const Date& day : days) {
+    const POINT p = test::FindCalendarPoint(calendar, [&day](const MCHITTESTINFO& hit) {
+      return hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
+             hit.st.wDay == day.day;
+    });
+    ASSERT_GE(p.x, 0);
+    PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  const std::wstring lastLog = ui::FromAnsi(DayLogPath(base_, days[2]));
+  ASSERT_TRUE(PumpUntil([&] { return form().Caption() == lastLog; }));
+  app_.ProcessMessages();
+  EXPECT_EQ(form().dayList.datumek.DateValue(), days[2]);
+  EXPECT_EQ(form().Caption(), lastLog);
+  EXPECT_EQ(form().dayList.pocet.Text(), L"3 záznamů");
+  EXPECT_EQ(form().dayList.report.RowCount(), 3);
+  EXPECT_TRUE(form().dayList.report.Visible());
+}
+
+// The window keeps the sidecars it has read from load to load, and looks at each again at every load:
+// one changed since shows its new texts, one gone shows the day log's.
+TEST_F(DayListTest, EveryLoadSeesTheSidecarsAsTheyAreThen) {
+  const Date day{2024, 3, 12};
+  MakeMonth(day);
+  const std::string music = base_ + "Music";
+  CreateDirectoryA(music.c_str(), nullptr);
+  Write(DayLogPath(base_, day), "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=" + music +
+                                    "\\a.mp3\r\nInterpret_1=log a\r\nFileName_2=" + music +
+                                    "\\b.mp3\r\nInterpret_2=log b\r\n");
+  Write(music + "\\a.ini", "[Settings]\r\nArtist=First\r\n");
+  Write(music + "\\b.ini", "[Settings]\r\nArtist=Stays\r\n");
+  Load(day);
+  ASSERT_EQ(form().dayList.LastLoad().rows.size(), 2u);
+  EXPECT_EQ(form().dayList.LastLoad().rows[0].artist, "First");
+  Write(music + "\\a.ini", "[Settings]\r\nArtist=Second, longer\r\n");
+  DeleteFileA((music + "\\b.ini").c_str());
+  Load(day);
+  ASSERT_EQ(form().dayList.LastLoad().rows.size(), 2u);
+  EXPECT_EQ(form().dayList.LastLoad().rows[0].artist, "Second, longer");
+  EXPECT_EQ(form().dayList.LastLoad().rows[1].artist, "log b");
+}
+
 // The month arrows move the selected date and load the day it lands on, so the list, the calendar
 // and the CSV name agree; a keyboard move changes the date without a load.
 TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
