@@ -154,7 +154,7 @@ void DayList::datumekClick() {
 
 void DayList::SRColorButton1Click() {
   SaveDialog1.SetFileNameAnsi(FormatDottedDate(datumek.DateValue()) + ".csv");
-  if (!SaveDialog1.Execute(form_->hwnd())) return;
+  if (!SaveDialog1.Execute(form_->application(), form_->hwnd())) return;
   Memo1.SaveToFile(station_.fs, SaveDialog1.FileNameAnsi());
 }
 

@@ -51,34 +51,8 @@ class DayListTest : public ::testing::Test {
     form().dayList.datumekClick();
   }
 
-  // A left click of the system's mouse at a point of a window's client area: the input goes through
-  // the system's queue to whatever window lies there, as the operator's would. Each step is handled
-  // before the next is sent, or Wine may merge them.
-  void MouseClick(HWND window, POINT p) {
-    ClientToScreen(window, &p);
-    const int w = GetSystemMetrics(SM_CXSCREEN);
-    const int h = GetSystemMetrics(SM_CYSCREEN);
-    for (const DWORD step : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dx = MulDiv(p.x, 65535, w - 1);
-      input.mi.dy = MulDiv(p.y, 65535, h - 1);
-      input.mi.dwFlags = step | MOUSEEVENTF_ABSOLUTE;
-      ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-      PumpUntil([until] { return std::chrono::steady_clock::now() >= until; });
-    }
-  }
-
-  // Messages handled until done() or two seconds have passed.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      app_.ProcessMessages();
-    }
-    return done();
-  }
+  void MouseClick(HWND window, POINT p) { ASSERT_TRUE(test::MouseClick(app_, window, p)); }
+  bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil(app_, done); }
 
   ui::Application app_{"test"};
   test::WinTempFolder folder_{"tq8-daylist"};
