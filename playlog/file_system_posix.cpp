@@ -182,6 +182,50 @@ int CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_FDCW
   return fd;
 }
 
+// Fills a new temporary file (fd, named temp in dirFd) with bytes, gives it the owner, group and
+// mode of the file it replaces (old; none for a new file), flushes it and renames it to target in
+// the same folder. On a failure the temporary file is removed and FileError names given.
+void PutInPlace(const std::string& given, int fd, int dirFd, const std::string& temp, const std::string& target,
+                const FileSystem::ByteWriter& bytes, const struct stat* old) {
+  int err = 0;
+  bool ok = true;
+  try {
+    WriteProduced(fd, bytes, ok, err);
+  } catch (...) {
+    ::unlinkat(dirFd, temp.c_str(), 0);
+    ::close(fd);
+    throw;
+  }
+  if (ok && old) {
+    // The owner and group stay where this process may set them (root may; a user may keep the
+    // group when a member of it); the mode stays in any case, after chown, which may clear bits.
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      if (::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        // Nothing more this process may do: the file becomes its own.
+      }
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0) {
+      err = errno;
+      ok = false;
+    }
+  }
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::renameat(dirFd, temp.c_str(), dirFd, target.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) ::unlinkat(dirFd, temp.c_str(), 0);
+  // Closed after the rename: until then the lock says the temporary file is a live writer's.
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) throw FileError(given, ReasonOf(err));
+}
+
 // Folder handles from a root's folder down, closed when the walk ends.
 class FolderWalk {
  public:
@@ -343,40 +387,7 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace();
     throw FileError(given, ReasonOf(errno));
   }
-  int err = 0;
-  bool ok = true;
-  try {
-    WriteProduced(fd, bytes, ok, err);
-  } catch (...) {
-    ::unlinkat(dirFd, temp.c_str(), 0);
-    ::close(fd);
-    throw;
-  }
-  if (ok && exists) {
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // Nothing more this process may do: the file becomes its own.
-      }
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-      err = errno;
-      ok = false;
-    }
-  }
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) ::unlinkat(dirFd, temp.c_str(), 0);
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) throw FileError(given, ReasonOf(err));
+  PutInPlace(given, fd, dirFd, temp, name, bytes, exists ? &old : nullptr);
   ::fsync(dirFd);
 }
 
@@ -678,42 +689,7 @@ void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes,
     if (existed && (errno == EACCES || errno == EPERM)) return WriteInto(given, target, bytes, true);
     throw FileError(given, ReasonOf(errno));
   }
-  bool ok = true;
-  try {
-    WriteProduced(fd, bytes, ok, err);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    ::close(fd);
-    throw;
-  }
-  if (ok && existed) {
-    // The owner and group stay where this process may set them (root may; a user may keep the
-    // group when a member of it); the mode stays in any case, after chown, which may clear bits.
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-        // Nothing more this process may do: the file becomes its own.
-      }
-    }
-    if (::fchmod(fd, st.st_mode & 07777) != 0) {
-      err = errno;
-      ok = false;
-    }
-  }
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  // Closed after the rename: until then the lock says the temporary file is a live writer's.
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) throw FileError(given, ReasonOf(err));
+  PutInPlace(given, fd, AT_FDCWD, temp, target, bytes, existed ? &st : nullptr);
   // Make the rename itself durable.
   const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

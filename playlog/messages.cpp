@@ -46,6 +46,7 @@ constexpr TextTables<Message> kMessages{
         {M::kRootWithoutSidecars,
          "none of the plays on {1} ({2}) has a song sidecar, so none of them is reported"},
         {M::kUnexpectedError, "Unexpected error"},
+        {M::kFileDialogFailed, "The file dialog could not be opened (error {1})"},
     }},
     .czech = {{
         {M::kCannotWrite, "Soubor „{1}“ nelze uložit: {2}."},
@@ -88,6 +89,7 @@ constexpr TextTables<Message> kMessages{
         {M::kRootWithoutSidecars,
          "Žádná skladba přehraná z {1} ({2} přehrání) nemá informační soubor, v reportu proto nejsou."},
         {M::kUnexpectedError, "Neočekávaná chyba"},
+        {M::kFileDialogFailed, "Dialog pro výběr souboru nelze otevřít (chyba {1})."},
     }},
 };
 static_assert(EveryIdInOrder(kMessages.english) && EveryIdInOrder(kMessages.czech),

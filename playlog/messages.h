@@ -54,6 +54,8 @@ enum class Message {
   kRootWithoutSidecars,  // {1} the root, {2} its plays
   // An error that carries no words of its own.
   kUnexpectedError,
+  // The system's file dialog could not be opened: {1} its error code.
+  kFileDialogFailed,
   kCount
 };
 

@@ -55,17 +55,22 @@ std::string Cp1250ToUtf8(std::string_view text) {
       utf8 += c;
       continue;
     }
-    const char16_t u = kUpperHalf[byte - 0x80];
-    if (u < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (u >> 6));
-      utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (u >> 12));
-      utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    AppendUtf8(utf8, kUpperHalf[byte - 0x80]);
   }
   return utf8;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 std::string Utf8ToCp1250(std::string_view text) {
@@ -73,18 +78,8 @@ std::string Utf8ToCp1250(std::string_view text) {
   bytes.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    char32_t u = lead;
-    size_t length = 1;
-    if (lead >= 0xC0 && lead < 0xE0) {
-      u = lead & 0x1F;
-      length = 2;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      u = lead & 0x0F;
-      length = 3;
-    } else if (lead >= 0xF0) {
-      u = lead & 0x07;
-      length = 4;
-    }
+    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t u = length == 1 ? lead : lead & (0x7Fu >> length);
     if (lead >= 0x80 && (length == 1 || i + length > text.size())) {
       bytes += '?';
       ++i;
@@ -113,11 +108,6 @@ std::string ZeroPadded(int64_t value, int width) {
 
 std::string CountText(int64_t n, std::string_view one, std::string_view more) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : more);
-}
-
-std::string CzechCount(int64_t n, std::string_view one, std::string_view few, std::string_view many) {
-  const std::string_view noun = n == 1 ? one : (n >= 2 && n <= 4 ? few : many);
-  return std::to_string(n) + " " + std::string(noun);
 }
 
 }  // namespace tq8
