@@ -633,7 +633,10 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   // Without O_NONBLOCK a named pipe would wait for a writer at the open, a terminal at the read.
   const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) result.status = ReadStatus::kUnreadable;
+    if (errno != ENOENT && errno != ENOTDIR) {
+      result.status = ReadStatus::kUnreadable;
+      result.reason = ReasonOf(errno);
+    }
     return result;
   }
   // A directory opens, but cannot be read: unreadable. A device or pipe is no file at all.
@@ -659,7 +662,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
     return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
   };
   auto close = [fd] { ::close(fd); };
-  return ReadOpened(read, size, close, std::move(result));
+  auto reason = [] { return ReasonOf(errno); };
+  return ReadOpened(read, size, close, reason, std::move(result));
 }
 
 void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {

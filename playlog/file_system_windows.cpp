@@ -55,6 +55,12 @@ FileReason ReasonOf(DWORD code) {
   return FileReason(std::move(reason), code);
 }
 
+// Why a file cannot be read: another program's share mode or lock is told apart from missing rights.
+FileReason ReadReasonOf(DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return FileProblem::kInUse;
+  return ReasonOf(code);
+}
+
 // Every folder holds the devices CON, PRN, AUX, NUL, COM0-9 and LPT0-9, whatever the extension:
 // opening "AUX.ini" reaches a serial port, and reading it waits for input. None of them is a file.
 bool IsDeviceName(std::string_view path) {
@@ -396,6 +402,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
         err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH && err != ERROR_BAD_NET_NAME) {
       result.status = ReadStatus::kUnreadable;
+      result.reason = ReadReasonOf(err);
     }
     return result;
   }
@@ -420,7 +427,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
     return GetFileSizeEx(file, &s) ? static_cast<uint64_t>(s.QuadPart) : UINT64_MAX;
   };
   auto close = [file] { CloseHandle(file); };
-  return ReadOpened(read, size, close, std::move(result));
+  auto reason = [] { return ReadReasonOf(GetLastError()); };
+  return ReadOpened(read, size, close, reason, std::move(result));
 }
 
 void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {

@@ -37,6 +37,7 @@ SidecarCache::AudioFile& SidecarCache::ForAudioPath(std::string_view audioPath) 
   AudioFile& file = found->second;
   if (file.load != load_) {
     file.sidecar = Open(file.sidecarPath);
+    file.unreadable = unreadable_;
     file.load = load_;
   }
   return file;
@@ -57,6 +58,7 @@ void SidecarValues::Set(Key key, std::string_view value) {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
+  unreadable_ = nullptr;
   const std::optional<std::string> direct = fs_.NamesPlayoutFile(path) ? fs_.NativePath(path) : std::nullopt;
   if (!direct || direct->empty()) return nullptr;
   std::string key = FileSystem::KeyOfNative(*direct);
@@ -66,7 +68,7 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
     FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
     if (stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), path, stamp, std::move(content));
   } else if (known->second.load == load_) {
-    return known->second.values ? &*known->second.values : nullptr;
+    return Kept(known->second);
   }
   // Known from an earlier load, or not there under its exact name (the names may match without
   // regard to letter case): its stamp first.
@@ -78,7 +80,7 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
     Entry& entry = found->second;
     if (entry.load == load_ || (entry.whole && located->stamp == entry.stamp)) {
       entry.load = load_;
-      return entry.values ? &*entry.values : nullptr;
+      return Kept(entry);
     }
   }
   const bool noFile = located->stamp.kind == FileSystem::FileKind::kNone ||
@@ -88,12 +90,18 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
               noFile ? FileSystem::ReadResult{} : fs_.ReadNative(located->native));
 }
 
+const SidecarValues* SidecarCache::Kept(const Entry& entry) {
+  if (entry.unreadable) unreadable_ = &*entry.unreadable;
+  return entry.values ? &*entry.values : nullptr;
+}
+
 const SidecarValues* SidecarCache::Keep(std::string key, const std::string& path,
                                         const FileSystem::FileStamp& stamp, FileSystem::ReadResult content) {
   Entry& entry = entries_[std::move(key)];
   entry.load = load_;
   entry.stamp = stamp;
   entry.whole = true;
+  entry.unreadable.reset();
   // No file, a folder, or gone since the stamp.
   if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory ||
       content.status == FileSystem::ReadStatus::kMissing) {
@@ -103,6 +111,8 @@ const SidecarValues* SidecarCache::Keep(std::string key, const std::string& path
   // A file without read access may become readable without a new stamp, and a device has no
   // content of its own: both are read again at the next load.
   entry.whole = content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
+  if (content.status == FileSystem::ReadStatus::kUnreadable)
+    unreadable_ = &entry.unreadable.emplace(content.reason);
   IniFile file(fs_, path, std::move(content));
   entry.values.emplace(file);
   return &*entry.values;

@@ -21,8 +21,8 @@ void ReportStore::ProbeFolder() const {
   fs_->ProbeNewFile(path_);
 }
 
-void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
-                           std::string lengthClock, int32_t counter) {
+void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title,
+                           std::string producer, std::string lengthClock, int32_t counter) {
   entries_.push_back({std::move(fileName), std::move(performer), std::move(title), std::move(producer),
                       std::move(lengthClock), counter});
 }
