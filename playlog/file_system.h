@@ -131,6 +131,9 @@ class FileSystem {
   std::optional<Located> Locate(std::string_view path) const;
   // Read of a native path (Locate's).
   ReadResult ReadNative(const std::string& native) const;
+  // The same, and the stamp of the file it opened, taken from the open file (kind kNone when it
+  // opened none): one call to the file system for both, one round trip on a network share.
+  ReadResult ReadNative(const std::string& native, FileStamp& stamp) const;
   // A native path as a key that names one file: on Windows, whose names ignore letter case, with its
   // ASCII letters in upper case. Two spellings that differ in other letters are two keys.
   static std::string KeyOfNative(std::string native);

@@ -181,6 +181,19 @@ DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
 
 // Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
 // device straight through.
+// A stamp from what the system tells of a file, by name or by handle.
+FileSystem::FileStamp StampOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite,
+                              const FILETIME& creation) {
+  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  FileSystem::FileStamp stamp;
+  stamp.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileSystem::FileKind::kDirectory
+                                                       : FileSystem::FileKind::kRegular;
+  stamp.size = join(sizeHigh, sizeLow);
+  stamp.modified = static_cast<int64_t>(join(lastWrite.dwHighDateTime, lastWrite.dwLowDateTime));
+  stamp.identity = join(creation.dwHighDateTime, creation.dwLowDateTime);
+  return stamp;
+}
+
 // Writes every piece the writer makes; after a failure the rest are dropped. 0 or the error.
 DWORD WriteProduced(HANDLE file, const FileSystem::ByteWriter& bytes) {
   DWORD failure = 0;
@@ -314,13 +327,8 @@ FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
   if (IsDeviceName(native)) return stamp;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
-  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
-  stamp.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
-  stamp.size = join(data.nFileSizeHigh, data.nFileSizeLow);
-  stamp.modified =
-      static_cast<int64_t>(join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
-  stamp.identity = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
-  return stamp;
+  return StampOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime,
+                 data.ftCreationTime);
 }
 
 bool FileSystem::FileExists(std::string_view path) const {
@@ -376,6 +384,12 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
+  FileStamp stamp;
+  return ReadNative(native, stamp);
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
+  stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
   if (IsDeviceName(native)) return result;
@@ -395,6 +409,12 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   if (GetFileType(file) != FILE_TYPE_DISK) {  // a pipe or a device reached by another name
     CloseHandle(file);
     return result;
+  }
+  // The stamp StampNative takes, from the open file.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    stamp = StampOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime,
+                    info.ftCreationTime);
   }
   result.status = ReadStatus::kUnreadable;
   auto read = [file](char* buf, size_t n) -> long long {

@@ -59,27 +59,52 @@ void SidecarValues::Set(Key key, std::string_view value) {
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
   unreadable_ = nullptr;
-  std::optional<FileSystem::Located> located = fs_.Locate(path);
-  if (!located || located->native.empty()) return nullptr;
-  const auto [found, created] = entries_.try_emplace(FileSystem::KeyOfNative(located->native));
-  Entry& entry = found->second;
-  const FileSystem::FileStamp& stamp = located->stamp;
-  if (entry.load == load_ || (!created && entry.whole && stamp == entry.stamp)) {
-    entry.load = load_;
-    if (entry.unreadable) unreadable_ = &*entry.unreadable;
-    return entry.values ? &*entry.values : nullptr;
+  const std::optional<std::string> direct = fs_.NamesPlayoutFile(path) ? fs_.NativePath(path) : std::nullopt;
+  if (!direct || direct->empty()) return nullptr;
+  std::string key = FileSystem::KeyOfNative(*direct);
+  if (const auto known = entries_.find(key); known == entries_.end()) {
+    // A first look: one open gives the bytes and the stamp together, one round trip on a share.
+    FileSystem::FileStamp stamp;
+    FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
+    if (stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), path, stamp, std::move(content));
+  } else if (known->second.load == load_) {
+    return Kept(known->second);
   }
-  entry.load = load_;
+  // Known from an earlier load, or not there under its exact name (the names may match without
+  // regard to letter case): its stamp first.
+  const std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located || located->native.empty()) return nullptr;
+  key = FileSystem::KeyOfNative(located->native);
+  const auto found = entries_.find(key);
+  if (found != entries_.end()) {
+    Entry& entry = found->second;
+    if (entry.load == load_ || (entry.whole && located->stamp == entry.stamp)) {
+      entry.load = load_;
+      return Kept(entry);
+    }
+  }
+  const bool noFile = located->stamp.kind == FileSystem::FileKind::kNone ||
+                      located->stamp.kind == FileSystem::FileKind::kDirectory;
   // The stamp is taken before the read: a change between the two is seen at the next load.
+  return Keep(std::move(key), path, located->stamp,
+              noFile ? FileSystem::ReadResult{} : fs_.ReadNative(located->native));
+}
+
+const SidecarValues* SidecarCache::Kept(const Entry& entry) {
+  if (entry.unreadable) unreadable_ = &*entry.unreadable;
+  return entry.values ? &*entry.values : nullptr;
+}
+
+const SidecarValues* SidecarCache::Keep(std::string key, const std::string& path,
+                                        const FileSystem::FileStamp& stamp, FileSystem::ReadResult content) {
+  Entry& entry = entries_[std::move(key)];
+  entry.load = load_;
   entry.stamp = stamp;
   entry.whole = true;
   entry.unreadable.reset();
-  if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory) {
-    entry.values.reset();
-    return nullptr;
-  }
-  FileSystem::ReadResult content = fs_.ReadNative(located->native);
-  if (content.status == FileSystem::ReadStatus::kMissing) {  // gone since the stamp
+  // No file, a folder, or gone since the stamp.
+  if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory ||
+      content.status == FileSystem::ReadStatus::kMissing) {
     entry.values.reset();
     return nullptr;
   }

@@ -95,6 +95,11 @@ class SidecarCache {
     std::optional<FileReason> unreadable;  // why it could not be read
     uint32_t load = 0;
   };
+  // What is kept of the file, the reason it could not be read noted for Unreadable().
+  const SidecarValues* Kept(const Entry& entry);
+  // Keeps what was read of the file under key for this load.
+  const SidecarValues* Keep(std::string key, const std::string& path, const FileSystem::FileStamp& stamp,
+                            FileSystem::ReadResult content);
   // A kept sidecar, and the stamp of the file now.
   Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
   struct NameHash {
