@@ -12,16 +12,23 @@ constexpr std::string_view kSettings = "Settings";
 }  // namespace
 
 SidecarValues::SidecarValues(IniFile& sidecar) {
+  // Views into the parsed file first, so the one string is allocated once at its size.
+  std::array<std::optional<std::string_view>, kKeyCount> values;
+  size_t size = 0;
+  for (int k = 0; k < kKeyCount; ++k) {
+    values[k] = sidecar.FindValue(kSettings, kNames[k]);
+    if (values[k]) size += values[k]->size();
+  }
+  text_.reserve(size);
   for (int k = 0; k < kKeyCount; ++k) {
     starts_[k] = static_cast<uint16_t>(text_.size());
     // At most 2047 characters each: every start fits.
-    if (const std::optional<std::string> value = sidecar.ReadValue(kSettings, kNames[k])) {
+    if (values[k]) {
       present_ |= static_cast<uint8_t>(1u << k);
-      text_ += *value;
+      text_ += *values[k];
     }
   }
   starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
-  text_.shrink_to_fit();
 }
 
 std::optional<std::string_view> SidecarValues::Get(Key key) const {
