@@ -72,7 +72,8 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   if (const auto known = entries_.find(key); known == entries_.end()) {
     // A first look: one open gives the bytes and the stamp together, one round trip on a share.
     FileSystem::FileStamp stamp;
-    FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
+    FileSystem::ReadResult content;
+    if (!readAhead_ || !readAhead_->Take(key, stamp, content)) content = fs_.ReadNative(*direct, stamp);
     if (stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), path, stamp, std::move(content));
   } else if (known->second.load == load_) {
     return Kept(known->second);
@@ -158,6 +159,53 @@ void SidecarCache::Assume(const std::string& path, SidecarValues::Key key, std::
 void SidecarCache::NextLoad() {
   ++load_;
   fs_ = fs_.ForOneRun();
+}
+
+void SidecarReadAhead::Read(const std::vector<std::string_view>& audioPaths) {
+  std::vector<std::string_view> fresh;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string_view path : audioPaths) {
+      if (audioPaths_.find(path) == audioPaths_.end()) {
+        audioPaths_.emplace(path);
+        fresh.push_back(path);
+      }
+    }
+  }
+  for (const std::string_view audioPath : fresh) {
+    // As SidecarCache::Open's first look: the name as spelled, on a mapped root.
+    const std::string path = SidecarPath(audioPath);
+    if (!fs_.NamesPlayoutFile(path)) continue;
+    const std::optional<std::string> native = fs_.NativePath(path);
+    if (!native || native->empty()) continue;
+    const std::string key = FileSystem::KeyOfNative(*native);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!reads_.try_emplace(key).second) continue;  // read, or looked at, already
+    }
+    Slot read;
+    read.content = fs_.ReadNative(*native, read.stamp);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& slot = reads_[key];
+    if (slot.state == State::kReading) {
+      slot = std::move(read);
+      slot.state = State::kDone;
+    }
+  }
+}
+
+bool SidecarReadAhead::Take(const std::string& key, FileSystem::FileStamp& stamp,
+                            FileSystem::ReadResult& content) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Slot& slot = reads_[key];
+  const bool done = slot.state == State::kDone;
+  if (done) {
+    stamp = slot.stamp;
+    content = std::move(slot.content);
+    slot.content = {};
+  }
+  slot.state = State::kTaken;
+  return done;
 }
 
 size_t SidecarCache::size() const {

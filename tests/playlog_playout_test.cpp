@@ -110,6 +110,32 @@ TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
 }
 #endif
 
+// A sidecar read ahead on a worker is the run's one look at it: the run keeps what was read then, a
+// path read ahead twice is read once, and one the run looked at first is not read ahead later.
+TEST(SidecarCacheTest, ReadAheadIsTheRunsOneLook) {
+  TempDir dir;
+  FileSystem fs;
+  fs.MapDrive('M', dir.path().string());
+  dir.Write("a.ini", "[Settings]\r\nArtist=first\r\n");
+  dir.Write("c.ini", "[Settings]\r\nArtist=first\r\n");
+  SidecarReadAhead readAhead(fs);
+  readAhead.Read({"M:\\a.mp3", "M:\\missing.mp3", "M:\\a.mp3"});
+  dir.Write("a.ini", "[Settings]\r\nArtist=second\r\n");
+  readAhead.Read({"M:\\a.mp3"});  // seen: not read again
+  SidecarCache cache(fs);
+  cache.ReadAheadFrom(&readAhead);
+  const SidecarValues* a = cache.ForAudioPath("M:\\a.mp3").sidecar;
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Get(SidecarValues::kArtist), "first");
+  EXPECT_EQ(cache.ForAudioPath("M:\\missing.mp3").sidecar, nullptr);  // read ahead as missing
+  ASSERT_NE(cache.ForAudioPath("M:\\c.mp3").sidecar, nullptr);        // looked at before any read ahead
+  readAhead.Read({"M:\\c.mp3"});
+  dir.Write("c.ini", "[Settings]\r\nArtist=second\r\n");
+  SidecarCache later(fs);
+  later.ReadAheadFrom(&readAhead);
+  EXPECT_EQ(later.ForAudioPath("M:\\c.mp3").sidecar->Get(SidecarValues::kArtist), "second");
+}
+
 TEST(PlayoutPaths, Sidecar) {
   const struct {
     const char* fileName;
