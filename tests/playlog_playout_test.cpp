@@ -115,25 +115,28 @@ TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
 TEST(SidecarCacheTest, ReadAheadIsTheRunsOneLook) {
   TempDir dir;
   FileSystem fs;
-  fs.MapDrive('M', dir.path().string());
+  const std::string a = dir.Playout(fs, "a.mp3"), c = dir.Playout(fs, "c.mp3");
+  const std::string missing = dir.Playout(fs, "missing.mp3");
   dir.Write("a.ini", "[Settings]\r\nArtist=first\r\n");
   dir.Write("c.ini", "[Settings]\r\nArtist=first\r\n");
   SidecarReadAhead readAhead(fs);
-  readAhead.Read({"M:\\a.mp3", "M:\\missing.mp3", "M:\\a.mp3"});
+  readAhead.Read({a, missing, a});
   dir.Write("a.ini", "[Settings]\r\nArtist=second\r\n");
-  readAhead.Read({"M:\\a.mp3"});  // seen: not read again
+  readAhead.Read({a});  // seen: not read again
   SidecarCache cache(fs);
   cache.ReadAheadFrom(&readAhead);
-  const SidecarValues* a = cache.ForAudioPath("M:\\a.mp3").sidecar;
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->Get(SidecarValues::kArtist), "first");
-  EXPECT_EQ(cache.ForAudioPath("M:\\missing.mp3").sidecar, nullptr);  // read ahead as missing
-  ASSERT_NE(cache.ForAudioPath("M:\\c.mp3").sidecar, nullptr);        // looked at before any read ahead
-  readAhead.Read({"M:\\c.mp3"});
+  const SidecarValues* first = cache.ForAudioPath(a).sidecar;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Get(SidecarValues::kArtist), "first");
+  EXPECT_EQ(cache.ForAudioPath(missing).sidecar, nullptr);  // read ahead as missing
+  ASSERT_NE(cache.ForAudioPath(c).sidecar, nullptr);        // looked at before any read ahead
+  readAhead.Read({c});
   dir.Write("c.ini", "[Settings]\r\nArtist=second\r\n");
   SidecarCache later(fs);
   later.ReadAheadFrom(&readAhead);
-  EXPECT_EQ(later.ForAudioPath("M:\\c.mp3").sidecar->Get(SidecarValues::kArtist), "second");
+  const SidecarValues* again = later.ForAudioPath(c).sidecar;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Get(SidecarValues::kArtist), "second");
 }
 
 TEST(PlayoutPaths, Sidecar) {
