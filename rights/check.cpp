@@ -182,11 +182,12 @@ class Checker {
     if (!record.reportable) return;
     const auto [entry, created] = entries_.Find(record.path);
     if (created) {
+      // The texts as the report reads them back from its store.
       *entry = {here,
                 std::move(record.path),
-                std::move(record.performer),
-                std::move(record.title),
-                std::move(record.producer),
+                ProfileReadBack(record.performer),
+                ProfileReadBack(record.title),
+                ProfileReadBack(record.producer),
                 record.lengthMs};
     } else {
       ++entry->counter;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "playlog/file_error.h"
+#include "playlog/ini_file.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
@@ -30,14 +31,15 @@ ReportStore::Play ReportStore::AddPlay(const std::string& fileName, std::string_
     ++entries_[static_cast<size_t>(found->second) - 1].counter;
     return {found->second, false};
   }
-  entries_.push_back({fileName, std::string(performer), std::string(title), std::string(producer),
-                      std::string(lengthClock), 1});
+  entries_.push_back({ProfileStoredValue(fileName), ProfileStoredValue(performer), ProfileStoredValue(title),
+                      ProfileStoredValue(producer), ProfileStoredValue(lengthClock), 1});
   return {found->second, true};
 }
 
 ReportEntry ReportStore::ReadEntry(int32_t k) const {
   const Entry& e = entries_.at(static_cast<size_t>(k) - 1);
-  return {e.title, e.counter, e.length, e.performer, e.producer};
+  return {ProfileReadBack(e.title), e.counter, ProfileReadBack(e.length), ProfileReadBack(e.performer),
+          ProfileReadBack(e.producer)};
 }
 
 std::string ReportStore::Bytes() const {

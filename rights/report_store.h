@@ -42,11 +42,13 @@ class ReportStore {
     bool created = false;  // a new entry; otherwise the counter of an existing one went up
   };
   // One reportable play. Paths match exactly (letter case counts); the texts of a new entry are
-  // those of its first play, later plays only count.
+  // those of its first play as the store's file holds them once written (ProfileStoredValue), later
+  // plays only count.
   Play AddPlay(const std::string& fileName, std::string_view performer, std::string_view title,
                std::string_view producer, std::string_view lengthClock);
 
   int32_t Items() const { return static_cast<int32_t>(entries_.size()); }
+  // The entry's texts as a read of the store's file gives them back (ProfileReadBack).
   ReportEntry ReadEntry(int32_t k) const;  // 1 <= k <= Items()
 
   // The file's bytes: [Global] Items, then [Data] with each entry's FileName_k, Interpret_k, Song_k,

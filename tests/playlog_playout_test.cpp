@@ -177,7 +177,7 @@ class DayListReader : public ::testing::Test {
   TempDir dir_;
   FileSystem fs_;
   std::optional<SidecarCache> sidecars_;
-  const RegionalSettings rs_;
+  const RegionalSettings rs_{};
   const DateTime now_{{2024, 6, 1}, 10, 11, 12};
 };
 
