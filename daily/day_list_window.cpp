@@ -121,7 +121,14 @@ void DayList::datumekClick() {
 
   const Date day = datumek.DateValue();
   form_->SetCaptionAnsi(DayLogPath(station_.baseDir, day));
-  DayLoad load = LoadDay(station_.baseDir, day, station_.regional, station_.fs, station_.Now());
+  DayLoad load;
+  try {
+    load = LoadDay(station_.baseDir, day, station_.regional, station_.fs, station_.Now());
+  } catch (...) {
+    // The error goes to the error box; the (empty) list comes back over the please-wait label.
+    report.Show();
+    throw;
+  }
 
   lastLoad_ = std::move(load);
   Memo1.SetText(lastLoad_.csv);

@@ -74,12 +74,10 @@ LRESULT WaitingBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == kStepTimer && running_) Step();
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd(), &ps);
+      const PaintScope scope(hwnd());
       RECT client{};
       GetClientRect(hwnd(), &client);
-      PaintBuffered(dc, client, [this](HDC target, const RECT&) { PaintContent(target); });
-      EndPaint(hwnd(), &ps);
+      PaintBuffered(scope.dc(), client, [this](HDC target, const RECT&) { PaintContent(target); });
       return 0;
     }
     case WM_PRINTCLIENT:
