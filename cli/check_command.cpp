@@ -10,6 +10,7 @@
 #include "cli/common.h"
 #include "rights/check.h"
 #include "rights/check_csv.h"
+#include "rights/check_texts.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,6 +28,7 @@ struct CheckOptions {
   std::string output;  // empty for standard output
   bool strict = false;
   bool summary = false;
+  std::string lang = "en";
 };
 
 // Exit codes: no errors, errors, bad usage or a check that could not finish.
@@ -46,23 +48,33 @@ constexpr CheckSection kSections[] = {
     CheckSection::kProducerFills,
 };
 
+// The table's words in the native encoding.
+std::string Words(std::string_view utf8) {
+  return Recoded(utf8, Encoding::kUtf8, Encoding::kNative);
+}
+
 // "4 errors, 1 note"; "" for none.
-std::string CountsText(const CheckCounts& c) {
+std::string CountsText(Language language, const CheckCounts& c) {
   std::string text;
-  if (c.errors > 0) text = CountText(static_cast<int64_t>(c.errors), "error", "errors");
-  if (c.notes > 0)
-    text += (text.empty() ? "" : ", ") + CountText(static_cast<int64_t>(c.notes), "note", "notes");
-  return text;
+  if (c.errors > 0) text = CheckCounted(language, static_cast<int64_t>(c.errors), CheckText::kErrors);
+  if (c.notes > 0) {
+    text += (text.empty() ? "" : std::string(CheckWords(language, CheckText::kListSeparator))) +
+            CheckCounted(language, static_cast<int64_t>(c.notes), CheckText::kNotes);
+  }
+  return Words(text);
 }
 
 // The range and what was read; each section's number, title and count, then (unless summary) its
 // findings, two lines each (severity and where, then what); the number of errors and notes last.
-std::string CheckText(const CheckRequest& request, const CheckResult& result, bool strict, bool summary) {
-  std::string text = "Check of " + IsoDateText(request.from) + " to " + IsoDateText(request.to) + " under " +
-                     request.baseDir + ": " + CountText(result.days, "day", "days") + ", " +
-                     CountText(result.dayLogs, "day log", "day logs") + ", " +
-                     CountText(result.plays, "play", "plays") + ", " +
-                     CountText(result.entries, "report entry", "report entries") + "\n";
+std::string CheckReport(const CheckRequest& request, const CheckResult& result, bool strict, bool summary) {
+  const Language language = request.language;
+  std::string text = FillIn(Words(CheckWords(language, CheckText::kTextHeading)),
+                            {IsoDateText(request.from), IsoDateText(request.to), request.baseDir,
+                             Words(CheckCounted(language, result.days, CheckText::kDays)),
+                             Words(CheckCounted(language, result.dayLogs, CheckText::kDayLogs)),
+                             Words(CheckCounted(language, result.plays, CheckText::kPlays)),
+                             Words(CheckCounted(language, result.entries, CheckText::kReportEntries))}) +
+                     "\n";
   CheckCounts total;
   for (const CheckSection s : kSections) {
     const std::vector<CheckItem>& items = result.Section(s);
@@ -70,15 +82,16 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
     total.errors += counts.errors;
     total.notes += counts.notes;
     if (!summary || s == kSections[0]) text += "\n";
-    text += std::to_string(static_cast<int>(s)) + ". " + std::string(CheckSectionTitle(s)) + ": " +
-            std::to_string(items.size()) + (items.empty() ? "" : " (" + CountsText(counts) + ")") + "\n";
+    text += std::to_string(static_cast<int>(s)) + ". " + Words(CheckSectionTitle(s, language)) + ": " +
+            std::to_string(items.size()) + (items.empty() ? "" : " (" + CountsText(language, counts) + ")") +
+            "\n";
     if (summary) continue;
     for (const CheckItem& item : items) {
-      text += "   " + std::string(CheckSeverityName(CountedSeverity(item, strict))) + "  ";
+      text += "   " + Words(CheckSeverityName(CountedSeverity(item, strict), language)) + "  ";
       if (item.day) text += IsoDateText(*item.day) + "  ";
       if (item.record != 0) text += "#" + std::to_string(item.record) + "  ";
       if (item.path.empty()) {
-        text += "(no file name)";
+        text += Words(CheckWords(language, CheckText::kNoFileName));
       } else {
         text += item.nativePath ? item.path : FileText(item.path);
       }
@@ -86,7 +99,9 @@ std::string CheckText(const CheckRequest& request, const CheckResult& result, bo
     }
   }
   text += "\n" +
-          (total.errors + total.notes == 0 ? std::string("Nothing to fix.") : CountsText(total) + ".") + "\n";
+          (total.errors + total.notes == 0 ? Words(CheckWords(language, CheckText::kNothingToFix))
+                                           : CountsText(language, total) + ".") +
+          "\n";
   return text;
 }
 
@@ -95,12 +110,12 @@ int RunCheckCommand(const CheckOptions& options) {
   if (RefuseReversedRange(range)) return kNotFinished;
   const Station station = MakeStation(options.common);
   if (RefuseStation(station, range, true) != 0) return kNotFinished;
-  const CheckRequest request{station.baseDir, range.from, range.to};
+  const CheckRequest request{station.baseDir, range.from, range.to, *LanguageNamed(options.lang)};
   const CheckResult result = RunCheck(request, station.fs);
 
   const bool csv = options.format == "csv";
-  const std::string out = csv ? CheckCsv(result, options.strict, options.summary)
-                              : CheckText(request, result, options.strict, options.summary);
+  const std::string out = csv ? CheckCsv(result, options.strict, options.summary, request.language)
+                              : CheckReport(request, result, options.strict, options.summary);
   if (!options.output.empty()) {
     try {
       station.fs.Replace(WithRangeDays(options.output, range), out);
@@ -151,6 +166,12 @@ void RegisterCheckCommand(CLI::App& app, int& exitCode) {
           "Write the findings to FILE, replacing it atomically; {from} and {to} become the first and "
           "last day as yyyy-mm-dd (default: standard output)")
       ->option_text("FILE");
+  command
+      ->add_option("--lang", options->lang,
+                   "The language of the findings: en, or cs for the check window's Czech texts (with csv, "
+                   "exactly the bytes the check window saves)")
+      ->check(CLI::IsMember({"en", "cs"}))
+      ->capture_default_str();
   command->add_flag("--strict", options->strict, "Count notes as errors");
   command->add_flag("--summary", options->summary, "Only the counts per section (csv: section;errors;notes)");
   command->callback([options, &exitCode] { exitCode = RunCheckCommand(*options); });

@@ -23,10 +23,21 @@ std::string NativeText(std::string_view native) {
 }
 
 #ifndef _WIN32
-// The drive letter of a playout path that no mapping reaches; 0 for any other path.
-char UnmappedDrive(const FileSystem& fs, std::string_view path) {
-  if (path.size() < 2 || path[1] != ':' || !IsAsciiLetter(path[0])) return 0;
-  return fs.NativePath(path) ? 0 : AsciiUpper(path[0]);
+// One --drive: "X=DIR" or "\\server\share=DIR", refused as bad usage when malformed, when its root
+// is mapped already or when DIR is no folder.
+void MapRootOption(FileSystem& fs, const std::string& mapping) {
+  const bool unc = mapping.size() > 2 && (mapping[0] == '\\' || mapping[0] == '/');
+  const size_t equals = unc ? mapping.find('=') : (mapping.size() > 1 && mapping[1] == '=' ? 1 : std::string::npos);
+  const std::string root = mapping.substr(0, equals);
+  const std::string folder = equals == std::string::npos ? "" : mapping.substr(equals + 1);
+  if (equals == std::string::npos || folder.empty() || RootKeyOf(root).empty()) {
+    throw CLI::ValidationError("--drive", "expected X=DIR or \\\\server\\share=DIR, got \"" + mapping + "\"");
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    throw CLI::ValidationError("--drive", "the folder " + folder + " mapped to " + root + " does not exist");
+  }
+  if (!fs.MapRoot(root, folder)) throw CLI::ValidationError("--drive", root + " is mapped twice");
 }
 #endif
 
@@ -84,7 +95,8 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options) {
 #ifndef _WIN32
   command
       .add_option("--drive", options.drives,
-                  "Look up playout paths on drive X: under the folder DIR (repeatable)")
+                  "Look up playout paths on drive X: (or on the UNC root \\\\server\\share) under the folder "
+                  "DIR (repeatable)")
       ->option_text("X=DIR ...");
 #endif
   command.add_flag("--quiet", options.quiet, "Nothing on standard error unless something failed");
@@ -146,12 +158,9 @@ Station MakeStation(const CommonOptions& options) {
   if (!options.shortDate.empty()) station.regional.shortDate = options.shortDate;
   if (!options.longTime.empty()) station.regional.longTime = options.longTime;
 
-  for (const std::string& mapping : options.drives) {
-    if (mapping.size() < 3 || !IsAsciiLetter(mapping[0]) || mapping[1] != '=') {
-      throw CLI::ValidationError("--drive", "expected X=DIR, got \"" + mapping + "\"");
-    }
-    station.fs.MapDrive(mapping[0], mapping.substr(2));
-  }
+#ifndef _WIN32
+  for (const std::string& mapping : options.drives) MapRootOption(station.fs, mapping);
+#endif
   return station;
 }
 
@@ -172,12 +181,16 @@ int RefuseStation(const Station& station, const DateRange& range, bool checkDriv
     if (!station.fs.FileExists(path)) continue;
     IniFile dayLog(station.fs, path);
     for (const int32_t i : RecordNumbers(dayLog)) {
-      if (const char drive =
-              UnmappedDrive(station.fs, dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""))) {
-        Tell(std::string("plays on drive ") + drive + ": need --drive " + drive + "=DIR (" +
-             ShownPath(station, path) + " names them)");
-        return kUnmappedDrive;
+      const std::string root =
+          station.fs.UnmappedRoot(dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""));
+      if (root.empty()) continue;
+      if (root.size() == 2) {
+        Tell("plays on drive " + root + " need --drive " + root.substr(0, 1) + "=DIR (" + ShownPath(station, path) +
+             " names them)");
+      } else {
+        Tell("plays on " + root + " need --drive '" + root + "=DIR' (" + ShownPath(station, path) + " names them)");
       }
+      return kUnmappedDrive;
     }
     break;  // the first day log tells
   }

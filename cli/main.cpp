@@ -3,18 +3,12 @@
 #include <iostream>
 
 #include "cli/common.h"
+#include "cli/tool.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{
-      "Reports on a Talvora 8 playout installation: a day's plays as CSV, the OSA/Intergram report, and a "
-      "check of that report before it goes out."};
-  app.name("tq8report");
-  app.require_subcommand(1);
-  app.set_version_flag("--version", "tq8report " TQ8REPORT_VERSION);
+  CLI::App app;
   int exitCode = 0;
-  tq8::cli::RegisterDayCommand(app, exitCode);
-  tq8::cli::RegisterOsaCommand(app, exitCode);
-  tq8::cli::RegisterCheckCommand(app, exitCode);
+  tq8::cli::DescribeTool(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -10,6 +10,7 @@
 
 #include "playlog/file_error.h"
 #include "playlog/file_system_common.h"
+#include "playlog/playout_path.h"
 #include "playlog/text.h"
 
 namespace tq8 {
@@ -28,9 +29,10 @@ constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtensi
 }  // namespace
 
 std::string file_system_detail::NativeForWriting(const FileSystem& fs, const std::string& given) {
-  auto native = fs.NativePath(given);
-  if (!native) throw FileError(given, "The drive is not mapped to a folder");
-  if (native->empty()) throw FileError(given, "The file name is empty");
+  auto native = fs.ReachedPath(given);
+  if (!native && ParsePlayoutPath(given).device) throw FileError(given, FileProblem::kDeviceName);
+  if (!native) throw FileError(given, FileProblem::kDriveNotMapped);
+  if (native->empty()) throw FileError(given, FileProblem::kEmptyName);
   return std::move(*native);
 }
 
@@ -76,8 +78,22 @@ void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& f
 
 FileSystem::FileSystem() : staleTemps_(std::make_shared<StaleTemps>()) {}
 
+bool FileSystem::MapRoot(std::string_view root, std::string nativeDir) {
+  const std::string key = RootKeyOf(root);
+  if (key.empty()) return false;
+  while (nativeDir.size() > 1 && nativeDir.back() == '/') nativeDir.pop_back();
+  return roots_.try_emplace(key, std::move(nativeDir)).second;
+}
+
 void FileSystem::MapDrive(char letter, std::string nativeDir) {
-  drives_[AsciiUpper(letter)] = std::move(nativeDir);
+  roots_.erase(std::string(1, AsciiUpper(letter)));
+  MapRoot(std::string(1, letter), std::move(nativeDir));
+}
+
+FileSystem FileSystem::ForOneRun() const {
+  FileSystem run(*this);
+  run.listings_ = std::make_shared<FolderListings>();
+  return run;
 }
 
 std::string FileSystem::KeyOfNative(std::string native) {
@@ -86,7 +102,7 @@ std::string FileSystem::KeyOfNative(std::string native) {
 }
 
 FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
-  const auto native = NativePath(path);
+  const auto native = ReachedPath(path);
   return native ? StampNative(*native) : FileStamp{};
 }
 

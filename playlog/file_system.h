@@ -1,7 +1,10 @@
 // The file-system layer: playout paths (backslash-separated, as the playout system writes them)
-// reach native files here. On Windows a path is used as it stands (ANSI functions). On POSIX
-// every backslash becomes "/", and a path beginning with a drive letter "X:" is looked up under
-// the folder mapped to that letter; without a mapping such a file does not exist.
+// reach native files here. On Windows a path is used as it stands (ANSI functions). On POSIX a
+// path on a root (a drive letter "X:" or a UNC root "\\server\share") is resolved as Windows
+// resolves it (PlayoutPath) under the folder mapped to that root: Windows-1250 names as UTF-8, the
+// exact name first and else the one that differs only in letter case; without a mapping, or for a
+// device name, it names no file. Any other path is the station's own (its base folder, an output
+// file): a native path whose backslashes become "/".
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "playlog/folder_listings.h"
+#include "playlog/playout_path.h"
 
 namespace tq8 {
 
@@ -39,11 +45,32 @@ class FileSystem {
 
   FileSystem();
 
-  // POSIX only; letter in either case. nativeDir is a native folder.
-  void MapDrive(char letter, std::string nativeDir);
+  // POSIX only. root: a drive letter in either case ("M", "m:") or a UNC root ("\\server\share",
+  // server and share in any case); nativeDir is a native folder. False, and nothing mapped, when the
+  // root is neither or is mapped already.
+  bool MapRoot(std::string_view root, std::string nativeDir);
+  void MapDrive(char letter, std::string nativeDir);  // MapRoot of one letter, replacing its folder
 
-  // The native path of a playout path; nullopt when it names an unmapped drive.
+  // A copy for one report run, check or day load: the same roots, and folder listings of its own,
+  // kept while it (or a copy of it) lives. Copies of other file systems list a folder at every use.
+  FileSystem ForOneRun() const;
+  // The listings of this run; nullptr outside one.
+  FolderListings* listings() const { return listings_.get(); }
+
+  // The native path of a path without looking at the disk: for a playout path on a mapped root its
+  // names as Windows normalizes them; nullopt for an unmapped root or a device name.
   std::optional<std::string> NativePath(std::string_view path) const;
+  // The native path a path reaches now: NativePath, and for a playout path whose exact names are
+  // not all there, the names found without regard to letter case (NativePath when none are).
+  std::optional<std::string> ReachedPath(std::string_view path) const;
+
+  // Whether a path from a day log can name a file: on POSIX one on a mapped root that is not a
+  // device name, or the relative ".ini" of a short file name; a path without a root names none.
+  // On Windows the system decides: always true.
+  bool NamesPlayoutFile(std::string_view path) const;
+  // The root of a playout path that no mapping reaches, as the path spells it ("M:", "\\srv\share");
+  // empty for a mapped root, a path without one, and on Windows.
+  std::string UnmappedRoot(std::string_view path) const;
 
   // True only for a regular file, after following links: false for a directory, a device, a pipe,
   // and on Windows for a device name (CON, NUL, AUX, COM1, ... with any extension).
@@ -80,6 +107,15 @@ class FileSystem {
   FileStamp Stamp(std::string_view path) const;
   // The same for a native path.
   FileStamp StampNative(const std::string& native) const;
+  // Where a path leads now and what is there, in one metadata call when the exact names are there
+  // (ReachedPath otherwise); nullopt when it names no file (NativePath).
+  struct Located {
+    std::string native;
+    FileStamp stamp;
+  };
+  std::optional<Located> Locate(std::string_view path) const;
+  // Read of a native path (Locate's).
+  ReadResult ReadNative(const std::string& native) const;
   // A native path as a key that names one file: on Windows, whose names ignore letter case, with its
   // ASCII letters in upper case. Two spellings that differ in other letters are two keys.
   static std::string KeyOfNative(std::string native);
@@ -111,7 +147,11 @@ class FileSystem {
   void ProbeNewFile(std::string_view path) const;
 
  private:
-  std::map<char, std::string> drives_;  // upper-case letter -> native folder
+  // The folder a playout path's root is mapped to, and its path after the root, Windows-normalized.
+  const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;
+
+  std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"
+  std::shared_ptr<FolderListings> listings_;  // this run's; null outside one
   // The folders Replace has looked through for leftover temporary files; copies share it.
   std::shared_ptr<file_system_detail::StaleTemps> staleTemps_;
 };

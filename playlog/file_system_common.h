@@ -28,6 +28,9 @@ constexpr bool kNamesIgnoreCase = false;
 // given for an unmapped drive or an empty name.
 std::string NativeForWriting(const FileSystem& fs, const std::string& given);
 
+// The names in a native folder ("." and ".." left out); empty when it cannot be listed.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
 // A new name for a temporary file, "~tq8" and eight random hexadecimal digits ".tmp".
 std::string TempName();
 // True when name is one Replace gives its temporary files (letter case ignored where names ignore it).

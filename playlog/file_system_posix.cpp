@@ -17,6 +17,8 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
+#include "playlog/folder_listings.h"
+#include "playlog/playout_path.h"
 #include "playlog/text.h"
 
 namespace tq8 {
@@ -25,23 +27,23 @@ using namespace file_system_detail;
 
 namespace {
 
-std::string ReasonOf(int err) {
+FileReason ReasonOf(int err) {
   switch (err) {
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return "Access denied";
+      return FileProblem::kAccessDenied;
     case ENOENT:
     case ENOTDIR:
-      return "The folder does not exist";
+      return FileProblem::kFolderMissing;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-      return "Not enough space on the disk";
+      return FileProblem::kDiskFull;
     default:
-      return std::strerror(err);
+      return FileReason(std::strerror(err), static_cast<unsigned long>(err));
   }
 }
 
@@ -190,24 +192,111 @@ bool file_system_detail::RemoveIfAbandoned(const std::string& path) {
   return gone;
 }
 
-std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
-  // Built in one string: every file the readers open passes through here.
-  std::string native;
-  std::string_view rest = path;
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-    const auto drive = drives_.find(AsciiUpper(path[0]));
-    if (drive == drives_.end()) return std::nullopt;
-    std::string_view dir = drive->second;
-    while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
-    rest = path.substr(2);
-    native.reserve(dir.size() + 1 + rest.size());
-    native = dir;
-    if (!rest.empty() && rest.front() != '/' && rest.front() != '\\') native += '/';
+namespace {
+
+// A drive letter and colon, or two separators: a path on a root (or meant to be, as "\\?\x" is).
+bool OnRootForm(std::string_view path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') ||
+         (path.size() >= 2 && separator(path[0]) && separator(path[1]));
+}
+
+std::string Joined(std::string folder, std::string_view name) {
+  if (!folder.ends_with('/')) folder += '/';
+  return folder += name;
+}
+
+// The names found one by one from folder: each the exact entry, or else the one that differs
+// only in letter case; nullopt when a name has neither.
+std::optional<std::string> FoundIgnoringCase(std::string folder, const std::vector<std::string>& names,
+                                             FolderListings* listings) {
+  for (const std::string& name : names) {
+    std::optional<FolderListing> own;
+    const FolderListing& listing = listings ? listings->List(folder) : own.emplace(FolderEntries(folder));
+    const std::string* match = listing.Match(name);
+    if (!match) return std::nullopt;
+    folder = Joined(std::move(folder), *match);
   }
-  const size_t from = native.size();
-  native += rest;
-  std::replace(native.begin() + static_cast<std::ptrdiff_t>(from), native.end(), '\\', '/');
+  return folder;
+}
+
+}  // namespace
+
+std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+const std::string* FileSystem::RootFolder(std::string_view path, PlayoutPath& parsed) const {
+  parsed = ParsePlayoutPath(path);
+  if (parsed.root == PlayoutPath::Root::kNone) return nullptr;
+  const auto found = roots_.find(parsed.rootKey);
+  return found == roots_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
+  if (!OnRootForm(path)) {
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+  }
+  PlayoutPath parsed;
+  const std::string* folder = RootFolder(path, parsed);
+  if (!folder || parsed.device) return std::nullopt;
+  std::string native = *folder;
+  for (const std::string& name : parsed.names) native = Joined(std::move(native), name);
   return native;
+}
+
+std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const {
+  std::optional<std::string> native = NativePath(path);
+  if (!native || !OnRootForm(path)) return native;
+  struct stat st;
+  if (::lstat(native->c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return native;
+  PlayoutPath parsed;
+  const std::string* folder = RootFolder(path, parsed);
+  std::optional<std::string> found = FoundIgnoringCase(*folder, parsed.names, listings_.get());
+  return found ? found : native;
+}
+
+std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
+  std::optional<std::string> native = NativePath(path);
+  if (!native) return std::nullopt;
+  Located located{std::move(*native), {}};
+  located.stamp = StampNative(located.native);
+  if (located.stamp.kind != FileKind::kNone || !OnRootForm(path)) return located;
+  PlayoutPath parsed;
+  const std::string* folder = RootFolder(path, parsed);
+  if (std::optional<std::string> found = FoundIgnoringCase(*folder, parsed.names, listings_.get())) {
+    located.native = std::move(*found);
+    located.stamp = StampNative(located.native);
+  }
+  return located;
+}
+
+bool FileSystem::NamesPlayoutFile(std::string_view path) const {
+  return path == ".ini" || (OnRootForm(path) && NativePath(path).has_value());
+}
+
+std::string FileSystem::UnmappedRoot(std::string_view path) const {
+  if (!OnRootForm(path)) return {};
+  PlayoutPath parsed;
+  if (RootFolder(path, parsed) || parsed.root == PlayoutPath::Root::kNone) return {};
+  if (parsed.root == PlayoutPath::Root::kDrive) return std::string(1, AsciiUpper(path[0])) + ":";
+  // "\\server\share" as the path spells them.
+  std::string root = Cp1250ToUtf8(path);
+  size_t end = root.find_first_of("\\/", 2);
+  end = root.find_first_of("\\/", end + 1);
+  root.resize(std::min(end, root.size()));
+  std::replace(root.begin(), root.end(), '/', '\\');
+  return root;
 }
 
 FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
@@ -226,21 +315,21 @@ FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
 }
 
 bool FileSystem::FileExists(std::string_view path) const {
-  const auto native = NativePath(path);
+  const auto native = ReachedPath(path);
   if (!native || native->empty()) return false;
   struct stat st;
   return ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileSystem::DirectoryExists(std::string_view path) const {
-  const auto native = NativePath(path);
+  const auto native = ReachedPath(path);
   if (!native || native->empty()) return false;
   struct stat st;
   return ::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileSystem::Delete(std::string_view path) const {
-  const auto native = NativePath(path);
+  const auto native = ReachedPath(path);
   if (!native || native->empty()) return true;
   struct stat st;
   if (::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -252,11 +341,15 @@ bool FileSystem::Delete(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
+  const auto native = ReachedPath(path);
+  return native ? ReadNative(*native) : ReadResult{};
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   ReadResult result;
-  const auto native = NativePath(path);
-  if (!native || native->empty()) return result;
+  if (native.empty()) return result;
   // Without O_NONBLOCK a named pipe would wait for a writer at the open, a terminal at the read.
-  const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) result.status = ReadStatus::kUnreadable;
     return result;
@@ -289,7 +382,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   int err = 0;
   struct stat st;
   const bool existed = ::stat(native.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
+  if (existed && S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
   // Opened by its own name, which also reaches what /dev/stdout and /proc/self/fd/N stand for.
   if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, native, bytes, false);
   if (existed) {
@@ -304,7 +397,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
   // read-only file. The mode bits decide, since access() says yes to root for everything.
   if (existed && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
                   (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
-    throw FileError(given, "Access denied");
+    throw FileError(given, FileProblem::kAccessDenied);
   }
   if (existed && st.st_nlink > 1) return WriteInto(given, target, bytes, true);
   const std::string folder = target.substr(0, NameStart(target));
@@ -358,14 +451,14 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string native = NativeForWriting(*this, given);
   struct stat st;
   if (::stat(native.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw FileError(given, "Access denied");
+    if (S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
     return;
   }
   std::string target;
   int err = 0;
   if (!ResolveLinks(native, target, err)) throw FileError(given, ReasonOf(err));
   if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw FileError(given, "The folder does not exist");
+    throw FileError(given, FileProblem::kFolderMissing);
   }
 }
 
@@ -383,7 +476,7 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) cons
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw FileError(given, "Access denied");
+    throw FileError(given, FileProblem::kAccessDenied);
   }
   int err = 0;
   if (LockDescriptor(fd, err)) return FileLock(fd);

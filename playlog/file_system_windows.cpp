@@ -19,23 +19,23 @@ using namespace file_system_detail;
 
 namespace {
 
-std::string ReasonOf(DWORD code) {
+FileReason ReasonOf(DWORD code) {
   switch (code) {
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return "Access denied";
+      return FileProblem::kAccessDenied;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_INVALID_DRIVE:
-      return "The folder does not exist";
+      return FileProblem::kFolderMissing;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return "Not enough space on the disk";
+      return FileProblem::kDiskFull;
     case ERROR_INVALID_NAME:
-      return "The file name is not valid";
+      return FileProblem::kInvalidName;
     default:
       break;
   }
@@ -50,7 +50,7 @@ std::string ReasonOf(DWORD code) {
          (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' || reason.back() == ' ')) {
     reason.pop_back();
   }
-  return reason;
+  return FileReason(std::move(reason), code);
 }
 
 // Every folder holds the devices CON, PRN, AUX, NUL, COM0-9 and LPT0-9, whatever the extension:
@@ -226,8 +226,39 @@ bool file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   return gone;
 }
 
+std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string_view name = found.cFileName;
+    if (name != "." && name != "..") names.emplace_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
 std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
   return std::string(path);
+}
+
+std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const {
+  return std::string(path);
+}
+
+bool FileSystem::NamesPlayoutFile(std::string_view) const {
+  return true;
+}
+
+std::string FileSystem::UnmappedRoot(std::string_view) const {
+  return {};
+}
+
+std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
+  Located found{std::string(path), {}};
+  found.stamp = StampNative(found.native);
+  return found;
 }
 
 FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
@@ -279,13 +310,16 @@ bool FileSystem::Delete(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
+  return ReadNative(std::string(path));
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   ReadResult result;
-  const auto native = NativePath(path);
-  if (!native || native->empty()) return result;
-  if (IsDeviceName(*native)) return result;
+  if (native.empty()) return result;
+  if (IsDeviceName(native)) return result;
   // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
   HANDLE file =
-      CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
@@ -332,7 +366,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     CloseHandle(probe);
     if (type != FILE_TYPE_DISK) return WriteInto(given, target, bytes, false);
     if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-      throw FileError(given, "Access denied");
+      throw FileError(given, FileProblem::kAccessDenied);
     }
     if (known && info.nNumberOfLinks > 1) return WriteInto(given, target, bytes, true);
     keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
@@ -385,7 +419,7 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   if (IsDeviceName(native)) return;
   const DWORD attributes = GetFileAttributesA(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, "Access denied");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, FileProblem::kAccessDenied);
     return;
   }
   const size_t cut = native.find_last_of("\\/:");
@@ -393,21 +427,21 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string folder = native.substr(0, cut + 1);
   const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    throw FileError(given, "The folder does not exist");
+    throw FileError(given, FileProblem::kFolderMissing);
   }
 }
 
 std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
-  if (IsDeviceName(native)) throw FileError(given, "The name is reserved for a device");
+  if (IsDeviceName(native)) throw FileError(given, FileProblem::kDeviceName);
   const HANDLE file = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    throw FileError(given, "Access denied");
+    throw FileError(given, FileProblem::kAccessDenied);
   }
   if (LockHandle(file)) return FileLock(reinterpret_cast<std::intptr_t>(file));
   const DWORD err = GetLastError();

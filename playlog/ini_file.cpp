@@ -492,13 +492,7 @@ IniDocument& IniFile::Doc() {
 }
 
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) {
-  IniDocument& doc = Doc();
-  if (!doc.utf8()) {
-    if (const auto value = doc.Find(section, key)) return Cut(*value);
-    return std::nullopt;
-  }
-  // Cut after the conversion: the limit counts the characters a reader gets.
-  if (const auto value = doc.Find(Cp1250ToUtf8(section), Cp1250ToUtf8(key))) return Cut(Utf8ToCp1250(*value));
+  if (const auto value = FindValue(section, key)) return std::string(*value);
   return std::nullopt;
 }
 
@@ -513,6 +507,20 @@ std::string ProfileStoredValue(std::string_view written) {
 
 std::string ProfileReadBack(std::string_view written) {
   return Cut(ReadableValue(written));
+}
+
+std::optional<std::string_view> IniFile::FindValue(std::string_view section, std::string_view key) {
+  IniDocument& doc = Doc();
+  if (!doc.utf8()) {
+    const auto value = doc.Find(section, key);
+    if (!value) return std::nullopt;
+    return value->substr(0, std::min(value->size(), kMaxValueLength));
+  }
+  const auto value = doc.Find(Cp1250ToUtf8(section), Cp1250ToUtf8(key));
+  if (!value) return std::nullopt;
+  // Cut after the conversion: the limit counts the characters a reader gets.
+  converted_.push_back(Cut(Utf8ToCp1250(*value)));
+  return converted_.back();
 }
 
 std::string ProfileDefault(std::string_view def) {
@@ -543,7 +551,7 @@ DateTime IniFile::ReadDateTime(std::string_view section, std::string_view key, c
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   IniDocument& doc = Doc();
   // A file that is there but cannot be read must not be replaced by one holding this value alone.
-  if (!doc.writable()) throw FileError(path_, "The file cannot be read");
+  if (!doc.writable()) throw FileError(path_, FileProblem::kUnreadable);
   if (doc.utf8())
     doc.Set(Cp1250ToUtf8(section), Cp1250ToUtf8(key), Cp1250ToUtf8(value));
   else
@@ -578,18 +586,20 @@ bool IniFile::HasUnflushedWrites() const {
 void IniFile::Flush() {
   if (!dirty_ || !doc_) return;
   const std::string bytes = doc_->Serialise();
-  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, "The file would be too large");
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
   fs_->Replace(path_, bytes);
   dirty_ = false;
 }
 
 void IniFile::Reload() {
   doc_.reset();
+  converted_.clear();
   dirty_ = false;
 }
 
 void IniFile::StartEmpty() {
   doc_ = std::make_unique<IniDocument>(FileSystem::ReadResult{});
+  converted_.clear();
   dirty_ = false;
 }
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ class IniFile {
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
   // The value as ReadString gives it; nullopt when the file, the section or the key is missing.
   std::optional<std::string> ReadValue(std::string_view section, std::string_view key);
+  // The same as a view into the parsed file, good until the next write, Reload or StartEmpty.
+  std::optional<std::string_view> FindValue(std::string_view section, std::string_view key);
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def);
   bool ReadBool(std::string_view section, std::string_view key, bool def);
   DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
@@ -83,6 +86,7 @@ class IniFile {
   const FileSystem* fs_;
   std::string path_;
   std::unique_ptr<IniDocument> doc_;
+  std::deque<std::string> converted_;  // values of a UTF-8 file as FindValue gave them
   bool deferred_ = false;
   bool dirty_ = false;
 };

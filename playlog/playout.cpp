@@ -75,12 +75,18 @@ bool Flag(std::optional<std::string_view> value, bool def) {
 
 }  // namespace
 
-DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
+DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i) {
+  RecordKeys key(i);
+  auto find = [&](std::string_view prefix) { return dayLog.FindValue(kDataSection, key(prefix)); };
+  return {find("FileName_"), find("Interpret_"), find("Song_"),      find("Album_"),
+          find("Producer_"), find("Length_"),    find("PlayedTime_")};
+}
+
+DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now) {
   DayListRecord r;
-  RecordKeys key(i);
-  r.path = dayLog.ReadString(kDataSection, key("Filename_"), "");
-  const SidecarValues* const sidecar = sidecars.Open(SidecarPath(r.path));
+  r.path = Text(t.fileName, "");
+  const SidecarValues* const sidecar = sidecars.ForAudioPath(r.path).sidecar;
   r.hasSidecar = sidecar != nullptr;
   if (r.hasSidecar) {
     const SidecarValues& v = *sidecar;
@@ -90,56 +96,58 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
     r.lengthMs = Integer(v.Get(v.kLength), 0);
     r.card = cardList.ReadString(kCardsSection, CardKey(Text(v.Get(v.kCardName), "")), "");
   } else {
-    r.artist = dayLog.ReadString(kDataSection, key("Interpret_"), "?");
-    r.song = dayLog.ReadString(kDataSection, key("Song_"), "");
-    r.album = dayLog.ReadString(kDataSection, key("Album_"), "?");
-    r.lengthMs = dayLog.ReadInteger(kDataSection, key("Length_"), 0);
+    r.artist = Text(t.interpret, "?");
+    r.song = Text(t.song, "");
+    r.album = Text(t.album, "?");
+    r.lengthMs = Integer(t.length, 0);
     r.card = "(no)";
   }
   // ReadDateTime's rule, keeping apart a text the pictures cannot read from an empty one.
-  const std::string played = dayLog.ReadString(kDataSection, key("PlayedTime_"), "");
+  const std::string played = Text(t.playedTime, "");
   const std::optional<DateTime> parsed = played.empty() ? std::nullopt : ParseDateTime(played, rs);
   r.playedTime = parsed.value_or(now);
   r.playedTimeUnreadable = !played.empty() && !parsed;
   return r;
 }
 
-ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode) {
+DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
+                                const RegionalSettings& rs, const DateTime& now) {
+  return ReadDayListRecord(ReadDayRecordTexts(dayLog, i), cardList, sidecars, rs, now);
+}
+
+ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode) {
   ReportRecord r;
-  RecordKeys key(i);
-  r.path = dayLog.ReadString(kDataSection, key("FileName_"), "");
-  // The day log's texts are the defaults of the sidecar's: each is read only when it is needed.
-  auto fromDayLog = [&](std::string_view prefix, std::string_view def) {
-    return dayLog.ReadString(kDataSection, key(prefix), def);
-  };
-  auto orDayLog = [&](std::optional<std::string_view> value, std::string_view prefix, std::string_view def) {
-    return value ? std::string(*value) : ProfileDefault(fromDayLog(prefix, def));
-  };
-  const std::string sidecarPath = SidecarPath(r.path);
-  const SidecarValues* const sidecar = sidecars.Open(sidecarPath);
+  r.path = Text(t.fileName, "");
+  // The day log's texts are the defaults of the sidecar's.
+  auto orDayLog = [&](std::optional<std::string_view> value, std::optional<std::string_view> dayLog,
+                      std::string_view def) { return value ? std::string(*value) : ProfileDefault(Text(dayLog, def)); };
+  SidecarCache::AudioFile& file = sidecars.ForAudioPath(r.path);
+  r.file = &file;
+  const SidecarValues* const sidecar = file.sidecar;
   r.hasSidecar = sidecar != nullptr;
   if (!r.hasSidecar) {
-    r.performer = fromDayLog("Interpret_", "");
-    r.title = fromDayLog("Song_", "");
-    r.producer = fromDayLog("Producer_", kUnknownProducer);
+    r.performer = Text(t.interpret, "");
+    r.title = Text(t.song, "");
+    r.producer = Text(t.producer, kUnknownProducer);
     return r;
   }
 
   const SidecarValues& v = *sidecar;
   r.reportable = Flag(v.Get(v.kReport), false);
-  r.performer = orDayLog(v.Get(v.kArtist), "Interpret_", "");
-  r.title = orDayLog(v.Get(v.kSong), "Song_", "");
-  r.producer = orDayLog(v.Get(v.kProducer), "Producer_", kUnknownProducer);
+  r.performer = orDayLog(v.Get(v.kArtist), t.interpret, "");
+  r.title = orDayLog(v.Get(v.kSong), t.song, "");
+  r.producer = orDayLog(v.Get(v.kProducer), t.producer, kUnknownProducer);
   r.lengthMs = Integer(v.Get(v.kLength), 0);
   r.origin = Text(v.Get(v.kOrigin), "");
-
   // The write-back fills a missing producer whether or not the song is reported.
   if (r.producer == kUnknownProducer && !r.origin.empty()) {
     r.producer = r.origin;
     r.producerFilled = true;
-    if (mode == WriteBackMode::kWrite) {
+    if (mode == WriteBackMode::kDryRun) {
+      sidecars.Assume(file.sidecarPath, SidecarValues::kProducer, r.producer);
+    } else {
       try {
-        sidecars.Write(sidecarPath, "Producer", r.producer);
+        sidecars.Write(file.sidecarPath, "Producer", r.producer);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
         r.writeBackError = e.what();
@@ -147,6 +155,10 @@ ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars
     }
   }
   return r;
+}
+
+ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode) {
+  return ReadReportRecord(ReadDayRecordTexts(dayLog, i), sidecars, mode);
 }
 
 }  // namespace tq8

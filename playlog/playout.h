@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,14 @@ int32_t ReadItems(IniFile& dayLog);
 // costs no more than the log's own keys. Empty when Items is 0 or less.
 std::vector<int32_t> RecordNumbers(IniFile& dayLog);
 
+// The day-log texts of one play record that the readers may ask for, as views into the parsed day
+// log (good while it lives unchanged); nullopt for a key the record lacks. Taken in one go, so that
+// a worker thread can take them while the day loop is busy with the day before.
+struct DayRecordTexts {
+  std::optional<std::string_view> fileName, interpret, song, album, producer, length, playedTime;
+};
+DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i);
+
 // One play record as the daily list reads it.
 struct DayListRecord {
   std::string path;
@@ -65,6 +74,8 @@ struct DayListRecord {
   bool playedTimeUnreadable = false;  // a PlayedTime text the regional pictures cannot read
 };
 // The sidecar comes through sidecars, which the caller keeps for one day load.
+DayListRecord ReadDayListRecord(const DayRecordTexts& record, IniFile& cardList, SidecarCache& sidecars,
+                                const RegionalSettings& rs, const DateTime& now);
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now);
 
@@ -80,9 +91,11 @@ struct ReportRecord {
   bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
   std::string writeBackError;     // the FileError's text when refused
+  SidecarCache::AudioFile* file = nullptr;  // what the run keeps of the path
 };
 // The sidecar comes through sidecars, which the caller keeps for one report run or check; a
 // write-back reaches the file and the cached copy alike.
+ReportRecord ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode);
 ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "playlog/file_error.h"
+#include "playlog/playout.h"
+
 namespace tq8 {
 
 namespace {
@@ -26,41 +29,104 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
   return std::string_view(text_).substr(starts_[key], starts_[key + 1] - starts_[key]);
 }
 
-const SidecarValues* SidecarCache::Open(const std::string& path) {
-  std::optional<std::string> native = fs_->NativePath(path);
-  if (!native || native->empty()) return nullptr;
-  // The stamp is taken before the read: a change between the two is seen at the next play.
-  const FileSystem::FileStamp stamp = fs_->StampNative(*native);
-  const std::string key = FileSystem::KeyOfNative(std::move(*native));
-  auto found = entries_.find(key);
-  if (found != entries_.end()) {
-    if (found->second.stamp == stamp) return &found->second.values;
-    entries_.erase(found);
+SidecarCache::AudioFile& SidecarCache::ForAudioPath(std::string_view audioPath) {
+  auto found = audioFiles_.find(audioPath);
+  if (found == audioFiles_.end()) {
+    found = audioFiles_.emplace(std::string(audioPath), AudioFile{SidecarPath(audioPath)}).first;
   }
+  AudioFile& file = found->second;
+  if (file.load != load_) {
+    file.sidecar = Open(file.sidecarPath);
+    file.load = load_;
+  }
+  return file;
+}
+
+void SidecarValues::Set(Key key, std::string_view value) {
+  std::array<std::string, kKeyCount> values;
+  uint8_t present = static_cast<uint8_t>(present_ | (1u << key));
+  for (int k = 0; k < kKeyCount; ++k) values[k] = std::string(Get(static_cast<Key>(k)).value_or(""));
+  values[key] = std::string(value);
+  text_.clear();
+  for (int k = 0; k < kKeyCount; ++k) {
+    starts_[k] = static_cast<uint16_t>(text_.size());
+    text_ += values[k];
+  }
+  starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
+  present_ = present;
+}
+
+const SidecarValues* SidecarCache::Open(const std::string& path) {
+  if (!fs_.NamesPlayoutFile(path)) return nullptr;
+  std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located || located->native.empty()) return nullptr;
+  const auto [found, created] = entries_.try_emplace(FileSystem::KeyOfNative(located->native));
+  Entry& entry = found->second;
+  const FileSystem::FileStamp& stamp = located->stamp;
+  if (entry.load == load_ || (!created && entry.whole && stamp == entry.stamp)) {
+    entry.load = load_;
+    return entry.values ? &*entry.values : nullptr;
+  }
+  entry.load = load_;
+  // The stamp is taken before the read: a change between the two is seen at the next load.
+  entry.stamp = stamp;
+  entry.whole = true;
   if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory) {
+    entry.values.reset();
     return nullptr;
   }
+  FileSystem::ReadResult content = fs_.ReadNative(located->native);
+  if (content.status == FileSystem::ReadStatus::kMissing) {  // gone since the stamp
+    entry.values.reset();
+    return nullptr;
+  }
+  // A file without read access may become readable without a new stamp, and a device has no
+  // content of its own: both are read again at the next load.
+  entry.whole = content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
+  IniFile file(fs_, path, std::move(content));
+  entry.values.emplace(file);
+  return &*entry.values;
+}
 
-  FileSystem::ReadResult content = fs_->Read(path);
-  if (content.status == FileSystem::ReadStatus::kMissing) return nullptr;  // gone since the stamp
-  // Only a regular file read whole is kept: a file without read access may become readable without a
-  // new stamp, and a device has no content to keep.
-  const bool keep =
-      content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
-  IniFile file(*fs_, path, std::move(content));
-  if (!keep) return &uncached_.emplace(file);
-  return &entries_.try_emplace(key, Entry{stamp, SidecarValues(file)}).first->second.values;
+SidecarCache::Entry* SidecarCache::Find(const std::string& path, FileSystem::FileStamp* stamp) {
+  const std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located) return nullptr;
+  const auto found = entries_.find(FileSystem::KeyOfNative(located->native));
+  if (found == entries_.end() || !found->second.values) return nullptr;
+  if (stamp) *stamp = located->stamp;
+  return &found->second;
 }
 
 void SidecarCache::Write(const std::string& path, std::string_view key, std::string_view value) {
-  IniFile file(*fs_, path);
+  if (!fs_.NamesPlayoutFile(path)) throw FileError(path, FileProblem::kNoMappedRoot);
+  IniFile file(fs_, path);
   file.WriteString(kSettings, key, value);
-  const std::optional<std::string> native = fs_->NativePath(path);
-  if (!native) return;
-  const auto found = entries_.find(FileSystem::KeyOfNative(*native));
-  if (found == entries_.end()) return;
-  found->second.values = SidecarValues(file);
-  found->second.stamp = fs_->StampNative(*native);
+  FileSystem::FileStamp stamp;
+  Entry* const entry = Find(path, &stamp);
+  if (!entry) return;
+  entry->values.emplace(file);
+  entry->stamp = stamp;
+}
+
+void SidecarCache::Assume(const std::string& path, SidecarValues::Key key, std::string_view value) {
+  Entry* const entry = Find(path, nullptr);
+  if (!entry) return;
+  // The value as the written file would read it back: an empty document takes the write in memory.
+  IniFile scratch(fs_, path, FileSystem::ReadResult{FileSystem::ReadStatus::kOk, ""});
+  scratch.SetDeferredWrites(true);
+  scratch.WriteString(kSettings, SidecarValues::kNames[key], value);
+  entry->values->Set(key, scratch.ReadValue(kSettings, SidecarValues::kNames[key]).value_or(""));
+}
+
+void SidecarCache::NextLoad() {
+  ++load_;
+  fs_ = fs_.ForOneRun();
+}
+
+size_t SidecarCache::size() const {
+  size_t n = 0;
+  for (const auto& [key, entry] : entries_) n += entry.values.has_value();
+  return n;
 }
 
 }  // namespace tq8

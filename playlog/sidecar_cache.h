@@ -1,17 +1,18 @@
-// The song sidecars of one report run, one check or one day load: each file read and parsed once,
-// yet every play sees it as it is at that moment. At every play one metadata call
-// (FileSystem::Stamp) is compared with the stamp taken when the file was read; the file is read
-// again only when that changed or the file is gone. A rewrite of the same size within one tick of
-// the file system's clock that keeps the file's identity goes unseen until its next change.
+// The song sidecars of one report run, one check or a series of day loads, each looked at once per
+// run or load: at its first play the file's stamp is taken and the file read; later plays of that
+// run or load use what was read, and the run's own write-back updates it. A run thus reports the
+// station as it first found each file, plus its own write-backs, one consistent picture even while
+// the files change. A new load (NextLoad) looks at every file again by its stamp at its first use:
+// one metadata call, and a read only when it changed (or was unreadable, or no regular file).
 //
 // Keyed by native path (FileSystem::KeyOfNative), so two audio paths that lead to one sidecar share
-// it. The object is made for one run and dropped at its end: nothing is kept between two runs or two
-// day loads. What is kept of a sidecar is its stamp and the values the readers ask for, a few hundred
-// bytes; memory grows with the distinct sidecars, not with the plays.
+// it. What is kept of a sidecar is its stamp and the values the readers ask for, a few hundred
+// bytes; memory grows with the distinct sidecars and audio paths, not with the plays.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class SidecarValues {
 
   // nullopt for a key the file lacks.
   std::optional<std::string_view> Get(Key key) const;
+  // Gives the key that value, as a read would return it.
+  void Set(Key key, std::string_view value);
 
  private:
   std::string text_;  // the values present, one after the other
@@ -43,31 +46,60 @@ class SidecarValues {
 
 class SidecarCache {
  public:
-  explicit SidecarCache(const FileSystem& fs) : fs_(&fs) {}
+  // Works on a copy of fs for this run (FileSystem::ForOneRun): its folder listings live as long as
+  // the cache, or until the next load.
+  explicit SidecarCache(const FileSystem& fs) : fs_(fs.ForOneRun()) {}
 
-  const FileSystem& fs() const { return *fs_; }
+  const FileSystem& fs() const { return fs_; }
 
-  // The sidecar at path (a playout path) as it is now; nullptr when there is none (no such file, a
-  // folder, an unmapped drive). A file that is there but cannot be read reads as defaults. Good
-  // until the next call.
+  // What a run keeps of one audio path as a day log spells it (letter case counts), so that a play
+  // costs one hash lookup for its sidecar and its report entry together.
+  struct AudioFile {
+    std::string sidecarPath;                // SidecarPath of the audio path
+    const SidecarValues* sidecar = nullptr;  // nullptr: no sidecar; good for the current load
+    int32_t entry = 0;                      // the caller's: its report entry, 0 while there is none
+    uint32_t load = 0;
+  };
+  AudioFile& ForAudioPath(std::string_view audioPath);
+
+  // The sidecar at path (a playout path) as this run or load first found it; nullptr when there is
+  // none (no such file, a folder, a path on no mapped root, a device name). A file that is there but
+  // cannot be read reads as defaults. Good until the next load, or a Write to it.
   const SidecarValues* Open(const std::string& path);
 
   // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
-  // refused), on the file as it is now. The kept values and stamp follow, so the next play of the
-  // file does not read it back.
+  // refused), on the file as it is now. The kept values and stamp follow, so the later plays of the
+  // file see what was written.
   void Write(const std::string& path, std::string_view key, std::string_view value);
 
-  size_t size() const { return entries_.size(); }
+  // What Write does to the kept values, without writing the file: a dry run's later plays read the
+  // sidecar as the run's would after its write-back. Nothing happens to a sidecar not kept.
+  void Assume(const std::string& path, SidecarValues::Key key, std::string_view value);
+
+  // Starts another load: every file is looked at again by its stamp at its first use, and the folders
+  // are listed afresh.
+  void NextLoad();
+
+  size_t size() const;  // sidecars kept
 
  private:
   struct Entry {
     FileSystem::FileStamp stamp;
-    SidecarValues values;
+    std::optional<SidecarValues> values;  // nullopt: no file
+    bool whole = false;                   // a regular file read whole: its stamp tells a change
+    uint32_t load = 0;
+  };
+  // A kept sidecar, and the stamp of the file now.
+  Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
 
-  const FileSystem* fs_;
-  std::unordered_map<std::string, Entry> entries_;  // regular files that were read whole
-  std::optional<SidecarValues> uncached_;           // the last one that is not kept (unreadable, a device)
+  FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
+  uint32_t load_ = 1;
+  std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, AudioFile, NameHash, std::equal_to<>> audioFiles_;
 };
 
 }  // namespace tq8

@@ -11,9 +11,11 @@
 #include "playlog/playout.h"
 #include "playlog/text.h"
 #include "playlog/typy.h"
+#include "rights/check_texts.h"
 #include "rights/report_layout.h"
 #include "rights/report_output.h"
 #include "rights/report_store.h"
+#include "rights/report_walk.h"
 
 namespace tq8 {
 
@@ -31,27 +33,12 @@ std::string Cut(std::string_view shown, int width) {
   return FormatField(shown, width, "TXT");
 }
 
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-// Performer and title as the report shows them.
-std::string SongLabel(std::string_view performer, std::string_view title) {
-  return Quoted(Shown(performer)) + " / " + Quoted(Shown(title));
-}
-
 struct PlayRef {
   Date day;
   int32_t record = 0;
 };
 
-// A report entry as the run would create it: the texts of its first reportable play.
-struct Entry {
-  PlayRef first;
-  std::string path, performer, title, producer;
-  int32_t lengthMs = 0;
-  int64_t counter = 1;
-};
+using Entry = WalkedEntry;
 
 struct FileWithoutSidecar {
   PlayRef first;
@@ -75,10 +62,6 @@ class FirstSeen {
     if (created) values_.emplace_back();
     return {&values_[it->second], created};
   }
-  T* Get(const std::string& key) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &values_[it->second];
-  }
   const std::vector<T>& values() const { return values_; }
 
  private:
@@ -86,40 +69,75 @@ class FirstSeen {
   std::vector<T> values_;
 };
 
-class Checker {
+class Checker : public DayLoopVisitor, public ReportProgress {
  public:
   Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord)
-      : request_(request), fs_(fs), beforeRecord_(beforeRecord), sidecars_(fs) {}
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord) {}
 
   CheckResult Run() {
-    const int64_t first = request_.from.DayNumber();
-    const int64_t last = request_.to.DayNumber();
-    result_.days = static_cast<int>(last - first + 1);
-    bool monthMissing = false;
-    for (int64_t n = first; n <= last; ++n) {
-      const Date day = Date::FromDayNumber(n);
-      if (n == first || day.day == 1) monthMissing = !CheckMonth(day, last);
-      // The report run asks only for the day log; a month without its directory has none.
-      const std::string dayLogPath = DayLogPath(request_.baseDir, day);
-      if (!fs_.FileExists(dayLogPath)) {
-        if (!monthMissing) AddDayItem(day, dayLogPath, "no day log");
-        continue;
-      }
-      ++result_.dayLogs;
-      IniFile dayLog(fs_, dayLogPath);
-      const std::vector<int32_t> records = RecordNumbers(dayLog);
-      if (records.empty()) AddDayItem(day, dayLogPath, NoRecordsDetail(dayLog));
-      for (const int32_t i : records) {
-        if (beforeRecord_) beforeRecord_();
-        Play(day, i, ReadReportRecord(dayLog, i, sidecars_, WriteBackMode::kDryRun));
-      }
+    entries_ = WalkReportDays({request_.baseDir, request_.from, request_.to}, fs_, WriteBackMode::kDryRun,
+                              *this, *this);
+    // The texts as the report reads them back from its store.
+    for (WalkedEntry& e : entries_) {
+      for (std::string* text : {&e.performer, &e.title, &e.producer}) *text = ProfileReadBack(*text);
     }
     Finish();
     SetSeverities();
     return std::move(result_);
   }
 
+  void DaysTotal(int n) override { result_.days = n; }
+  void ProcessMessages() override {
+    if (beforeRecord_) beforeRecord_();
+  }
+
+  void Day(DayLogRead& day) override {
+    // The report run asks only for the day log; a month without its directory has none.
+    if (day.date == request_.from || day.date.day == 1) {
+      monthMissing_ = !day.monthDirectory;
+      if (monthMissing_) AddMonthItem(day.date);
+    }
+    if (!day.exists) {
+      if (!monthMissing_) AddDayItem(day.date, day.path, Say(CheckText::kNoDayLog));
+      return;
+    }
+    ++result_.dayLogs;
+    if (day.records.empty()) AddDayItem(day.date, day.path, NoRecordsDetail(day));
+  }
+
+  void Play(const DayLogRead& day, int32_t i, ReportRecord& record, int32_t) override {
+    ++result_.plays;
+    const PlayRef here{day.date, i};
+    if (!record.hasSidecar) {
+      const auto [file, created] = withoutSidecar_.Find(record.path);
+      if (created) {
+        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
+      } else {
+        ++file->plays;
+      }
+      return;
+    }
+    // The day loop assumes the write-back for the later plays, as the run's write finds them.
+    if (record.producerFilled) {
+      const auto [fill, created] = fills_.Find(record.file->sidecarPath);
+      if (created) *fill = {here, record.file->sidecarPath, record.producer, record.reportable};
+    }
+  }
+
  private:
+  // A finding's words in the request's language, in the files' bytes (Windows-1250) like the values.
+  std::string Say(CheckText id, std::initializer_list<std::string_view> values = {}) const {
+    return FillIn(Utf8ToCp1250(CheckWords(request_.language, id)), values);
+  }
+  std::string Count(int64_t n, CheckText noun) const {
+    return Utf8ToCp1250(CheckCounted(request_.language, n, noun));
+  }
+  std::string Quoted(std::string_view text) const { return Say(CheckText::kQuoted, {text}); }
+  // Performer and title as the report shows them.
+  std::string SongLabel(std::string_view performer, std::string_view title) const {
+    return Say(CheckText::kSongLabel, {Quoted(Shown(performer)), Quoted(Shown(title))});
+  }
+
   std::vector<CheckItem>& Items(CheckSection s) { return result_.sections[static_cast<int>(s) - 1]; }
 
   void SetSeverities() {
@@ -135,69 +153,28 @@ class Checker {
     Items(CheckSection::kMissingDays).push_back({day, 0, 0, Native(path), true, std::move(detail)});
   }
 
-  // False, with its finding, when the month of day has no directory.
-  bool CheckMonth(const Date& day, int64_t last) {
-    const std::string directory = MonthDirectory(request_.baseDir, day);
-    if (fs_.DirectoryExists(directory)) return true;
+  void AddMonthItem(const Date& day) {
     const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
-    const int64_t days = std::min(nextMonth.DayNumber() - 1, last) - day.DayNumber() + 1;
-    AddDayItem(day, directory, "no month directory (" + CountText(days, "day", "days") + " of the range)");
-    return false;
+    const int64_t days =
+        std::min(nextMonth.DayNumber() - 1, request_.to.DayNumber()) - day.DayNumber() + 1;
+    AddDayItem(day, MonthDirectory(request_.baseDir, day),
+               Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
   }
 
-  std::string NoRecordsDetail(IniFile& dayLog) const {
-    if (fs_.Read(dayLog.path()).status == FileSystem::ReadStatus::kUnreadable)
-      return "no records (the day log cannot be read)";
-    const std::string items = dayLog.ReadString(kGlobalSection, "Items", "");
-    if (items.empty()) return "no records (no Items)";
+  std::string NoRecordsDetail(DayLogRead& day) const {
+    if (day.status == FileSystem::ReadStatus::kUnreadable) return Say(CheckText::kDayLogUnreadable);
+    const std::string items = day.log->ReadString(kGlobalSection, "Items", "");
+    if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
-    if (!count) return "no records (Items " + Quoted(items) + " is not a number)";
-    if (*count > 0)
-      return "no records (Items=" + items + ", but no keys of records 1 to " + std::to_string(*count) + ")";
-    return "no records (Items=" + items + ")";
-  }
-
-  void Play(const Date& day, int32_t i, ReportRecord record) {
-    ++result_.plays;
-    const PlayRef here{day, i};
-    if (!record.hasSidecar) {
-      const auto [file, created] = withoutSidecar_.Find(record.path);
-      if (created) {
-        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
-      } else {
-        ++file->plays;
-      }
-      return;
-    }
-
-    const std::string sidecar = SidecarPath(record.path);
-    if (const ProducerFill* fill = fills_.Get(sidecar)) {
-      // The run would have written the Producer key at the first fill, and every later read of this
-      // sidecar finds it, whatever the day log says.
-      record.producer = fill->producer;
-    } else if (record.producerFilled) {
-      *fills_.Find(sidecar).first = {here, sidecar, record.producer, record.reportable};
-    }
-
-    if (!record.reportable) return;
-    const auto [entry, created] = entries_.Find(record.path);
-    if (created) {
-      // The texts as the report reads them back from its store.
-      *entry = {here,
-                std::move(record.path),
-                ProfileReadBack(record.performer),
-                ProfileReadBack(record.title),
-                ProfileReadBack(record.producer),
-                record.lengthMs};
-    } else {
-      ++entry->counter;
-    }
+    if (!count) return Say(CheckText::kItemsNotNumber, {Quoted(items)});
+    if (*count > 0) return Say(CheckText::kItemsWithoutKeys, {items, std::to_string(*count)});
+    return Say(CheckText::kItemsNone, {items});
   }
 
   void Finish() {
-    result_.entries = static_cast<int32_t>(entries_.values().size());
+    result_.entries = static_cast<int32_t>(entries_.size());
     ListFilesWithoutSidecar();
-    const std::vector<Entry>& entries = entries_.values();
+    const std::vector<Entry>& entries = entries_;
     for (size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const int32_t number = static_cast<int32_t>(k + 1);
@@ -207,16 +184,16 @@ class Checker {
     }
     ListSplitSongs();
     for (const ProducerFill& fill : fills_.values()) {
-      std::string detail = "Producer " + Quoted(kUnknownProducer) + " -> " + Quoted(fill.producer);
-      if (!fill.reportable) detail += " (the song is not reported)";
+      std::string detail = Say(CheckText::kProducerFill, {Quoted(kUnknownProducer), Quoted(fill.producer)});
+      if (!fill.reportable) detail += Say(CheckText::kNotReported);
       Items(CheckSection::kProducerFills)
           .push_back({fill.first.day, fill.first.record, 0, fill.sidecar, false, std::move(detail)});
     }
   }
 
   void AddEntryItem(CheckSection s, int32_t number, const Entry& e, const std::string& detail) {
-    Items(s).push_back({e.first.day, e.first.record, number, e.path, false,
-                        "entry " + std::to_string(number) + " " + detail});
+    Items(s).push_back({e.firstDay, e.firstRecord, number, e.path, false,
+                        Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
   void ListFilesWithoutSidecar() {
@@ -229,54 +206,59 @@ class Checker {
     for (const FileWithoutSidecar* f : files) {
       Items(CheckSection::kWithoutSidecar)
           .push_back({f->first.day, f->first.record, 0, f->path, false,
-                      CountText(f->plays, "play", "plays") + " of " + SongLabel(f->performer, f->title)});
+                      Say(CheckText::kPlaysWithoutSidecar,
+                          {Count(f->plays, CheckText::kPlays), SongLabel(f->performer, f->title)})});
     }
   }
 
   void CheckIncomplete(int32_t number, const Entry& e) {
     std::vector<std::string> problems;
     if (Shown(e.producer) == kUnknownProducer)
-      problems.push_back("producer stays " + Quoted(kUnknownProducer));
-    const auto checkText = [&](std::string_view what, const std::string& text) {
+      problems.push_back(Say(CheckText::kProducerStaysUnknown, {Quoted(kUnknownProducer)}));
+    const auto checkText = [&](CheckText what, const std::string& text) {
       const std::string shown = Shown(text);
       if (shown.find_first_not_of(' ') == std::string::npos) {
-        problems.push_back(std::string(what) + " empty");
+        problems.push_back(Say(CheckText::kEmpty, {Say(what)}));
       } else if (shown == kUnknownProducer) {
-        problems.push_back(std::string(what) + " " + Quoted(shown));
+        problems.push_back(Say(CheckText::kPlaceholder, {Say(what), Quoted(shown)}));
       }
     };
-    checkText("performer", e.performer);
-    checkText("title", e.title);
+    checkText(CheckText::kPerformer, e.performer);
+    checkText(CheckText::kTitle, e.title);
     const std::string clock = SecondsToClock(e.lengthMs / 1000);
-    if (FormatField(clock, kReportLengthWidth, "TIME") == "0000:00") {
-      problems.push_back(clock == "0:00:00" ? "length 0:00:00" : "length " + clock + " shows as 0000:00");
-    }
+    if (FormatField(clock, kReportLengthWidth, "TIME") == "0000:00")
+      problems.push_back(clock == "0:00:00" ? Say(CheckText::kLengthZero)
+                                            : Say(CheckText::kLengthShowsZero, {clock}));
     if (problems.empty()) return;
-    std::string detail = SongLabel(e.performer, e.title) + ":";
-    for (size_t p = 0; p < problems.size(); ++p) detail += (p == 0 ? " " : ", ") + problems[p];
-    AddEntryItem(CheckSection::kIncompleteEntries, number, e, detail);
+    std::string list;
+    for (size_t p = 0; p < problems.size(); ++p)
+      list += (p == 0 ? "" : Say(CheckText::kListSeparator)) + problems[p];
+    AddEntryItem(CheckSection::kIncompleteEntries, number, e,
+                 Say(CheckText::kIncomplete, {SongLabel(e.performer, e.title), list}));
   }
 
   void CheckCuts(int32_t number, const Entry& e) {
     const std::string title = Shown(e.title);
     if (title.size() > kReportSongWidth) {
       AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "title " + Quoted(title) + " -> " + Quoted(Cut(title, kReportSongWidth)));
+                   Say(CheckText::kTitleCut, {Quoted(title), Quoted(Cut(title, kReportSongWidth))}));
     }
     const std::string performer = Shown(e.performer);
     if (performer.size() > kReportPerformerWidth) {
       AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "performer " + Quoted(performer) + " -> " + Quoted(Cut(performer, kReportPerformerWidth)) +
-                       " and " + Quoted(Cut(performer, kReportPerformerShortWidth)));
+                   Say(CheckText::kPerformerCutTwice,
+                       {Quoted(performer), Quoted(Cut(performer, kReportPerformerWidth)),
+                        Quoted(Cut(performer, kReportPerformerShortWidth))}));
     } else if (performer.size() > kReportPerformerShortWidth) {
       AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "performer " + Quoted(performer) + " -> " +
-                       Quoted(Cut(performer, kReportPerformerShortWidth)) + " in its second field");
+                   Say(CheckText::kPerformerCutSecond,
+                       {Quoted(performer), Quoted(Cut(performer, kReportPerformerShortWidth))}));
     }
     const std::string producer = Shown(e.producer);
     if (producer.size() > kReportProducerWidth) {
-      AddEntryItem(CheckSection::kCutTexts, number, e,
-                   "producer " + Quoted(producer) + " -> " + Quoted(Cut(producer, kReportProducerWidth)));
+      AddEntryItem(
+          CheckSection::kCutTexts, number, e,
+          Say(CheckText::kProducerCut, {Quoted(producer), Quoted(Cut(producer, kReportProducerWidth))}));
     }
   }
 
@@ -289,15 +271,15 @@ class Checker {
     line.performer = e.performer;
     line.producer = e.producer;
     AddEntryItem(CheckSection::kLongCounters, number, e,
-                 SongLabel(e.performer, e.title) + ": " + CountText(e.counter, "play", "plays") +
-                     ", its line has " + std::to_string(ReportEntryLine(line).size()) +
-                     " characters instead of " + std::to_string(kReportEntryLineLength));
+                 Say(CheckText::kLongCounter,
+                     {SongLabel(e.performer, e.title), Count(e.counter, CheckText::kPlays),
+                      std::to_string(ReportEntryLine(line).size()), std::to_string(kReportEntryLineLength)}));
   }
 
   // Groups of entries that the report shows with the same performer and title, in the order of their
   // first entries.
   void ListSplitSongs() {
-    const std::vector<Entry>& entries = entries_.values();
+    const std::vector<Entry>& entries = entries_;
     std::map<std::pair<std::string, std::string>, std::vector<size_t>> groups;
     for (size_t k = 0; k < entries.size(); ++k) {
       groups[{Shown(entries[k].performer), Shown(entries[k].title)}].push_back(k);
@@ -313,7 +295,7 @@ class Checker {
         const Entry& e = entries[k];
         AddEntryItem(
             CheckSection::kSplitSongs, static_cast<int32_t>(k + 1), e,
-            SongLabel(e.performer, e.title) + ", one of " + std::to_string(members->size()) + " paths");
+            Say(CheckText::kOneOfPaths, {SongLabel(e.performer, e.title), std::to_string(members->size())}));
       }
     }
   }
@@ -321,10 +303,10 @@ class Checker {
   const CheckRequest& request_;
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
-  SidecarCache sidecars_;  // for this check only
   CheckResult result_;
+  bool monthMissing_ = false;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
-  FirstSeen<Entry> entries_;
+  std::vector<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
 };
 
@@ -356,25 +338,10 @@ CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
   return Checker(request, fs, beforeRecord).Run();
 }
 
-std::string_view CheckSectionTitle(CheckSection s) {
-  switch (s) {
-    case CheckSection::kMissingDays:
-      return "Days without a day log, months without a directory, day logs without records";
-    case CheckSection::kWithoutSidecar:
-      return "Plays of files without a sidecar (never reported), most played first";
-    case CheckSection::kIncompleteEntries:
-      return "Report entries with producer \"Unknown\", an empty or placeholder performer or title, or no "
-             "length";
-    case CheckSection::kSplitSongs:
-      return "The same performer and title under more than one path (separate entries)";
-    case CheckSection::kCutTexts:
-      return "Texts the report cuts (title 24, performer 25 and 20, producer 25 characters)";
-    case CheckSection::kLongCounters:
-      return "Counters of 10000 or more (their lines are longer than the layout)";
-    case CheckSection::kProducerFills:
-      return "Producers the write-back would fill in, per sidecar";
-  }
-  return "";
+std::string CheckSectionTitle(CheckSection s, Language language) {
+  return std::string(CheckWords(
+      language,
+      static_cast<CheckText>(static_cast<int>(CheckText::kMissingDaysTitle) + static_cast<int>(s) - 1)));
 }
 
 CheckSeverity CheckSectionSeverity(CheckSection s) {
@@ -392,8 +359,8 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
   return CheckSeverity::kNote;
 }
 
-std::string_view CheckSeverityName(CheckSeverity s) {
-  return s == CheckSeverity::kError ? "error" : "note";
+std::string CheckSeverityName(CheckSeverity s, Language language) {
+  return std::string(CheckWords(language, s == CheckSeverity::kError ? CheckText::kError : CheckText::kNote));
 }
 
 }  // namespace tq8

@@ -13,6 +13,7 @@
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
+#include "playlog/language.h"
 #include "playlog/text.h"
 
 namespace tq8 {
@@ -40,7 +41,7 @@ struct CheckItem {
   int32_t entry = 0;        // report entry number; 0 for a finding about no entry
   std::string path;         // playout path as the day log gives it, or a sidecar's path
   bool nativePath = false;  // a path of this computer under the base (day logs, month directories)
-  std::string detail;       // English words around texts from the playout files, as the report shows them
+  std::string detail;       // the request's words around texts from the playout files, all Windows-1250
   CheckSeverity severity = CheckSeverity::kNote;
 };
 
@@ -61,6 +62,7 @@ struct CheckRequest {
   std::string baseDir;  // ends with its separator
   Date from;
   Date to;
+  Language language = Language::kEnglish;  // of the findings' descriptions
 };
 
 // Memory grows with the distinct audio files and sidecars of the range (and the days without a day
@@ -69,7 +71,8 @@ struct CheckRequest {
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
                      const std::function<void()>& beforeRecord = {});
 
-std::string_view CheckSectionTitle(CheckSection s);
+// UTF-8.
+std::string CheckSectionTitle(CheckSection s, Language language = Language::kEnglish);
 
 // The severity of every finding of a section. Errors: days the report lacks (no day log, no month
 // directory, a day log without records: its day adds nothing, as if it had no day log), reportable
@@ -79,7 +82,7 @@ std::string_view CheckSectionTitle(CheckSection s);
 // whose "Unknown" producer the run replaces is a note, not an incomplete entry).
 CheckSeverity CheckSectionSeverity(CheckSection s);
 
-// "error" or "note"
-std::string_view CheckSeverityName(CheckSeverity s);
+// "error" or "note", "chyba" or "poznámka" (UTF-8).
+std::string CheckSeverityName(CheckSeverity s, Language language = Language::kEnglish);
 
 }  // namespace tq8

@@ -1,6 +1,8 @@
 #include "rights/check_csv.h"
 
 #include "daily/csv.h"
+#include "playlog/text.h"
+#include "rights/check_texts.h"
 
 namespace tq8 {
 
@@ -15,10 +17,12 @@ CheckCounts CountSeverities(const std::vector<CheckItem>& items, bool strict) {
   return counts;
 }
 
-std::string CheckCsv(const CheckResult& result, bool strict, bool summary) {
-  std::string csv = summary ? CsvLine({"section", "errors", "notes"})
-                            : CsvLine({"section", "severity", "day", "record", "path", "detail"});
+std::string CheckCsv(const CheckResult& result, bool strict, bool summary, Language language) {
+  std::string csv =
+      Utf8ToCp1250(CheckWords(language, summary ? CheckText::kCsvSummaryHeader : CheckText::kCsvHeader));
   csv += kCsvLineEnd;
+  const std::string severityName[] = {Utf8ToCp1250(CheckSeverityName(CheckSeverity::kError, language)),
+                                      Utf8ToCp1250(CheckSeverityName(CheckSeverity::kNote, language))};
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const std::string section = std::to_string(s);
     const std::vector<CheckItem>& items = result.Section(static_cast<CheckSection>(s));
@@ -31,7 +35,7 @@ std::string CheckCsv(const CheckResult& result, bool strict, bool summary) {
     for (const CheckItem& item : items) {
       const std::string day = item.day ? IsoDateText(*item.day) : std::string();
       const std::string record = item.record != 0 ? std::to_string(item.record) : std::string();
-      csv += CsvLine({section, std::string(CheckSeverityName(CountedSeverity(item, strict))), day, record,
+      csv += CsvLine({section, severityName[static_cast<int>(CountedSeverity(item, strict))], day, record,
                       item.path, item.detail});
       csv += kCsvLineEnd;
     }

@@ -23,7 +23,9 @@ CheckCounts CountSeverities(const std::vector<CheckItem>& items, bool strict);
 // section in their order: the section's number, "error" or "note", the day as yyyy-mm-dd and the
 // record number (each empty when the finding has none), the path and the detail in the files' own
 // bytes, fields as the day CSV writes them. With summary: a header "section;errors;notes" and one
-// line per section. Every line ends with CR LF.
-std::string CheckCsv(const CheckResult& result, bool strict = false, bool summary = false);
+// line per section. Every line ends with CR LF. In Czech the header and severities are the check
+// window's words; the whole file is Windows-1250.
+std::string CheckCsv(const CheckResult& result, bool strict = false, bool summary = false,
+                     Language language = Language::kEnglish);
 
 }  // namespace tq8

@@ -6,6 +6,7 @@
 
 #include "playlog/text.h"
 #include "rights/check_csv.h"
+#include "rights/check_texts.h"
 
 namespace tq8 {
 namespace {
@@ -27,20 +28,19 @@ constexpr ui::Rect kList{16, 172, 868, 324};
 constexpr ui::Rect kSaveButton{16, 508, 150, 36};
 constexpr ui::Rect kCloseButton{734, 508, 150, 36};
 
-constexpr const char* kClean = "Nebylo nalezeno nic, co by report zkreslilo.";
+// The window speaks Czech.
+constexpr Language kCzech = Language::kCzech;
 
 enum Column { kSeverity, kSection, kDay, kRecord, kFile, kDetail };
 
-std::string SeverityText(CheckSeverity s) {
-  return s == CheckSeverity::kError ? "chyba" : "poznámka";
-}
-
 std::string SummaryText(const CheckResult& result) {
-  const std::string notes =
-      CzechCount(static_cast<int64_t>(result.Notes()), "poznámka", "poznámky", "poznámek");
-  if (result.Errors() == 0) return result.Notes() == 0 ? kClean : std::string(kClean) + " Jen " + notes + ".";
-  return "Nalezeno: " + CzechCount(static_cast<int64_t>(result.Errors()), "chyba", "chyby", "chyb") + ", " +
-         notes + ".";
+  const std::string notes = CheckCounted(kCzech, static_cast<int64_t>(result.Notes()), CheckText::kNotes);
+  const std::string_view clean = CheckWords(kCzech, CheckText::kNothingToFix);
+  if (result.Errors() == 0)
+    return result.Notes() == 0 ? std::string(clean) : CheckSay(kCzech, CheckText::kOnlyNotes, {clean, notes});
+  const std::string errors = CheckCounted(kCzech, static_cast<int64_t>(result.Errors()), CheckText::kErrors);
+  return CheckSay(kCzech, CheckText::kFound,
+                  {errors + std::string(CheckWords(kCzech, CheckText::kListSeparator)) + notes});
 }
 
 // One line a section: its number, whether its findings are errors or notes, its title and count.
@@ -49,8 +49,8 @@ std::string SectionsText(const CheckResult& result) {
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
     if (s > 1) text += "\n";
-    text += std::to_string(s) + ". " + SeverityText(CheckSectionSeverity(section)) + ": " +
-            std::string(CheckSectionTitle(section)) + ": " + std::to_string(result.Section(section).size());
+    text += std::to_string(s) + ". " + CheckSeverityName(CheckSectionSeverity(section), kCzech) + ": " +
+            CheckSectionTitle(section, kCzech) + ": " + std::to_string(result.Section(section).size());
   }
   return text;
 }
@@ -131,7 +131,7 @@ std::wstring TCheckForm::Cell(int row, int column) const {
   const CheckItem& item = *r.item;
   switch (column) {
     case kSeverity:
-      return ui::FromUtf8(SeverityText(item.severity));
+      return ui::FromUtf8(CheckSeverityName(item.severity, kCzech));
     case kSection:
       return std::to_wstring(static_cast<int>(r.section));
     case kDay:
@@ -152,7 +152,7 @@ void TCheckForm::UlozitButClick() {
   SaveDialog.SetFileNameAnsi("kontrola-" + IsoDateText(request_.from) + "-" + IsoDateText(request_.to) +
                              ".csv");
   if (!SaveDialog.Execute(hwnd())) return;
-  station_.fs.Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_));
+  station_.fs.Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_, false, false, kCzech));
 }
 
 void TCheckForm::ZavriButClick() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "playlog/messages.h"
 #include "playlog/text.h"
 #include "rights/check.h"
 #include "rights/report_output.h"
@@ -46,20 +47,19 @@ constexpr ui::Rect kCheckButton{328, 437, 113, 20};
 constexpr COLORREF kCheckColour = RGB(255, 176, 96);  // a lighter shade of the Status orange
 
 constexpr int kDefaultRangeDays = 90;
-constexpr const char* kRunInProgress = "Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne.";
-
-// "do 1 souboru", "do 3 souborů": the genitive after "do".
-std::string RefusedWriteBacksText(size_t count) {
-  return "Producenta se nepodařilo zapsat do " + std::to_string(count) +
-         (count == 1 ? " souboru" : " souborů") + " s informacemi o skladbě.";
-}
+constexpr Language kCzech = Language::kCzech;
 
 // The end of a run, in one box: where the report went and how many songs it lists, then the refused
 // write-backs, if any. fullPath is ANSI.
 std::string RunDoneText(const std::string& fullPath, int32_t entries, size_t refusedWriteBacks) {
-  std::string text = "Report byl uložen do souboru " + ui::ToUtf8(ui::FromAnsi(fullPath)) + ": " +
-                     CzechCount(entries, "skladba", "skladby", "skladeb") + ".";
-  if (refusedWriteBacks > 0) text += "\n" + RefusedWriteBacksText(refusedWriteBacks);
+  std::string text = Say(
+      kCzech, Message::kReportSaved,
+      {ui::ToUtf8(ui::FromAnsi(fullPath)), Counted(kCzech, entries, MessageWords(kCzech, Message::kSongs))});
+  if (refusedWriteBacks > 0) {
+    text += "\n" + Say(kCzech, Message::kRefusedWriteBacks,
+                       {Counted(kCzech, static_cast<int64_t>(refusedWriteBacks),
+                                MessageWords(kCzech, Message::kIntoSidecars))});
+  }
   return text;
 }
 
@@ -205,7 +205,7 @@ void TForm2::RepButClick() {
   } catch (const ReportRunInProgress&) {
     // Another run of this station (another PC, a scheduled job) is under way; this one changed nothing.
     EndRun();
-    application().ShowMessage(kRunInProgress);
+    application().ShowMessage(Say(kCzech, Message::kRunInProgress));
     return;
   } catch (...) {
     // The operator gets a window from which to run again or go back; the error box follows.
@@ -235,7 +235,7 @@ void TForm2::EndRun() {
 // so the waiting bar moves; meanwhile, as during a run, the buttons that start a run or another check
 // or lead back to the main window (from which the program could end) are off.
 void TForm2::KontrolaButClick() {
-  const CheckRequest request{station_.baseDir, datumod.DateValue(), datumdo.DateValue()};
+  const CheckRequest request{station_.baseDir, datumod.DateValue(), datumdo.DateValue(), kCzech};
   if (request.from > request.to) {
     application().ShowMessage(kReversedRangeText);
     return;

@@ -1,6 +1,7 @@
 #include "rights/report_run.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
@@ -9,7 +10,6 @@
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
-#include "playlog/sidecar_cache.h"
 #include "playlog/typy.h"
 #include "rights/report_output.h"
 #include "rights/report_store.h"
@@ -18,30 +18,24 @@ namespace tq8 {
 
 namespace {
 
-// Reads every play of one day log into the store.
-void ReadDay(IniFile& dayLog, SidecarCache& sidecars, ReportStore& store, ReportProgress& progress,
-             std::unordered_set<std::string>& refusedSidecars, ReportResult& result) {
-  // The bar's maximum is the records read, so it fills whatever Items promised.
-  const std::vector<int32_t> records = RecordNumbers(dayLog);
-  const int32_t count = static_cast<int32_t>(records.size());
-  progress.RecordsTotal(count);
-  for (int32_t n = 1; n <= count; ++n) {
-    progress.ProcessMessages();
-    progress.RecordStarted(n);
-    const ReportRecord record = ReadReportRecord(dayLog, records[n - 1], sidecars, WriteBackMode::kWrite);
-    if (record.writeBackRefused) {
-      std::string sidecar = SidecarPath(record.path);
-      if (refusedSidecars.insert(sidecar).second) result.refusedWriteBacks.push_back(std::move(sidecar));
-    } else if (record.producerFilled) {
-      result.filledWriteBacks.push_back(SidecarPath(record.path));  // written once: later reads find it
+// Keeps the write-backs' outcomes of the plays.
+class WriteBacks : public DayLoopVisitor {
+ public:
+  explicit WriteBacks(ReportResult& result) : result_(result) {}
+
+  void Play(const DayLogRead&, int32_t, ReportRecord& play, int32_t) override {
+    if (play.writeBackRefused) {
+      const std::string& sidecar = play.file->sidecarPath;
+      if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(sidecar);
+    } else if (play.producerFilled) {
+      result_.filledWriteBacks.push_back(play.file->sidecarPath);  // written once: later plays find it
     }
-    if (!record.reportable) continue;
-    progress.FileReportable(record.path);
-    const ReportStore::Play play = store.AddPlay(record.path, record.performer, record.title, record.producer,
-                                                 SecondsToClock(record.lengthMs / 1000));
-    if (play.created) progress.EntryCreated(play.entry);
   }
-}
+
+ private:
+  ReportResult& result_;
+  std::unordered_set<std::string> refused_;
+};
 
 // One run per station at a time: the lock beside the store, held until the run returns. A station
 // without a Logs folder has no store to share, and gets no lock file either.
@@ -54,7 +48,7 @@ std::optional<FileLock> LockReportRuns(const FileSystem& fs, const std::string& 
 }
 
 void CheckOutputFile(const FileSystem& fs, const std::string& name) {
-  if (name.empty()) throw FileError(name, "No file name was given");
+  if (name.empty()) throw FileError(name, FileProblem::kNoFileName);
   fs.CheckReplaceable(name);
 }
 
@@ -74,17 +68,12 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   store.ProbeFolder();
 
   ReportResult result;
-  SidecarCache sidecars(fs);  // for this run only
-  std::unordered_set<std::string> refusedSidecars;
-  const int64_t first = request.from.DayNumber();
-  const int n = static_cast<int>(request.to.DayNumber() - first + 1);
-  progress.DaysTotal(n);
-  for (int d = 1; d <= n; ++d) {
-    progress.DayStarted(d, n);
-    const std::string dayLogPath = DayLogPath(request.baseDir, Date::FromDayNumber(first + d - 1));
-    if (!fs.FileExists(dayLogPath)) continue;
-    IniFile dayLog(fs, dayLogPath);
-    ReadDay(dayLog, sidecars, store, progress, refusedSidecars, result);
+  WriteBacks writeBacks(result);
+  for (WalkedEntry& e : WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite,
+                                       progress, writeBacks)) {
+    store.AddEntry(std::move(e.path), std::move(e.performer), std::move(e.title), std::move(e.producer),
+                   SecondsToClock(e.lengthMs / 1000),
+                   static_cast<int32_t>(std::min<int64_t>(e.counter, std::numeric_limits<int32_t>::max())));
   }
 
   store.Save();  // a refusal ends the run here, the report file untouched
@@ -99,7 +88,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
 
   result.entries = entries;
   result.outputFile = outputFileName();
-  if (result.outputFile.empty()) throw FileError(result.outputFile, "No file name was given");
+  if (result.outputFile.empty()) throw FileError(result.outputFile, FileProblem::kNoFileName);
   fs.Replace(result.outputFile, ReportFileBytes(lines));
   result.lines = std::move(lines);
   return result;

@@ -10,25 +10,9 @@
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
+#include "rights/report_walk.h"
 
 namespace tq8 {
-
-// What the run tells its face as it goes (the progress window, or a terminal line). Every call has a
-// do-nothing default.
-class ReportProgress {
- public:
-  virtual ~ReportProgress() = default;
-  virtual void DaysTotal(int /*n*/) {}                         // once, before the day loop
-  virtual void DayStarted(int /*d*/, int /*n*/) {}             // day d of n, also without a day log
-  virtual void RecordsTotal(int32_t /*records*/) {}            // a day log was opened: records to read
-  virtual void RecordStarted(int32_t /*n*/) {}                 // before the n-th of them (from 1)
-  virtual void FileReportable(const std::string& /*path*/) {}  // a record was found reportable
-  virtual void EntryCreated(int32_t /*e*/) {}                  // entry e was created
-  virtual void OutputStarted(int32_t /*entries*/) {}           // start of the output phase
-  virtual void OutputLine(int32_t /*k*/) {}                    // as entry line k is built
-  // Lets pending window messages be processed: before each play record and after each output line.
-  virtual void ProcessMessages() {}
-};
 
 struct ReportRequest {
   std::string baseDir;  // ends with its separator
@@ -66,8 +50,8 @@ class ReportRunInProgress : public std::runtime_error {
 // another run holds the lock. Throws FileError when the report store cannot be deleted, when its
 // folder refuses a new file (found before the day loop, before any write-back), when the store's one
 // write after the day loop is refused, or when the report file cannot be written; an earlier report
-// file of that name is then intact. Each sidecar is read once for the run and looked at again at
-// every play (SidecarCache). from must not be later than to (std::invalid_argument otherwise).
+// file of that name is then intact. Each sidecar is looked at once for the run, at its first play
+// (SidecarCache), and the days go through the day loop the check shares (WalkReportDays). from must not be later than to (std::invalid_argument otherwise).
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName);
 

@@ -12,28 +12,20 @@ ReportStore::ReportStore(const FileSystem& fs, std::string path) : fs_(&fs), pat
 
 void ReportStore::Clear() {
   if (fs_->FileExists(path_) && !fs_->Delete(path_)) {
-    throw FileError(path_, "The report store of an earlier run cannot be deleted");
+    throw FileError(path_, FileProblem::kEarlierReportStore, FileAction::kDelete);
   }
   // The store starts empty: a file another writer may have made since is not read back.
   entries_.clear();
-  entryOfPath_.clear();
 }
 
 void ReportStore::ProbeFolder() const {
   fs_->ProbeNewFile(path_);
 }
 
-ReportStore::Play ReportStore::AddPlay(const std::string& fileName, std::string_view performer,
-                                       std::string_view title, std::string_view producer,
-                                       std::string_view lengthClock) {
-  const auto [found, created] = entryOfPath_.try_emplace(fileName, Items() + 1);
-  if (!created) {
-    ++entries_[static_cast<size_t>(found->second) - 1].counter;
-    return {found->second, false};
-  }
+void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
+                           std::string lengthClock, int32_t counter) {
   entries_.push_back({ProfileStoredValue(fileName), ProfileStoredValue(performer), ProfileStoredValue(title),
-                      ProfileStoredValue(producer), ProfileStoredValue(lengthClock), 1});
-  return {found->second, true};
+                      ProfileStoredValue(producer), ProfileStoredValue(lengthClock), counter});
 }
 
 ReportEntry ReportStore::ReadEntry(int32_t k) const {
@@ -73,7 +65,7 @@ std::string ReportStore::Bytes() const {
 void ReportStore::Save() const {
   if (entries_.empty()) return;
   const std::string bytes = Bytes();
-  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, "The file would be too large");
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
   fs_->Replace(path_, bytes);
 }
 

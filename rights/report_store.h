@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "playlog/file_system.h"
@@ -37,15 +36,10 @@ class ReportStore {
   // the store.
   void ProbeFolder() const;
 
-  struct Play {
-    int32_t entry = 0;
-    bool created = false;  // a new entry; otherwise the counter of an existing one went up
-  };
-  // One reportable play. Paths match exactly (letter case counts); the texts of a new entry are
-  // those of its first play as the store's file holds them once written (ProfileStoredValue), later
-  // plays only count.
-  Play AddPlay(const std::string& fileName, std::string_view performer, std::string_view title,
-               std::string_view producer, std::string_view lengthClock);
+  // An entry as the merge of its plays made it (WalkReportDays), numbered Items() + 1; its texts as
+  // the store's file holds them once written (ProfileStoredValue).
+  void AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
+                std::string lengthClock, int32_t counter);
 
   int32_t Items() const { return static_cast<int32_t>(entries_.size()); }
   // The entry's texts as a read of the store's file gives them back (ProfileReadBack).
@@ -68,7 +62,6 @@ class ReportStore {
   const FileSystem* fs_;
   std::string path_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, int32_t> entryOfPath_;  // to the entry's number
 };
 
 }  // namespace tq8

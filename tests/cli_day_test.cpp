@@ -53,13 +53,14 @@ class CliDay : public ::testing::Test {
            musicPrefix + "Music\\two.mp3\r\n";
   }
   // The station's playout path prefix in this build (files under BaseDir).
-  std::string Prefix() const { return station_.base(); }
+  std::string Prefix() const { return station_.SongsPrefix(); }
 
   static ToolRun Run(const std::string& args) { return tq8::test::RunTq8report(args); }
 
   // --base and fixed regional pictures, so the output does not depend on the machine's locale.
   std::string Day(const std::string& more) const {
-    return "day --base " + Quoted(base_) + " --short-date yyyy-MM-dd --long-time HH:mm:ss " + more;
+    return "day --base " + Quoted(base_) + station_.DriveOption() + " --short-date yyyy-MM-dd --long-time HH:mm:ss " +
+           more;
   }
 
   const tq8::test::TempStation station_{"cli-day"};
@@ -130,6 +131,10 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
   };
 #ifndef _WIN32
   cases.push_back({"--date 2026-12-24 --drive M", "--drive"});
+  cases.push_back({"--date 2026-12-24 --drive '\\\\srv=/tmp'", "\\\\srv"});
+  cases.push_back({"--date 2026-12-24 --drive M=/tmp --drive m=/", "m is mapped twice"});
+  cases.push_back({"--date 2026-12-24 --drive '\\\\Srv\\A=/tmp' --drive //srv/a=/", "//srv/a is mapped twice"});
+  cases.push_back({"--date 2026-12-24 --drive M=/no/such/folder", "/no/such/folder mapped to M"});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -167,6 +172,21 @@ TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnADriveLetter) {
   const ToolRun r = Run(Day("--date 2026-12-24 --drive M=" + Quoted(base_)));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedCsv("m:\\"));
+}
+
+// A UNC root is mapped as a drive is, server and share in any case; the names below it as Windows
+// finds them.
+TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnAUncRoot) {
+  WriteDay("\\\\Studio\\Share\\.\\");
+  const ToolRun r = Run(Day("--date 2026-12-24 --drive '\\\\studio\\SHARE=" + base_ + "'"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, ExpectedCsv("\\\\Studio\\Share\\.\\"));
+
+  const ToolRun unmapped = Run(Day("--date 2026-12-24 --drive '\\\\studio\\other=" + base_ + "'"));
+  EXPECT_EQ(unmapped.exitCode, 2);
+  EXPECT_TRUE(unmapped.err.starts_with("tq8report: plays on \\\\Studio\\Share need --drive "
+                                       "'\\\\Studio\\Share=DIR'"))
+      << unmapped.err;
 }
 #endif
 

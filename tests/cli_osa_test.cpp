@@ -55,11 +55,13 @@ class CliOsa : public ::testing::Test {
     return tq8::test::RunTq8report(args, station_.root() / "work");
   }
 
-  std::string Osa(const std::string& more) const { return "osa --base " + Quoted(base_) + " " + more; }
+  std::string Osa(const std::string& more) const {
+    return "osa --base " + Quoted(base_) + station_.DriveOption() + " " + more;
+  }
 
   const tq8::test::TempStation station_{"cli-osa"};
   const std::string base_ = station_.root().string();
-  std::string prefix_ = station_.base();  // of the audio paths in the day logs
+  std::string prefix_ = station_.SongsPrefix();  // of the audio paths in the day logs
 };
 
 TEST_F(CliOsa, RebuildsTheStoreFillsProducersAndWritesTheReport) {

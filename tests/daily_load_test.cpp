@@ -26,8 +26,7 @@ const char kDayLog[] = "Logs/2026/12/24.sng";
 const std::string kHeader = "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:\r\n";
 
 DayLoad Load(const TempStation& station, const RegionalSettings& rs = {}) {
-  FileSystem fileSystem;
-  return LoadDay(station.base(), kDay, rs, fileSystem, kNow);
+  return LoadDay(station.base(), kDay, rs, station.fs(), kNow);
 }
 
 std::vector<std::string> Texts(const DayRow& r) {
@@ -108,7 +107,7 @@ TEST(DayLoadRows, ValuesComeFromTheirSourcesWithTheReadersDefaults) {
     SCOPED_TRACE(c.name);
     TempStation station;
     std::vector<std::string> log = {"[Global]", "Items=1", "[Data]"};
-    for (const std::string& line : c.dataLines) log.push_back(Expand(line, station.base()));
+    for (const std::string& line : c.dataLines) log.push_back(Expand(line, station.SongsPrefix()));
     station.dir().Write(kDayLog, IniText(log));
     if (c.sidecar) station.dir().Write("Music/song.ini", IniText(c.sidecarLines));
     if (c.cardList)
@@ -117,7 +116,7 @@ TEST(DayLoadRows, ValuesComeFromTheirSourcesWithTheReadersDefaults) {
     const DayLoad load = Load(station);
     ASSERT_EQ(load.rows.size(), 1u);
     std::vector<std::string> expected;
-    for (const std::string& text : c.expected) expected.push_back(Expand(text, station.base()));
+    for (const std::string& text : c.expected) expected.push_back(Expand(text, station.SongsPrefix()));
     EXPECT_EQ(Texts(load.rows[0]), expected);
   }
 }
@@ -222,7 +221,7 @@ void WriteMixedDay(const TempStation& station) {
 TEST(DayLoadCsv, GoldenBytes) {
   TempStation station;
   WriteMixedDay(station);
-  const std::string b = station.base();
+  const std::string b = station.SongsPrefix();
   const DayLoad load = Load(station);
   EXPECT_EQ(load.csv, kHeader + "24.12.2026;6:00:01;The Band;First;Debut;0:04:00;Ranní;" + b +
                           "Music\\Deck\\one.mp3\r\n" +

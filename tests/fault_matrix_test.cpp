@@ -348,7 +348,7 @@ TEST_P(ReadOnlySidecar, TheWriteBackIsRefusedTheRunGoesOnAndCountsIt) {
       locked.emplace(station.Native(station.base() + "Locked"));
       if (!locked->why().empty()) GTEST_SKIP() << locked->why();
     }
-    const std::string a = station.base() + "Locked\\A.mp3";
+    const std::string a = station.SongsPrefix() + "Locked\\A.mp3";
     const std::string b = station.Song("B");
     station.Sidecar(a, {"Report=1", "Producer=Unknown", "Origin=Arcona Records"});
     station.Sidecar(b, {"Report=1", "Origin=Studio Jih"});

@@ -85,8 +85,81 @@ TEST(FileSystem, PosixPathsAndDriveMapping) {
       {"/tmp/a\\b.ini", "/tmp/a/b.ini"},
       {"1:\\x", "1:/x"},
       {"", ""},
+      // Windows' name rules after the root; the root is never left.
+      {"D:\\..\\..\\etc\\passwd", "/media/music/etc/passwd"},
+      {"D:\\Hudba.\\.\\x.ini..", "/media/music/Hudba/x.ini"},
+      {"D:\\P\xED\x73\x65\xF2.ini", "/media/music/Píseň.ini"},
+      {"D:\\Hudba\\aux.ini", std::nullopt},
+      {"\\\\Host\\Share\\..\\..\\x.ini", "/mnt/share/x.ini"},
+      {"//HOST/share/x.ini", "/mnt/share/x.ini"},
+      {"\\\\other\\share\\x.ini", std::nullopt},
+      {"\\\\host", std::nullopt},
   };
+  ASSERT_TRUE(fs.MapRoot("\\\\host\\SHARE", "/mnt/share"));
+  EXPECT_FALSE(fs.MapRoot("//HOST/share", "/elsewhere"));  // the same root twice
+  EXPECT_FALSE(fs.MapRoot("\\\\host", "/elsewhere"));
   for (const auto& c : cases) EXPECT_EQ(fs.NativePath(c.path), c.native) << c.path;
+
+  // What a day log may name: a file on a mapped root, or the relative ".ini" of a short name.
+  EXPECT_TRUE(fs.NamesPlayoutFile("D:\\x.ini"));
+  EXPECT_TRUE(fs.NamesPlayoutFile(".ini"));
+  for (const char* none : {"\\srv\\x.ini", "x\\y.ini", "/etc/x.ini", "E:\\x.ini", "D:\\nul.ini",
+                           "\\\\other\\share\\x.ini"}) {
+    EXPECT_FALSE(fs.NamesPlayoutFile(none)) << none;
+  }
+  EXPECT_EQ(fs.UnmappedRoot("e:\\x.mp3"), "E:");
+  EXPECT_EQ(fs.UnmappedRoot("\\\\Other\\Share\\x.mp3"), "\\\\Other\\Share");
+  EXPECT_EQ(fs.UnmappedRoot("//host/share/x.mp3"), "");
+  EXPECT_EQ(fs.UnmappedRoot("x\\y.mp3"), "");
+}
+
+// Names the exact spelling misses are found without regard to letter case, Czech letters too, one
+// listing per folder and run; of several that differ only in case the exact one, else the first.
+TEST(FileSystem, NamesAreFoundAsWindowsFindsThem) {
+  TempDir dir;
+  dir.Write("Hudba/Píseň.ini", "p");
+  dir.Write("Hudba/Česká/Žluťoučký.ini", "z");
+  dir.Write("Dup/a.ini", "small");
+  dir.Write("Dup/A.ini", "capital");
+  dir.Write("Dup/Ab.INI", "capitals");
+  dir.Write("Dup/ab.Ini", "mixed");
+  FileSystem mapped;
+  mapped.MapDrive('M', dir.path().string());
+  const FileSystem fs = mapped.ForOneRun();
+  const struct {
+    const char* path;
+    const char* bytes;  // nullptr: no file
+  } cases[] = {
+      {"M:\\Hudba\\P\xED\x73\x65\xF2.ini", "p"},
+      {"M:\\HUDBA\\P\xCD\x53\x45\xD2.INI", "p"},
+      {"m:/hudba./\xE8\x65sk\xE1\\\x8E\x4C\x55\x9D\x4F\x55\xC8\x4B\xDD.ini", "z"},
+      {"M:\\x\\..\\..\\Hudba\\Píseň.ini", nullptr},  // UTF-8 in a day log is not Windows-1250
+      {"M:\\Dup\\a.ini", "small"},
+      {"M:\\Dup\\A.ini", "capital"},
+      {"M:\\Dup\\A.INI", "capital"},  // "A.ini" before "a.ini" in byte order
+      {"M:\\Dup\\AB.ini", "capitals"},
+      {"M:\\Dup\\missing.ini", nullptr},
+      {"M:\\Dup\\CON.ini", nullptr},
+  };
+  for (const auto& c : cases) {
+    const FileSystem::ReadResult read = fs.Read(c.path);
+    EXPECT_EQ(read.status == FileSystem::ReadStatus::kOk, c.bytes != nullptr) << c.path;
+    if (c.bytes) {
+      EXPECT_EQ(read.bytes, c.bytes) << c.path;
+    }
+    EXPECT_EQ(fs.FileExists(c.path), c.bytes != nullptr) << c.path;
+    const std::optional<FileSystem::Located> located = fs.Locate(c.path);
+    EXPECT_EQ(located && located->stamp.kind == FileSystem::FileKind::kRegular, c.bytes != nullptr) << c.path;
+  }
+  EXPECT_TRUE(fs.DirectoryExists("M:\\HUDBA\\\xC8\x45SK\xC1"));
+  EXPECT_EQ(fs.listings()->size(), 4u);  // the root, Hudba, Česká, Dup: each listed once
+  EXPECT_EQ(mapped.listings(), nullptr);
+
+  // A write reaches the file found; a new run sees a folder as it is then.
+  fs.Replace("M:\\hudba\\p\xED\x73\x65\xF2.ini", "new");
+  EXPECT_EQ(dir.Read("Hudba/Píseň.ini"), "new");
+  stdfs::rename(dir.path() / "Hudba" / "Píseň.ini", dir.path() / "Hudba" / "PÍSEŇ.ini");
+  EXPECT_EQ(mapped.ForOneRun().Read("M:\\Hudba\\p\xED\x73\x65\xF2.ini").bytes, "new");
 }
 
 TEST(FileSystem, MappedDriveReachesNativeFiles) {

@@ -36,53 +36,66 @@ TEST(PlayoutPaths, RecordKeysAreTheIndexedKeys) {
   EXPECT_EQ(RecordKeys(7)("Song_"), "Song_7");
 }
 
-// One cache, one sidecar, changed between looks the way a station's files change.
-TEST(SidecarCacheTest, EachLookSeesTheFileAsItIsThen) {
+// One cache, one sidecar, changed between loads the way a station's files change: each load sees the
+// file as it was at its first look in that load, whatever changes later in the load.
+TEST(SidecarCacheTest, EachLoadSeesTheFileAsItWasAtItsFirstLook) {
   TempDir dir;
   FileSystem fs;
-  const std::string path = dir.File("Song.ini");
-  const stdfs::path native(path);
+  const std::string path = dir.Playout(fs, "Song.ini");
+  const stdfs::path native(dir.File("Song.ini"));
   SidecarCache cache(fs);
   auto artist = [&]() -> std::string {
     const SidecarValues* sidecar = cache.Open(path);
     return sidecar ? std::string(sidecar->Get(SidecarValues::kArtist).value_or("<default>")) : "<none>";
   };
+  auto nextLoad = [&]() -> std::string {
+    cache.NextLoad();
+    return artist();
+  };
 
   EXPECT_EQ(artist(), "<none>");
   dir.Write("Song.ini", "[Settings]\r\nArtist=First\r\n");
-  EXPECT_EQ(artist(), "First");
-  EXPECT_EQ(artist(), "First");
+  EXPECT_EQ(artist(), "<none>");  // the same load: as first found
+  EXPECT_EQ(nextLoad(), "First");
+  EXPECT_EQ(nextLoad(), "First");
   EXPECT_EQ(cache.size(), 1u);
 
   dir.Write("Song.ini", "[Settings]\r\nArtist=Longer one\r\n");  // in place, another size
-  EXPECT_EQ(artist(), "Longer one");
+  EXPECT_EQ(artist(), "First");
+  EXPECT_EQ(nextLoad(), "Longer one");
 
   const auto written = stdfs::last_write_time(native);
   dir.Write("Song.ini", "[Settings]\r\nArtist=Same sized\r\n");  // in place, the same size
   stdfs::last_write_time(native, written + std::chrono::seconds(1));
-  EXPECT_EQ(artist(), "Same sized");
+  EXPECT_EQ(nextLoad(), "Same sized");
 
   const std::string moved = dir.Write("Other.ini", "[Settings]\r\nArtist=Moved here\r\n");
   stdfs::rename(moved, native);  // another file of the same size under the name
-  EXPECT_EQ(artist(), "Moved here");
+  EXPECT_EQ(nextLoad(), "Moved here");
 
   stdfs::remove(native);
-  EXPECT_EQ(artist(), "<none>");
+  EXPECT_EQ(artist(), "Moved here");
+  EXPECT_EQ(nextLoad(), "<none>");
   EXPECT_EQ(cache.size(), 0u);
   stdfs::create_directories(native);
-  EXPECT_EQ(artist(), "<none>");
+  EXPECT_EQ(nextLoad(), "<none>");
   stdfs::remove(native);
 
-  // A write through the cached copy is what the next look sees, without reading the file back.
+  // A write through the cached copy is what the later looks see, without reading the file back; an
+  // assumed write changes the kept copy only.
   dir.Write("Song.ini", "[Settings]\r\nArtist=Before\r\n");
-  ASSERT_NE(cache.Open(path), nullptr);
+  EXPECT_EQ(nextLoad(), "Before");
   cache.Write(path, "Artist", "Written");
   EXPECT_EQ(artist(), "Written");
+  EXPECT_EQ(nextLoad(), "Written");
+  EXPECT_EQ(dir.Read("Song.ini"), "[Settings]\r\nArtist=Written\r\n");
+  cache.Assume(path, SidecarValues::kArtist, " 'Assumed' ");
+  EXPECT_EQ(artist(), "Assumed");
   EXPECT_EQ(dir.Read("Song.ini"), "[Settings]\r\nArtist=Written\r\n");
 }
 
 #ifndef _WIN32
-// Keyed by native path: two playout spellings of one file share its entry.
+// Keyed by native path: playout spellings of one file share its entry, another letter case too.
 TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
   TempDir dir;
   FileSystem fs;
@@ -91,8 +104,9 @@ TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
   SidecarCache cache(fs);
   ASSERT_NE(cache.Open("M:\\Song.ini"), nullptr);
   ASSERT_NE(cache.Open("m:\\Song.ini"), nullptr);
+  ASSERT_NE(cache.Open("M:\\SONG.INI"), nullptr);
+  ASSERT_NE(cache.Open("M:\\.\\x\\..\\Song.ini."), nullptr);
   EXPECT_EQ(cache.size(), 1u);
-  EXPECT_EQ(cache.Open("M:\\song.ini"), nullptr);  // another name on a file system that tells case
 }
 #endif
 
@@ -169,7 +183,7 @@ class DayListReader : public ::testing::Test {
                    "FileName_6=" +
                    Music("X.mp3") + "\r\nPlayedTime_6=garbage\r\n");
   }
-  std::string Music(const std::string& name) const { return dir_.File("music/" + name); }
+  std::string Music(const std::string& name) { return dir_.Playout(fs_, "music/" + name); }
 
   // A cache of its own for every read, as each day load has.
   SidecarCache& Sidecars() { return sidecars_.emplace(fs_); }
@@ -252,7 +266,7 @@ class ReportReader : public ::testing::Test {
   // A day log whose record 1 names music/Song.mp3, and that song's sidecar when given.
   IniFile DayLog(const std::string& dataKeys, const std::optional<std::string>& sidecar) {
     stdfs::create_directories(dir_.path() / "music");
-    const std::string song = dir_.File("music/Song.mp3");
+    const std::string song = dir_.Playout(fs_, "music/Song.mp3");
     std::error_code ec;
     stdfs::remove(dir_.File("music/Song.ini"), ec);
     if (sidecar) dir_.Write("music/Song.ini", *sidecar);
@@ -271,14 +285,14 @@ class ReportReader : public ::testing::Test {
 TEST_F(ReportReader, WithoutSidecar) {
   IniFile dayLog = DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\n", std::nullopt);
   const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
-  EXPECT_EQ(r.path, dir_.File("music/Song.mp3"));
+  EXPECT_EQ(r.path, dir_.Playout(fs_, "music/Song.mp3"));
   EXPECT_FALSE(r.hasSidecar);
   EXPECT_FALSE(r.reportable);
   EXPECT_EQ(r.performer, "Log Artist");
   EXPECT_EQ(r.title, "Log Song");
   EXPECT_EQ(r.producer, "Unknown");
   EXPECT_FALSE(r.producerFilled);
-  EXPECT_FALSE(fs_.FileExists(dir_.File("music/Song.ini")));
+  EXPECT_FALSE(fs_.FileExists(dir_.Playout(fs_, "music/Song.ini")));
 }
 
 TEST_F(ReportReader, ReportFlagAndFallbacks) {
@@ -375,7 +389,7 @@ TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);
   EXPECT_TRUE(r.writeBackRefused);
-  EXPECT_NE(r.writeBackError.find(dir_.File("music/Song.ini")), std::string::npos) << r.writeBackError;
+  EXPECT_NE(r.writeBackError.find(dir_.Playout(fs_, "music/Song.ini")), std::string::npos) << r.writeBackError;
   EXPECT_EQ(Sidecar(), sidecar);
 }
 

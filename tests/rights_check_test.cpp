@@ -319,7 +319,7 @@ std::string WithoutCr(std::string text) {
 class CliCheck : public CheckStation {
  protected:
   ToolRun Check(const std::string& args) const {
-    return test::RunTq8report("check --base " + Quoted(root_.string()) + " " + args);
+    return test::RunTq8report("check --base " + Quoted(root_.string()) + station_.DriveOption() + " " + args);
   }
 
   // One day of plays, the next without a day log.
@@ -391,6 +391,40 @@ TEST_F(CliCheck, CsvHoldsEveryFindingInTheFilesBytes) {
       Audio("a.mp3") +
       ";\"entry 1 \"\"K\xf9\xf2\"\" / \"\"Say \"\"Hi\"\"; bye\"\": producer stays \"\"Unknown\"\"\"\r\n";
   EXPECT_EQ(r.out, expected);
+}
+
+// --lang cs: the check window's words, in the text for the terminal and in the CSV it saves.
+TEST_F(CliCheck, CzechGivesTheCheckWindowsWords) {
+  WriteSmallStation();
+  const ToolRun text = Check("--from 2024-03-01 --to 2024-03-02 --lang cs");
+  EXPECT_EQ(text.exitCode, 1) << text.err;
+  std::string heading = "Kontrola 2024-03-01 až 2024-03-02 v " + base_ +
+                        ": 2 dny, 1 denní záznam, 1 přehrání, 1 položka reportu\n";
+  std::string finding = "   chyba  2024-03-01  #1  " + Audio("a.mp3") +
+                        "\n      položka 1: „Kůň“ / „Say \"Hi\"; bye“: producent zůstane „Unknown“. Doplňte "
+                        "informační soubor.\n";
+  std::string end = "\n2 chyby.\n";
+#ifdef _WIN32
+  // Not a console: the ANSI code page.
+  heading = Utf8ToCp1250(heading);
+  finding = Utf8ToCp1250(finding);
+  end = Utf8ToCp1250(end);
+#endif
+  const std::string out = WithoutCr(text.out);
+  EXPECT_TRUE(out.starts_with(heading)) << out;
+  EXPECT_NE(out.find(finding), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(end)) << out;
+
+  const ToolRun csv = Check("--from 2024-03-01 --to 2024-03-02 --lang cs --format csv");
+  EXPECT_EQ(csv.exitCode, 1) << csv.err;
+  EXPECT_EQ(csv.out,
+            Utf8ToCp1250("oddíl;závažnost;den;záznam;soubor;popis\r\n1;chyba;2024-03-02;;") +
+                Native(DayLog({2024, 3, 2})) +
+                Utf8ToCp1250(";Den bez denního záznamu: v reportu bude chybět.\r\n3;chyba;2024-03-01;1;") +
+                Audio("a.mp3") + Utf8ToCp1250(";\"položka 1: „") + "K\xf9\xf2" +
+                Utf8ToCp1250("“ / „Say \"\"Hi\"\"; bye“: producent zůstane „Unknown“. Doplňte informační "
+                             "soubor.\"\r\n"));
+  EXPECT_EQ(Check("--from 2024-03-01 --to 2024-03-02 --lang de").exitCode, 2) << "en or cs";
 }
 
 TEST_F(CliCheck, ExitCodeZeroWhenThereIsNothingToFix) {

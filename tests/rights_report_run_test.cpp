@@ -107,9 +107,9 @@ TEST(ReportRunMerge, SidecarTextsWinOverTheDayLogAndUnreportedPlaysAreLeftOut) {
 
 TEST(ReportRunMerge, PathsThatDifferInLetterCaseAreTwoEntries) {
   Station station;
-  const std::string lower = station.base() + "Music\\song.mp3";
-  const std::string upper = station.base() + "Music\\SONG.mp3";
-  // One sidecar serves both where the file system ignores letter case.
+  const std::string lower = station.Music("song.mp3");
+  const std::string upper = station.Music("SONG.mp3");
+  // One sidecar serves both, as names are found without regard to letter case.
   station.Sidecar(lower, {"Report=1"});
   if (!station.fs().FileExists(SidecarPath(upper))) station.Sidecar(upper, {"Report=1"});
   station.DayLog(kDay1, {{lower, "p", "t"}, {upper, "p", "t"}, {lower, "p", "t"}});
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportRunWriteBackRefused, TheRunGoesOnAndNamesTheSidecarOnce) {
   Station station;
-  const std::string a = station.base() + "Locked\\A.mp3";
+  const std::string a = station.SongsPrefix() + "Locked\\A.mp3";
   const std::string b = station.Song("B");
   station.Sidecar(a, {"Report=1", "Origin=Arcona Records"});
   station.Sidecar(b, {"Report=1", "Origin=Studio Jih"});
@@ -543,7 +543,9 @@ class BeforeSecondPlay : public ReportProgress {
   int seen_ = 0;
 };
 
-TEST(ReportRunSidecars, AChangeBetweenTwoPlaysIsSeenAtTheSecond) {
+// A run reports the station as it first found each sidecar: a change made between two of its plays
+// is not half seen (one play counted, one not), and the next run sees it, even at the same size.
+TEST(ReportRunSidecars, AChangeDuringARunIsSeenByTheNextRunOnly) {
   const struct {
     const char* name;
     std::vector<std::string> before, after;  // Settings lines
@@ -571,9 +573,11 @@ TEST(ReportRunSidecars, AChangeBetweenTwoPlaysIsSeenAtTheSecond) {
     ASSERT_EQ(test::SidecarText(c.before).size() == test::SidecarText(c.after).size(), c.sameSize);
 
     RunRange(station, kDay1, kDay1, progress);
+    EXPECT_EQ(StoredEntries(station), std::vector<StoredEntry>{});
 
+    RunRange(station, kDay1, kDay1);
     const std::vector<StoredEntry> expected = {
-        {a, c.sameSize ? "Same" : "Changed", "ta", "Unknown", "0:00:00", 1}};
+        {a, c.sameSize ? "Same" : "Changed", "ta", "Unknown", "0:00:00", 2}};
     EXPECT_EQ(StoredEntries(station), expected);
   }
 }

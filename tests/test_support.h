@@ -169,6 +169,19 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   // The native name of a file or folder in it; relative may hold "/".
   std::string File(std::string_view relative) const { return (path_ / relative).string(); }
+  // The name a day log gives a file in it: on POSIX on the drive M:, which fs is mapped to this
+  // folder for; on Windows its native name.
+  std::string Playout(FileSystem& fs, std::string_view relative) const {
+#ifndef _WIN32
+    fs.MapDrive('M', path_.string());
+    std::string path = "M:\\" + std::string(relative);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+#else
+    static_cast<void>(fs);
+    return File(relative);
+#endif
+  }
 
   // Returns the file's native name.
   std::string Write(std::string_view relative, std::string_view bytes) const {
@@ -229,7 +242,8 @@ inline std::string DayLogText(const std::vector<Play>& plays) {
 
 // A playout installation in a temporary folder, with its Logs and Music folders. BaseDir is that
 // folder followed by its separator; the station's files are named by playout paths (BaseDir and
-// backslash-separated names), and relative native names go through dir().
+// backslash-separated names), and relative native names go through dir(). Day logs name songs on
+// the drive S:, which on POSIX is mapped to the folder (on Windows they lie under BaseDir).
 class TempStation {
  public:
   explicit TempStation(std::string_view label = "station")
@@ -237,6 +251,9 @@ class TempStation {
         base_(dir_.path().string() + static_cast<char>(std::filesystem::path::preferred_separator)) {
     std::filesystem::create_directories(dir_.path() / "Logs");
     std::filesystem::create_directories(dir_.path() / "Music");
+#ifndef _WIN32
+    fs_.MapDrive('S', dir_.path().string());
+#endif
   }
 
   const TempDir& dir() const { return dir_; }
@@ -244,7 +261,16 @@ class TempStation {
   const std::string& base() const { return base_; }
   const FileSystem& fs() const { return fs_; }
 
-  std::string Music(std::string_view name) const { return base_ + "Music\\" + std::string(name); }
+  std::string Music(std::string_view name) const { return SongsPrefix() + "Music\\" + std::string(name); }
+#ifndef _WIN32
+  // What the playout paths of the station's songs begin with.
+  static std::string SongsPrefix() { return "S:\\"; }
+  // The tq8report option that maps their drive, with a blank in front.
+  std::string DriveOption() const { return " --drive \"S=" + dir_.path().string() + "\""; }
+#else
+  std::string SongsPrefix() const { return base_; }
+  std::string DriveOption() const { return ""; }
+#endif
   std::string Song(std::string_view name) const { return Music(name) + ".mp3"; }
   std::string Store() const { return ReportStorePath(base_); }
   std::string Output() const { return base_ + "selector.prn"; }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "playlog/file_error.h"
+#include "playlog/messages.h"
 #include "toolkit/error.h"
 #include "toolkit/form.h"
 #include "toolkit/text.h"
@@ -90,7 +92,7 @@ void Application::Dispatch(const std::function<void()>& handler) noexcept {
   } catch (const std::exception& error) {
     ShowError(error);
   } catch (...) {
-    ShowError(std::runtime_error(kUnexpectedError));
+    ShowError(UnexpectedError());
   }
 }
 
@@ -107,8 +109,22 @@ void Application::ShowMessage(std::string_view utf8Text) {
   messageBox_(ActiveOwner(), FromUtf8(utf8Text), title_, MB_OK);
 }
 
+WordedError Application::UnexpectedError() {
+  return WordedError(Say(Language::kCzech, Message::kUnexpectedError));
+}
+
 std::wstring Application::ErrorBoxText(const std::exception& error) {
-  std::wstring text = FromAnsi(error.what());
+  std::wstring text;
+  if (const auto* fileError = dynamic_cast<const FileError*>(&error)) {
+    const FileReason& reason = fileError->reason();
+    const std::string systemWords =
+        reason.problem == FileProblem::kSystem ? SystemReasonText(reason.systemCode) : std::string();
+    text = FromUtf8(fileError->Worded(Language::kCzech, ToUtf8(FromAnsi(fileError->path())), systemWords));
+  } else if (dynamic_cast<const WordedError*>(&error)) {
+    text = FromUtf8(error.what());
+  } else {
+    text = FromAnsi(error.what());
+  }
   if (text.empty() || text.back() != L'.') text += L'.';
   return text;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/error.h"
+
 namespace tq8::ui {
 
 class Form;
@@ -43,13 +45,14 @@ class Application {
 
   // Runs a handler; an escaping error is shown in the error box and the program goes on.
   void Dispatch(const std::function<void()>& handler) noexcept;
-  // The error box's text for an error that is no std::exception.
-  static constexpr const char* kUnexpectedError = "Unexpected error";
+  // What the error box says of an error that is no std::exception.
+  static WordedError UnexpectedError();
 
   // A plain message box, one OK button, the title as caption.
   void ShowMessage(std::string_view utf8Text);
-  // The error box: stop icon, the title as caption, the error's text (ANSI code page) with a full
-  // stop appended unless it already ends with one.
+  // The error box: stop icon, the title as caption, the error's text with a full stop appended unless
+  // it already ends with one: a file error in Czech (the system's reason in the system's language), any
+  // other error's text as the ANSI code page gives it.
   void ShowError(const std::exception& error);
   static std::wstring ErrorBoxText(const std::exception& error);
 

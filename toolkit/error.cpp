@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "toolkit/text.h"
+
 namespace tq8::ui {
 namespace {
 
@@ -27,6 +29,19 @@ std::string SystemErrorText(unsigned long code) {
          (text.back() == '\r' || text.back() == '\n' || text.back() == '.' || text.back() == ' '))
     text.pop_back();
   return text.empty() ? "unknown error" : text;
+}
+
+std::string SystemReasonText(unsigned long code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() &&
+         (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' || text.back() == L' '))
+    text.pop_back();
+  return text.empty() ? SystemErrorText(code) : ToUtf8(text);
 }
 
 Win32Error::Win32Error(const std::string& what, unsigned long code, const char* file, int line)

@@ -16,11 +16,19 @@ class Win32Error : public std::runtime_error {
   unsigned long code_;
 };
 
+// An error the program words itself for the error box: its text is UTF-8 (Czech).
+class WordedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // "CreateWindowExW failed (error 1407: Cannot find window class) at toolkit/window.cpp:42"
 [[noreturn]] void ThrowLastError(const char* what, const char* file, int line);
 
-// The system's text for an error code, without trailing line breaks or full stop.
+// The system's text for an error code, without trailing line breaks or full stop: in English, and
+// (UTF-8) in the system's own language.
 std::string SystemErrorText(unsigned long code);
+std::string SystemReasonText(unsigned long code);
 
 }  // namespace tq8::ui
 

@@ -129,7 +129,7 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   } catch (const std::exception& error) {
     self->OnUncaught(error);
   } catch (...) {
-    self->OnUncaught(std::runtime_error(Application::kUnexpectedError));
+    self->OnUncaught(Application::UnexpectedError());
   }
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -1,7 +1,8 @@
 # Debian packages the project needs; sourced by the run and test commands.
 TQ8_PACKAGES=(cmake ninja-build g++ clang libgtest-dev googletest libbenchmark-dev libcli11-dev
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps imagemagick
-  fonts-liberation fonts-wine)
+  fonts-liberation fonts-wine
+  zlib1g-dev nsis dpkg-dev lintian man-db bsdextrautils)
 
 tq8_install_deps() {
   local missing=()

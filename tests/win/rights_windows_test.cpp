@@ -25,9 +25,11 @@
 #include "playlog/file_system.h"
 #include "playlog/playout.h"
 #include "rights/check_csv.h"
+#include "rights/check_texts.h"
 #include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
+#include "tests/test_support.h"
 #include "tests/win/win_test_support.h"
 
 namespace tq8 {
@@ -774,6 +776,8 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
   struct Case {
     const char* name;
     std::function<std::string()> prepare;  // returns the file the error must name
+    const wchar_t* before;                 // the box, in Czech, around the file's name
+    const wchar_t* after;
   };
   const Case cases[] = {
       {"output file in a missing folder",
@@ -781,18 +785,23 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
          const std::string out = station.base() + "missing\\report.prn";
          form2().VystupniSoubor.SetText(out);
          return out;
-       }},
+       },
+       L"Soubor „", L"“ nelze uložit: složka neexistuje."},
       {"report store path is a directory",
        [this] {
          Station::MakeDirectory(station.store());
          return station.store();
-       }},
+       },
+       L"Soubor „", L"“ nelze uložit: přístup byl odepřen."},
       {"earlier report store cannot be deleted",
        [this] {
          station.Write(station.store(), "[Global]\r\nItems=0\r\n");
          SetFileAttributesA(station.store().c_str(), FILE_ATTRIBUTE_READONLY);
          return station.store();
-       }},
+       },
+       L"Pracovní soubor minulého reportu „",
+       L"“ nelze smazat. Nový report začne, až půjde smazat: zkontrolujte, zda není jen pro čtení nebo "
+       L"otevřený jiným programem."},
   };
   ThreeDays();
   for (const Case& c : cases) {
@@ -805,8 +814,7 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
     Press(form2().RepBut);
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(ui::FromAnsi(named)), std::wstring::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[0].text.back(), L'.');
+    EXPECT_EQ(boxes[0].text, c.before + ui::FromAnsi(named) + c.after);
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the error box";
     EXPECT_EQ(Windows(), kIdle);
@@ -975,7 +983,7 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
                               L"poznámka 7 10.3.2024 6",  // a producer the run fills in
                           }));
   EXPECT_EQ(f.nalezy.CellText(1, 4), ui::FromAnsi(inc));
-  EXPECT_EQ(f.nalezy.CellText(1, 5), L"entry 1 \"A\" / \"Inc\": length 0:00:00");
+  EXPECT_EQ(f.nalezy.CellText(1, 5), L"položka 1: „A“ / „Inc“: délka 0:00:00. Doplňte informační soubor.");
   EXPECT_EQ(f.nalezy.CellText(7, 4), ui::FromAnsi(SidecarPath(fill)));
   const wchar_t* headers[] = {L"závažnost", L"oddíl", L"den", L"záznam", L"soubor", L"popis"};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(f.nalezy.ColumnHeader(c), headers[c]);
@@ -1000,13 +1008,110 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
   };
   Press(f.UlozitBut);
   EXPECT_EQ(proposed, L"kontrola-2024-03-10-2024-03-12.csv");
-  EXPECT_EQ(station.Read(csv), CheckCsv(f.Result())) << "the bytes of tq8report check --format csv";
-  EXPECT_TRUE(station.Read(csv)->starts_with("section;severity;day;record;path;detail\r\n"));
+  EXPECT_EQ(station.Read(csv), CheckCsv(f.Result(), false, false, Language::kCzech));
 
   SetFocus(f.nalezy.hwnd());
   EXPECT_EQ(TabWalk(3), (std::vector<HWND>{f.UlozitBut.hwnd(), f.ZavriBut.hwnd(), f.nalezy.hwnd()}));
   Key(VK_ESCAPE);
   EXPECT_FALSE(f.Visible()) << "Esc closes the check window";
+}
+
+// Every kind of finding, as the check window shows it and saves it: Czech words around the files'
+// texts, and the CSV the bytes of tq8report check --lang cs --format csv.
+TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToolsCsv) {
+  const Date first{2024, 3, 25};
+  const std::string complete = "Producer=Studio\r\nLength=60000\r\n";
+  const std::vector<std::string> songs = {"NoSidecar", "Incomplete", "Split1",  "Split2",  "CutTitle",
+                                          "CutBoth",   "CutSecond",  "CutProd", "FillOff", "FillOn"};
+  std::vector<std::string> plays;
+  for (const std::string& name : songs) plays.push_back(station.Song(name));
+  station.Sidecar(plays[1], "Report=1\r\nArtist=\r\nSong=Unknown\r\nProducer=Unknown\r\nLength=0\r\n");
+  station.Sidecar(plays[2], "Report=1\r\nArtist=Same\r\nSong=Same\r\n" + complete);
+  station.Sidecar(plays[3], "Report=1\r\nArtist=Same\r\nSong=Same\r\n" + complete);
+  station.Sidecar(plays[4], "Report=1\r\nArtist=T\r\nSong=A title far longer than the field\r\n" + complete);
+  station.Sidecar(plays[5], "Report=1\r\nArtist=Performer with a very long name\r\nSong=B\r\n" + complete);
+  station.Sidecar(plays[6], "Report=1\r\nArtist=Performer twenty-two c\r\nSong=C\r\n" + complete);
+  station.Sidecar(plays[7],
+                  "Report=1\r\nArtist=P\r\nSong=D\r\nProducer=A producer with a long name here\r\n"
+                  "Length=60000\r\n");
+  station.Sidecar(plays[8], "Report=0\r\nProducer=Unknown\r\nOrigin=Label\r\n");
+  station.Sidecar(
+      plays[9], "Report=1\r\nArtist=F\r\nSong=Fill\r\nProducer=Unknown\r\nOrigin=Label2\r\nLength=60000\r\n");
+  const std::string many = station.Song("Many");
+  station.Sidecar(many, "Report=1\r\nArtist=M\r\nSong=Many\r\n" + complete);
+  plays.insert(plays.end(), 10000, many);
+  station.DayLog(first, plays);
+  station.Write(DayLogPath(station.base(), first.AddDays(1)), "[Global]\r\n[Data]\r\n");
+  station.Write(DayLogPath(station.base(), first.AddDays(2)), "[Global]\r\nItems=x\r\n");
+  station.Write(DayLogPath(station.base(), first.AddDays(3)), "[Global]\r\nItems=3\r\n");
+  station.Write(DayLogPath(station.base(), first.AddDays(4)), "[Global]\r\nItems=0\r\n");
+  const Date last{2024, 4, 1};  // day 31 has no day log, April no directory
+  Range(first, last);
+
+  Press(form2().KontrolaBut);
+
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  // severity, section, day, record, description
+  const std::vector<std::wstring> expected = {
+      L"chyba|1|26.3.2024||Denní záznam bez přehrání (chybí Items): den bude v reportu chybět.",
+      L"chyba|1|27.3.2024||Denní záznam bez přehrání (Items „x“ není číslo): den bude v reportu chybět.",
+      L"chyba|1|28.3.2024||Denní záznam bez přehrání (Items=3, ale žádný klíč záznamů 1 až 3): den bude v "
+      L"reportu chybět.",
+      L"chyba|1|29.3.2024||Denní záznam bez přehrání (Items=0): den bude v reportu chybět.",
+      L"chyba|1|30.3.2024||Den bez denního záznamu: v reportu bude chybět.",
+      L"chyba|1|31.3.2024||Den bez denního záznamu: v reportu bude chybět.",
+      L"chyba|1|1.4.2024||Měsíc bez složky (1 den rozsahu): v reportu budou chybět.",
+      L"chyba|3|25.3.2024|2|položka 1: „“ / „Unknown“: producent zůstane „Unknown“, interpret chybí, název "
+      L"je "
+      L"„Unknown“, délka 0:00:00. Doplňte informační soubor.",
+      L"chyba|6|25.3.2024|11|položka 9: „M“ / „Many“: 10000 přehrání, jeho řádek má 112 znaků místo 111",
+      L"poznámka|2|25.3.2024|1|Skladba bez informačního souboru, 1 přehrání: „Performer 1“ / „Title 1“. Do "
+      L"reportu se nedostane.",
+      L"poznámka|4|25.3.2024|3|položka 2: „Same“ / „Same“, jedna z 2 cest: v reportu jako samostatné "
+      L"položky.",
+      L"poznámka|4|25.3.2024|4|položka 3: „Same“ / „Same“, jedna z 2 cest: v reportu jako samostatné "
+      L"položky.",
+      L"poznámka|5|25.3.2024|5|položka 4: název „A title far longer than the field“ se zkrátí na „A title "
+      L"far "
+      L"longer than “",
+      L"poznámka|5|25.3.2024|6|položka 5: interpret „Performer with a very long name“ se zkrátí na "
+      L"„Performer "
+      L"with a very lon“ a „Performer with a ver“",
+      L"poznámka|5|25.3.2024|7|položka 6: interpret „Performer twenty-two c“ se ve druhém poli zkrátí na "
+      L"„Performer twenty-two“",
+      L"poznámka|5|25.3.2024|8|položka 7: producent „A producer with a long name here“ se zkrátí na „A "
+      L"producer with a long na“",
+      L"poznámka|7|25.3.2024|9|Producent „Unknown“ se doplní na „Label“ (skladba se nereportuje)",
+      L"poznámka|7|25.3.2024|10|Producent „Unknown“ se doplní na „Label2“",
+  };
+  std::vector<std::wstring> shown;
+  for (int row = 0; row < f.nalezy.RowCount(); ++row) {
+    std::wstring line;
+    for (int column : {0, 1, 2, 3, 5}) line += (column == 0 ? L"" : L"|") + f.nalezy.CellText(row, column);
+    shown.push_back(line);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(f.souhrn.Text(), L"Nalezeno: 9 chyb, 9 poznámek.");
+  EXPECT_TRUE(f.oddily.Text().starts_with(
+      L"1. chyba: Dny bez denního záznamu, měsíce bez složky, denní záznamy bez přehrání: 7\n2. poznámka: "))
+      << f.oddily.Text();
+
+  const std::string csv = station.base() + "kontrola.csv";
+  f.SaveDialog.runner = [&](const ui::FileDialog&) -> std::optional<std::wstring> {
+    return ui::FromAnsi(csv);
+  };
+  Press(f.UlozitBut);
+  const std::optional<std::string> saved = station.Read(csv);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(
+      saved->starts_with(Utf8ToCp1250("oddíl;závažnost;den;záznam;soubor;popis\r\n1;chyba;2024-03-26;;")))
+      << *saved;
+  const test::ToolRun tool =
+      test::RunTq8report("check --lang cs --format csv --base " + test::Quoted(station.dir()) +
+                         " --from 2024-03-25 --to 2024-04-01");
+  EXPECT_EQ(tool.exitCode, 1) << tool.err;
+  EXPECT_EQ(tool.out, *saved) << "the bytes of tq8report check --lang cs --format csv";
 }
 
 TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused) {

@@ -72,11 +72,23 @@ TEST_F(ToolkitTest, ErrorEscapingAHandlerIsShownInTheErrorBoxWithAFullStop) {
 TEST_F(ToolkitTest, FileErrorFromAButtonHandlerReachesTheErrorBox) {
   ColorButton button;
   button.Create(form, ColorButtonArgs{.bounds = {10, 10, 100, 30}, .caption = "Go"});
-  button.OnClick = [] { throw tq8::FileError("C:\\out\\a.csv", "Access denied"); };
+  button.OnClick = [] { throw tq8::FileError("C:\\out\\a.csv", tq8::FileProblem::kAccessDenied); };
   // A real click: the button sends BN_CLICKED to the form, which routes it to the control object.
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, L"Cannot create file \"C:\\out\\a.csv\". Access denied.");
+  EXPECT_EQ(boxes[0].text, L"Soubor „C:\\out\\a.csv“ nelze uložit: přístup byl odepřen.");
+}
+
+// A cause the program has no words of its own for is told in the system's words, in the system's
+// language, never in the English text the command line shows.
+TEST_F(ToolkitTest, AFileErrorOfTheSystemIsToldInTheSystemsWords) {
+  app.Dispatch(
+      [] { throw tq8::FileError("C:\\out\\a.csv", tq8::FileReason("English words", ERROR_NOT_READY)); });
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::wstring reason = FromUtf8(SystemReasonText(ERROR_NOT_READY));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(boxes[0].text, L"Soubor „C:\\out\\a.csv“ nelze uložit: " + reason + L".");
+  EXPECT_EQ(boxes[0].text.find(L"English words"), std::wstring::npos);
 }
 
 // What escapes a window's own message handling, of any type, ends in the error box and never crosses
@@ -100,9 +112,9 @@ TEST_F(ToolkitTest, AnyErrorEscapingAMessageReachesTheErrorBox) {
   };
   const Case cases[] = {
       {"standard", [] { throw std::runtime_error("Out of paper"); }, L"Out of paper."},
-      {"file", [] { throw tq8::FileError("C:\\out\\a.csv", "Access denied"); },
-       L"Cannot create file \"C:\\out\\a.csv\". Access denied."},
-      {"other type", [] { throw 42; }, L"Unexpected error."},
+      {"file", [] { throw tq8::FileError("C:\\out\\a.csv", tq8::FileProblem::kAccessDenied); },
+       L"Soubor „C:\\out\\a.csv“ nelze uložit: přístup byl odepřen."},
+      {"other type", [] { throw 42; }, L"Neočekávaná chyba."},
   };
   Throwing window(app);
   window.CreateForm(FormArgs{.caption = "Thrower"});

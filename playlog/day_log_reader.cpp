@@ -1,0 +1,88 @@
+#include "playlog/day_log_reader.h"
+
+#include <algorithm>
+#include <utility>
+
+
+namespace tq8 {
+
+DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date) {
+  DayLogRead day;
+  day.date = date;
+  day.path = DayLogPath(baseDir, date);
+  day.monthDirectory = fs.DirectoryExists(MonthDirectory(baseDir, date));
+  day.exists = day.monthDirectory && fs.FileExists(day.path);
+  if (!day.exists) return day;
+  FileSystem::ReadResult content = fs.Read(day.path);
+  day.status = content.status;
+  day.log.emplace(fs, day.path, std::move(content));
+  day.records = RecordNumbers(*day.log);
+  day.texts.reserve(day.records.size());
+  for (const int32_t i : day.records) day.texts.push_back(ReadDayRecordTexts(*day.log, i));
+  return day;
+}
+
+int DefaultDayLogWorkers() {
+  // The day loop itself keeps one core busy.
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores <= 1) return 0;
+  return static_cast<int>(std::min(cores - 1, 8u));
+}
+
+DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
+                           int workers)
+    : fs_(fs),
+      baseDir_(std::move(baseDir)),
+      first_(from.DayNumber()),
+      days_(static_cast<int>(std::max<int64_t>(to.DayNumber() - from.DayNumber() + 1, 0))),
+      ahead_(std::max(workers + 1, 1)) {
+  workers = std::min(workers, days_);
+  for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
+}
+
+DayLogReader::~DayLogReader() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void DayLogReader::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    room_.wait(lock, [this] { return stop_ || claimed_ >= days_ || claimed_ < taken_ + ahead_; });
+    if (stop_ || claimed_ >= days_) return;
+    const int d = claimed_++;
+    lock.unlock();
+    Slot slot;
+    try {
+      slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+    } catch (...) {
+      slot.error = std::current_exception();
+    }
+    lock.lock();
+    done_.emplace(d, std::move(slot));
+    ready_.notify_one();
+  }
+}
+
+DayLogRead DayLogReader::Next() {
+  const int d = taken_;
+  if (workers_.empty()) {
+    ++taken_;
+    return ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  ready_.wait(lock, [&] { return done_.count(d) != 0; });
+  Slot slot = std::move(done_.at(d));
+  done_.erase(d);
+  ++taken_;
+  lock.unlock();
+  room_.notify_one();
+  if (slot.error) std::rethrow_exception(slot.error);
+  return std::move(*slot.day);
+}
+
+}  // namespace tq8

@@ -1,0 +1,79 @@
+// The day logs of a date range, handed out strictly in date order while worker threads read and
+// parse the next few ahead: a range's results and progress posts are those of one thread, its
+// memory that of a few days.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playlog/calendar.h"
+#include "playlog/file_system.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+
+namespace tq8 {
+
+// One day of the range as its day log was found: read once, parsed, its records counted.
+struct DayLogRead {
+  Date date;
+  std::string path;              // the day log's playout path, whether or not it exists
+  bool monthDirectory = false;   // the month's folder Logs\yyyy\mm exists
+  bool exists = false;           // a regular file (FileSystem::FileExists)
+  FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;  // of its one reading
+  std::optional<IniFile> log;    // parsed when it exists
+  std::vector<int32_t> records;  // RecordNumbers of the log; empty without one
+  std::vector<DayRecordTexts> texts;  // of each of records, into log
+};
+
+// Reads one day as DayLogReader does, on the calling thread.
+DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date);
+
+// The worker threads a range gets by default: one for each of the machine's cores but the day loop's,
+// at most 8; none (the caller's own thread reads) on a single core.
+int DefaultDayLogWorkers();
+
+class DayLogReader {
+ public:
+  // workers 0: every day is read on the caller's thread when it asks for it.
+  DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
+               int workers = DefaultDayLogWorkers());
+  ~DayLogReader();
+  DayLogReader(const DayLogReader&) = delete;
+  DayLogReader& operator=(const DayLogReader&) = delete;
+
+  int days() const { return days_; }
+  // The next day in date order (the first call gives from); waits for its worker. An error a worker
+  // met reading it is thrown here. At most days() calls.
+  DayLogRead Next();
+
+ private:
+  void Work();
+
+  const FileSystem& fs_;
+  const std::string baseDir_;
+  const int64_t first_;
+  const int days_;
+  const int ahead_;  // days read but not yet taken, at most
+
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a day was read
+  std::condition_variable room_;   // a day was taken, or the reader stops
+  int claimed_ = 0;                // days given to workers
+  int taken_ = 0;                  // days handed out by Next
+  bool stop_ = false;
+  struct Slot {
+    std::optional<DayLogRead> day;
+    std::exception_ptr error;
+  };
+  std::map<int, Slot> done_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace tq8

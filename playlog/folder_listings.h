@@ -1,0 +1,43 @@
+// The folder listings of one report run, one check or one day load: each folder's entries read once
+// and kept, so that a name found only without regard to letter case costs one listing per folder,
+// not one per play. Made for one run (FileSystem::ForOneRun) and dropped at its end, so a later run
+// sees the folders as they are then. One thread at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tq8 {
+
+// The entries of one folder: native names ("." and ".." left out) in byte order, and each name's
+// letter-case fold (FoldedName) pointing at the first entry in byte order that has it.
+class FolderListing {
+ public:
+  explicit FolderListing(std::vector<std::string> names);
+
+  const std::vector<std::string>& names() const { return names_; }
+  bool Contains(std::string_view name) const;
+  // The entry named name, or else the one equal to it without regard to letter case (the first in
+  // byte order when several are); nullptr when there is none.
+  const std::string* Match(std::string_view name) const;
+
+ private:
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, size_t> byFold_;
+};
+
+class FolderListings {
+ public:
+  // The listing of a native folder, read at its first use in this run; an empty listing when the
+  // folder cannot be listed. Good for as long as this object lives.
+  const FolderListing& List(const std::string& nativeFolder);
+
+  size_t size() const { return listed_.size(); }
+
+ private:
+  std::unordered_map<std::string, FolderListing> listed_;
+};
+
+}  // namespace tq8

@@ -1,0 +1,50 @@
+// The program's own messages and error texts, in each language it speaks: the windows take the Czech
+// ones, the command line the English ones. To add a message: a new id before kCount, and its row in
+// both tables of messages.cpp, in the same place.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "playlog/language.h"
+
+namespace tq8 {
+
+enum class Message {
+  // A file the program could not write, read or delete: {1} the file, {2} the reason.
+  kCannotWrite,
+  kCannotRead,
+  kCannotDelete,
+  // The reasons, in the words of the sentence above.
+  kAccessDenied,
+  kFolderMissing,
+  kDiskFull,
+  kInvalidName,
+  kDriveNotMapped,
+  kEmptyName,
+  kNoFileName,
+  kDeviceName,
+  kNoMappedRoot,
+  kOutsideRoot,
+  kLinkInPlace,
+  kTooLarge,
+  kUnreadable,
+  // The report store of an earlier run is still there: {1} the store.
+  kCannotDeleteStore,
+  // The refusals and the end of a report run.
+  kRunInProgress,      // {1} the station's lock file
+  kReportSaved,        // {1} the report file, {2} its songs (kSongs)
+  kRefusedWriteBacks,  // {1} the sidecars (kIntoSidecars)
+  kSongs,              // a counted noun (Counted)
+  kIntoSidecars,       // a counted noun, in Czech the genitive after "do"
+  // An error that carries no words of its own.
+  kUnexpectedError,
+  kCount
+};
+
+std::string_view MessageWords(Language language, Message id);
+// The message with its values filled in (UTF-8 words; the values go in as they are).
+std::string Say(Language language, Message id, std::initializer_list<std::string_view> values = {});
+
+}  // namespace tq8

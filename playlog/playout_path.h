@@ -1,0 +1,40 @@
+// How a playout path (a Windows path from a day log) names a file, as Windows resolves it: its root
+// (a drive letter or a UNC server and share) and the names after it, normalized by Windows' rules.
+// The POSIX file system looks the names up under the folder mapped to the root; the rules are
+// portable so both builds test them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq8 {
+
+struct PlayoutPath {
+  enum class Root { kNone, kDrive, kUnc };
+  Root root = Root::kNone;
+  // The root as mappings are keyed: "M" for M:, "\\SERVER\SHARE" for a UNC root (folded, UTF-8).
+  std::string rootKey;
+  // The names after the root, UTF-8, in order: "\" and "/" separate them; empty names and "." are
+  // dropped, ".." removes the name before it and stops at the root; a name ending in one period
+  // loses it, the last name loses all its trailing periods and blanks.
+  std::vector<std::string> names;
+  bool device = false;  // the last name is a Windows device (CON, NUL, COM1, ...): no file
+};
+
+// Splits a Windows-1250 playout path. A path without a drive letter or a UNC root has Root::kNone.
+PlayoutPath ParsePlayoutPath(std::string_view path);
+
+// The root key of a mapping's root text ("M", "m:", "\\server\share" or "//server/share", UTF-8);
+// empty when it is neither a drive letter nor a UNC root.
+std::string RootKeyOf(std::string_view root);
+
+// A UTF-8 name with its letters in upper case as Windows compares names: ASCII, and the Latin
+// letters of the code pages Windows uses in Central and Western Europe (Czech letters included).
+// Bytes that are not UTF-8 stay as they are.
+std::string FoldedName(std::string_view utf8);
+
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension and trailing blanks, any case.
+bool IsWindowsDeviceName(std::string_view name);
+
+}  // namespace tq8

@@ -1,0 +1,46 @@
+#include "rights/report_walk.h"
+
+#include <utility>
+
+namespace tq8 {
+
+std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
+                                        ReportProgress& progress, DayLoopVisitor& visitor) {
+  std::vector<WalkedEntry> entries;
+  SidecarCache sidecars(fs);  // for this walk only
+  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers);
+  const int n = reader.days();
+  progress.DaysTotal(n);
+  for (int d = 1; d <= n; ++d) {
+    progress.DayStarted(d, n);
+    DayLogRead day = reader.Next();
+    visitor.Day(day);
+    if (!day.exists) continue;
+    // The bar's maximum is the records read, so it fills whatever Items promised.
+    const int32_t count = static_cast<int32_t>(day.records.size());
+    progress.RecordsTotal(count);
+    for (int32_t k = 1; k <= count; ++k) {
+      progress.ProcessMessages();
+      progress.RecordStarted(k);
+      const int32_t i = day.records[k - 1];
+      ReportRecord play = ReadReportRecord(day.texts[k - 1], sidecars, mode);
+      int32_t entry = 0;
+      if (play.reportable) {
+        progress.FileReportable(play.path);
+        int32_t& number = play.file->entry;
+        if (number == 0) {
+          entries.push_back({play.path, play.performer, play.title, play.producer, play.lengthMs, 1, day.date, i});
+          number = static_cast<int32_t>(entries.size());
+          progress.EntryCreated(number);
+        } else {
+          ++entries[static_cast<size_t>(number) - 1].counter;
+        }
+        entry = number;
+      }
+      visitor.Play(day, i, play, entry);
+    }
+  }
+  return entries;
+}
+
+}  // namespace tq8
