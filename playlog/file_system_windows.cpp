@@ -12,6 +12,7 @@
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
 #include "playlog/text.h"
+#include "playlog/win32_text.h"
 
 namespace tq8 {
 
@@ -39,17 +40,9 @@ FileReason ReasonOf(DWORD code) {
     default:
       break;
   }
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = n && text ? std::string(text, n) : "System error " + std::to_string(code);
-  if (text) LocalFree(text);
-  // The error box adds its own full stop.
-  while (!reason.empty() &&
-         (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' || reason.back() == ' ')) {
-    reason.pop_back();
-  }
+  std::string reason =
+      win32::Narrow(CP_ACP, win32::SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
+  if (reason.empty()) reason = "System error " + std::to_string(code);
   return FileReason(std::move(reason), code);
 }
 
@@ -72,11 +65,7 @@ bool IsDeviceName(std::string_view path) {
 }
 
 std::wstring Wide(std::string_view ansi) {
-  if (ansi.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
-  return wide;
+  return win32::Widen(CP_ACP, ansi);
 }
 
 // ReplaceFileW needs full names: under Wine a relative one fails with ERROR_DIRECTORY.

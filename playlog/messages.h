@@ -40,6 +40,8 @@ enum class Message {
   kIntoSidecars,       // a counted noun, in Czech the genitive after "do"
   // An error that carries no words of its own.
   kUnexpectedError,
+  // A file name chosen in a window that the ANSI code page cannot spell: {1} the name.
+  kNameNotInCodePage,
   kCount
 };
 
