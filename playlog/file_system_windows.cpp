@@ -99,19 +99,21 @@ std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Locks the lock bytes, or one of them (a writer hands its lock from one handle to another).
-bool LockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
+OVERLAPPED LockBytes() {
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, count, 0, &at) != 0;
+  at.Offset = static_cast<DWORD>(kLockOffset & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  return at;
 }
 
-void UnlockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
-  UnlockFileEx(file, 0, count, 0, &at);
+bool LockHandle(HANDLE file) {
+  OVERLAPPED at = LockBytes();
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kLockLength, 0, &at) != 0;
+}
+
+void UnlockHandle(HANDLE file) {
+  OVERLAPPED at = LockBytes();
+  UnlockFileEx(file, 0, kLockLength, 0, &at);
 }
 
 // Where the name begins in a native path: after its last separator or its drive.

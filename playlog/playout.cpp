@@ -150,7 +150,7 @@ ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, W
         sidecars.Write(file.sidecarPath, "Producer", r.producer);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
-        r.writeBackError = e.what();
+        r.writeBackError = e;
       }
     }
   }

@@ -33,11 +33,6 @@ class TForm2 : public ui::Form {
   ui::ColorButton stat;               // "Status": the progress window of the run under way
   // "Kontrola": the check of the range, shown in the check window.
   ui::ColorButton KontrolaBut;
-  // The report's lines: the header line, then one line per entry.
-  ui::LineBuffer vystup;
-  // The paths of the last run's entries in creation order (entry p + 1 at position p); the run itself
-  // finds entries by path through the report store.
-  ui::StringList pomocny;
 
   void FormShow();
   void RepButClick();

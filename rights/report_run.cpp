@@ -26,7 +26,7 @@ class WriteBacks : public DayLoopVisitor {
   void Play(const DayLogRead&, int32_t, ReportRecord& play, int32_t) override {
     if (play.writeBackRefused) {
       const std::string& sidecar = play.file->sidecarPath;
-      if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(sidecar);
+      if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(*play.writeBackError);
     } else if (play.producerFilled) {
       result_.filledWriteBacks.push_back(play.file->sidecarPath);  // written once: later plays find it
     }

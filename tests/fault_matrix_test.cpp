@@ -362,7 +362,8 @@ TEST_P(ReadOnlySidecar, TheWriteBackIsRefusedTheRunGoesOnAndCountsIt) {
 
     const ReportResult result = RunTo(station, kDay1, station.base() + "selector.prn");
 
-    EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{SidecarPath(a)});
+    ASSERT_EQ(result.refusedWriteBacks.size(), 1u);
+    EXPECT_EQ(result.refusedWriteBacks[0].path(), SidecarPath(a));
     EXPECT_EQ(station.Read(SidecarPath(a)), sidecarBefore);
     IniFile written(station.fs(), SidecarPath(b));
     EXPECT_EQ(written.ReadString("Settings", "Producer", ""), "Studio Jih");

@@ -389,7 +389,9 @@ TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);
   EXPECT_TRUE(r.writeBackRefused);
-  EXPECT_NE(r.writeBackError.find(dir_.Playout(fs_, "music/Song.ini")), std::string::npos) << r.writeBackError;
+  ASSERT_TRUE(r.writeBackError);
+  EXPECT_EQ(r.writeBackError->path(), dir_.Playout(fs_, "music/Song.ini"));
+  EXPECT_EQ(r.writeBackError->reason().problem, FileProblem::kAccessDenied) << r.writeBackError->what();
   EXPECT_EQ(Sidecar(), sidecar);
 }
 

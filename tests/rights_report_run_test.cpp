@@ -261,7 +261,9 @@ TEST(ReportRunWriteBackRefused, TheRunGoesOnAndNamesTheSidecarOnce) {
 
   const ReportResult result = RunRange(station, kDay1, kDay1);
 
-  EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{SidecarPath(a)});
+  ASSERT_EQ(result.refusedWriteBacks.size(), 1u);
+  EXPECT_EQ(result.refusedWriteBacks[0].path(), SidecarPath(a));
+  EXPECT_EQ(result.refusedWriteBacks[0].reason().problem, FileProblem::kAccessDenied) << "the reason is kept";
   EXPECT_EQ(station.Read(SidecarPath(a)), lockedBefore);
   EXPECT_EQ(Settings(station, b, "Producer"), "Studio Jih");
   const std::vector<StoredEntry> expected = {{a, "pa", "ta", "Arcona Records", "0:00:00", 2},
