@@ -1,6 +1,6 @@
 // The floors of the side-by-side comparison: reads every file named in LIST (one path a line) once,
 // from start to end, and does nothing with the bytes. A missing file costs its failed open. With
-// --stat-plays, the checked floor: then also one metadata call (FileSystem::Stamp) for every path
+// --stat-plays, the checked floor: then also one metadata call (FileSystem::StampNative) for every path
 // in PLAYS, the sidecar of each play in play order, as a run must make to see each play's file as
 // it is at that moment.
 //
@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
     if (read.status != tq8::FileSystem::ReadStatus::kOk) ++missing;
     bytes += read.bytes.size();
   }
-  for (const std::string& path : plays) files += fs.Stamp(path).kind == tq8::FileSystem::FileKind::kRegular;
+  for (const std::string& path : plays) {
+    const std::optional<std::string> native = fs.NativePath(path);
+    files += native && fs.StampNative(*native).kind == tq8::FileSystem::FileKind::kRegular;
+  }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%zu files, %zu bytes, %zu missing or unreadable", paths.size(), bytes, missing);

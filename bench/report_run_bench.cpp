@@ -51,7 +51,8 @@ void BM_CheckedFloor(benchmark::State& state) {
     for (const std::string& path : station.dayLogs()) bytes += station.fs().Read(path).bytes.size();
     for (const std::string& path : station.sidecars()) bytes += station.fs().Read(path).bytes.size();
     for (const std::string& path : station.playedSidecars()) {
-      files += station.fs().Stamp(path).kind == tq8::FileSystem::FileKind::kRegular;
+      // Exactly one call, also for a play without a sidecar (a run looks further for those).
+      files += station.fs().StampNative(*station.fs().NativePath(path)).kind == tq8::FileSystem::FileKind::kRegular;
     }
     benchmark::DoNotOptimize(bytes);
     benchmark::DoNotOptimize(files);

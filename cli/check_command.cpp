@@ -45,7 +45,7 @@ std::string FileText(std::string_view text) {
 constexpr CheckSection kSections[] = {
     CheckSection::kMissingDays,   CheckSection::kWithoutSidecar, CheckSection::kIncompleteEntries,
     CheckSection::kSplitSongs,    CheckSection::kCutTexts,       CheckSection::kLongCounters,
-    CheckSection::kProducerFills,
+    CheckSection::kProducerFills, CheckSection::kPlaysOffRoot,
 };
 
 // The table's words in the native encoding.
@@ -77,6 +77,7 @@ std::string CheckReport(const CheckRequest& request, const CheckResult& result, 
                      "\n";
   CheckCounts total;
   for (const CheckSection s : kSections) {
+    if (!CheckSectionShown(result, s)) continue;
     const std::vector<CheckItem>& items = result.Section(s);
     const CheckCounts counts = CountSeverities(items, strict);
     total.errors += counts.errors;

@@ -90,6 +90,12 @@ void FileSystem::MapDrive(char letter, std::string nativeDir) {
   MapRoot(std::string(1, letter), std::move(nativeDir));
 }
 
+FileSystem FileSystem::WithWritesConfined() const {
+  FileSystem confined(*this);
+  confined.writesConfined_ = true;
+  return confined;
+}
+
 FileSystem FileSystem::ForOneRun() const {
   FileSystem run(*this);
   run.listings_ = std::make_shared<FolderListings>();

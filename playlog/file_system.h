@@ -54,6 +54,10 @@ class FileSystem {
   // A copy for one report run, check or day load: the same roots, and folder listings of its own,
   // kept while it (or a copy of it) lives. Copies of other file systems list a folder at every use.
   FileSystem ForOneRun() const;
+  // A copy whose Replace, on Windows, refuses a file whose links lead off the drive (or UNC root) its
+  // path names: the one that writes sidecars back. On POSIX every playout path on a root is so
+  // confined already.
+  FileSystem WithWritesConfined() const;
   // The listings of this run; nullptr outside one.
   FolderListings* listings() const { return listings_.get(); }
 
@@ -79,7 +83,14 @@ class FileSystem {
 
   // Deletes a regular file; a link's target, so that the link stays for the next write to go through.
   // A device, pipe or folder is never deleted. True when no file of that name is left afterwards.
-  bool Delete(std::string_view path) const;
+  // kRefuse, for the program's own files (the report store and its lock): a symbolic link in the
+  // file's place is refused (FileError kLinkInPlace) and its target never touched, whatever is swapped
+  // in meanwhile; the folder on the way may be a link.
+  enum class Links { kFollow, kRefuse };
+  bool Delete(std::string_view path, Links links = Links::kFollow) const;
+  // Throws FileError kLinkInPlace when the name itself is a symbolic link (on Windows a reparse
+  // point: a symbolic link or junction); changes nothing.
+  void RefuseLink(std::string_view path) const;
 
   enum class ReadStatus { kOk, kMissing, kUnreadable };
   struct ReadResult {
@@ -107,8 +118,8 @@ class FileSystem {
   FileStamp Stamp(std::string_view path) const;
   // The same for a native path.
   FileStamp StampNative(const std::string& native) const;
-  // Where a path leads now and what is there, in one metadata call when the exact names are there
-  // (ReachedPath otherwise); nullopt when it names no file (NativePath).
+  // Where a path from a day log leads now and what is there, in one metadata call when the exact
+  // names are there (ReachedPath otherwise); nullopt when it names no file (NamesPlayoutFile).
   struct Located {
     std::string native;
     FileStamp stamp;
@@ -129,7 +140,14 @@ class FileSystem {
   // the path as given; a replaced file is then untouched and no temporary file is left. Temporary
   // files that crashed writers left in the folder are removed first; a running writer's never: it
   // holds a lock on its temporary file, which dies with it (also across PCs on a network share).
-  void Replace(std::string_view path, std::string_view bytes) const;
+  //
+  // On POSIX a playout path on a root (a sidecar's write-back) is written only under the folder
+  // mapped to its root: reached through folder handles from that folder, links followed only while
+  // they stay under it (kOutsideRoot otherwise, like a read-only file), only a regular file, the
+  // temporary file created, given owner and mode and renamed inside the folder handle, so no swap of
+  // a name for a link between a look and the write can move it. On Windows, with ConfineWrites,
+  // a file whose links lead off the drive its path names is refused the same way.
+  void Replace(std::string_view path, std::string_view bytes, Links links = Links::kFollow) const;
 
   // Throws the FileError that Replace would raise for a name that cannot become a file (no name, an
   // unmapped drive, a folder that does not exist, a folder in the way); changes nothing.
@@ -139,7 +157,7 @@ class FileSystem {
   // the open file description, Windows LockFileEx) that other processes, and other PCs reaching the
   // file over a network share, respect. nullopt when someone else holds it; never waits. Throws
   // FileError when the file cannot be opened or created. The file stays after the lock is gone.
-  std::optional<FileLock> TryLockExclusive(std::string_view path) const;
+  std::optional<FileLock> TryLockExclusive(std::string_view path, Links links = Links::kFollow) const;
 
   // Proves that the folder of path accepts a new file, as Replace will need: creates an empty
   // temporary file there (named as Replace names its own) and removes it at once. Throws FileError
@@ -149,9 +167,14 @@ class FileSystem {
  private:
   // The folder a playout path's root is mapped to, and its path after the root, Windows-normalized.
   const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;
+  // The native path of a playout path whose direct native path is missing, its names found one by
+  // one from its root's folder, each the exact entry or else the one that differs only in letter
+  // case; nullopt when a name has neither. Remembered for the run.
+  std::optional<std::string> FoundIgnoringCase(std::string_view path, const std::string& direct) const;
 
   std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"
   std::shared_ptr<FolderListings> listings_;  // this run's; null outside one
+  bool writesConfined_ = false;
   // The folders Replace has looked through for leftover temporary files; copies share it.
   std::shared_ptr<file_system_detail::StaleTemps> staleTemps_;
 };

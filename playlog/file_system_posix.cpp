@@ -114,9 +114,15 @@ size_t NameStart(std::string_view native) {
 
 // Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
 // device or pipe straight through.
+void WriteIntoOpened(const std::string& given, int fd, std::string_view bytes, bool regular);
 void WriteInto(const std::string& given, const std::string& target, std::string_view bytes, bool regular) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw FileError(given, ReasonOf(errno));
+  WriteIntoOpened(given, fd, bytes, regular);
+}
+
+// The same through a descriptor open for writing, which it closes.
+void WriteIntoOpened(const std::string& given, int fd, std::string_view bytes, bool regular) {
   int err = 0;
   bool ok = WriteAll(fd, bytes, err);
   if (ok && regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
@@ -135,12 +141,13 @@ void WriteInto(const std::string& given, const std::string& target, std::string_
 }
 
 // Creates a new temporary file in folder (its name in temp) and takes the lock that tells a
-// clean-up its writer is alive. The descriptor, or -1 with errno set.
-int CreateTemp(const std::string& folder, std::string& temp) {
+// clean-up its writer is alive; folder is taken from dirFd (AT_FDCWD: as it stands). The
+// descriptor, or -1 with errno set.
+int CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_FDCWD) {
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temp = folder + TempName();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
     if (fd < 0) continue;
     // A clean-up that found the file in the moment before the lock was taken may have removed it,
@@ -148,13 +155,204 @@ int CreateTemp(const std::string& folder, std::string& temp) {
     struct stat opened, named;
     int lockErr = 0;
     if (LockDescriptor(fd, lockErr) && ::fstat(fd, &opened) == 0 &&
-        (::stat(temp.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+        (::fstatat(dirFd, temp.c_str(), &named, 0) != 0 || named.st_ino != opened.st_ino ||
          named.st_dev != opened.st_dev)) {
       ::close(fd);
       fd = -1;
     }
   }
   return fd;
+}
+
+// Folder handles from a root's folder down, closed when the walk ends.
+class FolderWalk {
+ public:
+  explicit FolderWalk(int rootFd) : fds_{rootFd} {}
+  ~FolderWalk() {
+    for (const int fd : fds_) ::close(fd);
+  }
+  FolderWalk(const FolderWalk&) = delete;
+  FolderWalk& operator=(const FolderWalk&) = delete;
+
+  int folder() const { return fds_.back(); }
+  bool AtRoot() const { return fds_.size() == 1; }
+  void Enter(int fd) { fds_.push_back(fd); }
+  void Up() {
+    ::close(fds_.back());
+    fds_.pop_back();
+  }
+  void BackToRoot() {
+    while (!AtRoot()) Up();
+  }
+
+ private:
+  std::vector<int> fds_;
+};
+
+// The names of the folder a handle holds ("." and ".." left out).
+std::vector<std::string> FolderEntriesAt(int dirFd) {
+  std::vector<std::string> names;
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::vector<std::string> SplitNative(std::string_view text) {
+  std::vector<std::string> names;
+  size_t from = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '/') continue;
+    if (i > from) names.emplace_back(text.substr(from, i - from));
+    from = i + 1;
+  }
+  return names;
+}
+
+// Gives a file under a root's folder the bytes, reaching it only through folder handles opened
+// from that folder: every name is looked up once, relative to the handle of the folder before it,
+// links are followed by hand and only while they stay under the root, and the temporary file is
+// created, given the owner and mode of the file it replaces, and renamed inside the one folder
+// handle. A swap of any name for a link meanwhile cannot move the write out of the root.
+// followLast false: a link as the last name is refused (kLinkInPlace), never followed.
+void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
+                    std::string_view bytes, bool followLast) {
+  const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd < 0) throw FileError(given, ReasonOf(errno));
+  FolderWalk walk(rootFd);
+  char* real = ::realpath(rootFolder.c_str(), nullptr);
+  const std::string rootReal = real ? real : rootFolder;
+  std::free(real);
+  if (names.empty()) throw FileError(given, FileProblem::kAccessDenied);
+
+  std::vector<std::string> pending(names.rbegin(), names.rend());  // the next name last
+  std::string name;
+  struct stat st {};
+  bool exists = false;
+  for (int links = 0;;) {
+    name = std::move(pending.back());
+    pending.pop_back();
+    const bool last = pending.empty();
+    if (name == ".") {
+      if (last) throw FileError(given, FileProblem::kAccessDenied);
+      continue;
+    }
+    if (name == "..") {
+      if (walk.AtRoot()) throw FileError(given, FileProblem::kOutsideRoot);
+      walk.Up();
+      if (last) throw FileError(given, FileProblem::kAccessDenied);
+      continue;
+    }
+    exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno == ENOENT) {
+      // As the names were found for reading: the exact one first, else the one that differs in case.
+      const FolderListing listing(FolderEntriesAt(walk.folder()));
+      if (const std::string* match = listing.Match(name)) {
+        name = *match;
+        exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      }
+    }
+    if (!exists && (errno != ENOENT || !last)) throw FileError(given, ReasonOf(errno));
+    if (exists && S_ISLNK(st.st_mode)) {
+      if (last && !followLast) throw FileError(given, FileProblem::kLinkInPlace);
+      if (++links > 40) throw FileError(given, ReasonOf(ELOOP));
+      std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+      const ssize_t n = ::readlinkat(walk.folder(), name.c_str(), target.data(), target.size());
+      if (n < 0) throw FileError(given, ReasonOf(errno));
+      target.resize(static_cast<size_t>(n));
+      if (target.starts_with('/')) {
+        // Only a link to somewhere under the root's folder, as the system spells that folder.
+        if (target != rootReal && !target.starts_with(rootReal == "/" ? "/" : rootReal + "/")) {
+          throw FileError(given, FileProblem::kOutsideRoot);
+        }
+        target.erase(0, rootReal.size());
+        walk.BackToRoot();
+      }
+      const std::vector<std::string> parts = SplitNative(target);
+      pending.insert(pending.end(), parts.rbegin(), parts.rend());
+      if (pending.empty()) throw FileError(given, FileProblem::kAccessDenied);
+      continue;
+    }
+    if (last) break;
+    if (!S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kFolderMissing);
+    const int sub = ::openat(walk.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) throw FileError(given, ReasonOf(errno));
+    walk.Enter(sub);
+  }
+
+  const int dirFd = walk.folder();
+  struct stat old {};
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
+    // Owner and mode come from the file this handle holds, whatever the name holds by now.
+    const int oldFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (oldFd < 0) throw FileError(given, ReasonOf(errno));
+    const bool regular = ::fstat(oldFd, &old) == 0 && S_ISREG(old.st_mode);
+    ::close(oldFd);
+    if (!regular) throw FileError(given, FileProblem::kAccessDenied);
+    // Refused as Windows refuses a read-only file: the mode bits decide, also for root.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (::faccessat(dirFd, name.c_str(), W_OK, 0) != 0 && errno == EACCES)) {
+      throw FileError(given, FileProblem::kAccessDenied);
+    }
+  }
+  auto writeInPlace = [&] {
+    const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw FileError(given, ReasonOf(errno));
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev) {
+      ::close(fd);
+      throw FileError(given, FileProblem::kAccessDenied);
+    }
+    WriteIntoOpened(given, fd, bytes, true);
+  };
+  if (exists && old.st_nlink > 1) return writeInPlace();
+
+  // Temporary files that crashed writers left here, reached through this folder's handle.
+  const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd) + "/";
+  if (::access(viaHandle.c_str(), F_OK) == 0) RemoveStaleTemps(nullptr, viaHandle);
+  std::string temp;
+  const int fd = CreateTemp("", temp, dirFd);
+  if (fd < 0) {
+    if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace();
+    throw FileError(given, ReasonOf(errno));
+  }
+  int err = 0;
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && exists) {
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Nothing more this process may do: the file becomes its own.
+      }
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+      err = errno;
+      ok = false;
+    }
+  }
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) ::unlinkat(dirFd, temp.c_str(), 0);
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) throw FileError(given, ReasonOf(err));
+  ::fsync(dirFd);
 }
 
 }  // namespace
@@ -206,20 +404,6 @@ std::string Joined(std::string folder, std::string_view name) {
   return folder += name;
 }
 
-// The names found one by one from folder: each the exact entry, or else the one that differs
-// only in letter case; nullopt when a name has neither.
-std::optional<std::string> FoundIgnoringCase(std::string folder, const std::vector<std::string>& names,
-                                             FolderListings* listings) {
-  for (const std::string& name : names) {
-    std::optional<FolderListing> own;
-    const FolderListing& listing = listings ? listings->List(folder) : own.emplace(FolderEntries(folder));
-    const std::string* match = listing.Match(name);
-    if (!match) return std::nullopt;
-    folder = Joined(std::move(folder), *match);
-  }
-  return folder;
-}
-
 }  // namespace
 
 std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
@@ -247,12 +431,43 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
   }
+  // Built in one string: every play's sidecar passes through here.
+  std::string key;
+  size_t restStart = 0;
+  if (SplitRoot(path, key, restStart) == PlayoutPath::Root::kNone) return std::nullopt;
+  const auto root = roots_.find(key);
+  if (root == roots_.end()) return std::nullopt;
+  std::string native;
+  native.reserve(root->second.size() + path.size() + 8);
+  if (root->second != "/") native = root->second;
+  const size_t floor = native.size();
+  if (AppendNames(native, floor, path.substr(restStart))) return std::nullopt;
+  if (native.empty()) native = "/";
+  return native;
+}
+
+std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, const std::string& direct) const {
+  if (listings_) {
+    if (const std::optional<std::string>* known = listings_->Resolved(direct)) return *known;
+  }
   PlayoutPath parsed;
   const std::string* folder = RootFolder(path, parsed);
-  if (!folder || parsed.device) return std::nullopt;
-  std::string native = *folder;
-  for (const std::string& name : parsed.names) native = Joined(std::move(native), name);
-  return native;
+  std::optional<std::string> found;
+  if (folder) {
+    found = *folder;
+    for (const std::string& name : parsed.names) {
+      std::optional<FolderListing> own;
+      const FolderListing& listing = listings_ ? listings_->List(*found) : own.emplace(FolderEntries(*found));
+      const std::string* match = listing.Match(name);
+      if (!match) {
+        found.reset();
+        break;
+      }
+      *found = Joined(std::move(*found), *match);
+    }
+  }
+  if (listings_) listings_->RememberResolved(direct, found);
+  return found;
 }
 
 std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const {
@@ -260,21 +475,18 @@ std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const 
   if (!native || !OnRootForm(path)) return native;
   struct stat st;
   if (::lstat(native->c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return native;
-  PlayoutPath parsed;
-  const std::string* folder = RootFolder(path, parsed);
-  std::optional<std::string> found = FoundIgnoringCase(*folder, parsed.names, listings_.get());
+  std::optional<std::string> found = FoundIgnoringCase(path, *native);
   return found ? found : native;
 }
 
 std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
+  if (!OnRootForm(path) && path != ".ini") return std::nullopt;
   std::optional<std::string> native = NativePath(path);
   if (!native) return std::nullopt;
   Located located{std::move(*native), {}};
   located.stamp = StampNative(located.native);
   if (located.stamp.kind != FileKind::kNone || !OnRootForm(path)) return located;
-  PlayoutPath parsed;
-  const std::string* folder = RootFolder(path, parsed);
-  if (std::optional<std::string> found = FoundIgnoringCase(*folder, parsed.names, listings_.get())) {
+  if (std::optional<std::string> found = FoundIgnoringCase(path, located.native)) {
     located.native = std::move(*found);
     located.stamp = StampNative(located.native);
   }
@@ -328,10 +540,26 @@ bool FileSystem::DirectoryExists(std::string_view path) const {
   return ::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileSystem::Delete(std::string_view path) const {
+void FileSystem::RefuseLink(std::string_view path) const {
+  const auto native = ReachedPath(path);
+  struct stat st;
+  if (native && !native->empty() && ::lstat(native->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    throw FileError(std::string(path), FileProblem::kLinkInPlace);
+  }
+}
+
+bool FileSystem::Delete(std::string_view path, Links links) const {
   const auto native = ReachedPath(path);
   if (!native || native->empty()) return true;
   struct stat st;
+  if (links == Links::kRefuse) {
+    if (::lstat(native->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      throw FileError(std::string(path), FileProblem::kLinkInPlace, FileAction::kDelete);
+    }
+    // The name itself: a link swapped in since is what goes, its target stays.
+    if (::lstat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(native->c_str());
+    return ::lstat(native->c_str(), &st) != 0;
+  }
   if (::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     char* real = ::realpath(native->c_str(), nullptr);
     ::unlink(real ? real : native->c_str());
@@ -375,9 +603,21 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, std::move(result));
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
   const std::string given(path);
+  if (OnRootForm(path)) {
+    PlayoutPath parsed;
+    const std::string* folder = RootFolder(path, parsed);
+    if (!folder) throw FileError(given, FileProblem::kDriveNotMapped);
+    if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
+    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true);
+  }
   const std::string native = NativeForWriting(*this, given);
+  if (links == Links::kRefuse) {
+    RefuseLink(path);
+    const size_t start = NameStart(native);
+    return ReplaceBeneath(given, start == 0 ? "." : native.substr(0, start), {native.substr(start)}, bytes, false);
+  }
   std::string target;
   int err = 0;
   struct stat st;
@@ -462,16 +702,18 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   }
 }
 
-std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
+std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Links links) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
+  const int noFollow = links == Links::kRefuse ? O_NOFOLLOW : 0;
   // A new lock file is open to every user: a scheduled job and the operator share the station.
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | noFollow, 0666);
   if (fd >= 0) {
     ::fchmod(fd, 0666);
   } else if (errno == EEXIST) {
-    fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
   }
+  if (fd < 0 && errno == ELOOP && noFollow) throw FileError(given, FileProblem::kLinkInPlace);
   if (fd < 0) throw FileError(given, ReasonOf(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

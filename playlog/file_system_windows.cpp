@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
+#include "playlog/playout_path.h"
 #include "playlog/text.h"
 #include "playlog/win32_text.h"
 
@@ -93,6 +95,29 @@ std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
     name.resize(n + 1);
   }
   return fallback;
+}
+
+// Whether a file's final path (GetFinalPathNameByHandleW, "\\\\?\\X:\\..." or "\\\\?\\UNC\\srv\\share\\...")
+// lies on the drive or UNC root that the path it was reached by names. A path with neither (a
+// relative one) is taken as it is.
+bool OnRootOf(const std::string& given, const std::wstring& final) {
+  std::wstring rest = final;
+  if (rest.starts_with(L"\\\\?\\")) rest.erase(0, 4);
+  auto upper = [](std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    return text;
+  };
+  if (given.size() >= 2 && IsAsciiLetter(given[0]) && given[1] == ':') {
+    return rest.size() >= 2 && rest[1] == L':' && std::towupper(rest[0]) == static_cast<wchar_t>(AsciiUpper(given[0]));
+  }
+  const std::string key = RootKeyOf(given);
+  PlayoutPath parsed = ParsePlayoutPath(given);
+  if (parsed.root != PlayoutPath::Root::kUnc) return true;
+  static_cast<void>(key);
+  if (!upper(rest).starts_with(L"UNC\\")) return false;
+  rest.erase(0, 4);
+  const std::wstring root = Wide(parsed.rootKey.substr(2));  // "SERVER\SHARE"
+  return upper(rest).starts_with(upper(root)) && (rest.size() == root.size() || rest[root.size()] == L'\\');
 }
 
 // What a replaced file keeps of its attributes (read-only ones are never replaced).
@@ -282,10 +307,25 @@ bool FileSystem::DirectoryExists(std::string_view path) const {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool FileSystem::Delete(std::string_view path) const {
+void FileSystem::RefuseLink(std::string_view path) const {
+  const std::string native(path);
+  if (native.empty() || IsDeviceName(native)) return;
+  const DWORD attributes = GetFileAttributesA(native.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    throw FileError(native, FileProblem::kLinkInPlace);
+  }
+}
+
+bool FileSystem::Delete(std::string_view path, Links links) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return true;
   if (IsDeviceName(*native)) return true;
+  if (links == Links::kRefuse) {
+    RefuseLink(path);
+    // The name itself: a link put there since is what goes, its target stays.
+    DeleteFileA(native->c_str());
+    return !FileExists(path);
+  }
   const HANDLE probe =
       CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -338,9 +378,10 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, std::move(result));
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
+void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
+  if (links == Links::kRefuse) RefuseLink(path);
   if (IsDeviceName(native)) return WriteInto(given, Wide(native), bytes, false);
   std::wstring target = FullPath(Wide(native));
   bool existed = false;
@@ -355,6 +396,7 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes) const {
     const bool known = GetFileInformationByHandle(probe, &info) != 0;
     target = FinalPath(probe, target);
     CloseHandle(probe);
+    if (writesConfined_ && !OnRootOf(given, target)) throw FileError(given, FileProblem::kOutsideRoot);
     if (type != FILE_TYPE_DISK) return WriteInto(given, target, bytes, false);
     if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       throw FileError(given, FileProblem::kAccessDenied);
@@ -422,13 +464,16 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   }
 }
 
-std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path) const {
+std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Links links) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   if (IsDeviceName(native)) throw FileError(given, FileProblem::kDeviceName);
-  const HANDLE file = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (links == Links::kRefuse) RefuseLink(path);
+  // Refusing links, the link itself would be opened, never its target.
+  const HANDLE file = CreateFileA(
+      native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | (links == Links::kRefuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+      nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);

@@ -33,4 +33,13 @@ const FolderListing& FolderListings::List(const std::string& nativeFolder) {
   return found->second;
 }
 
+const std::optional<std::string>* FolderListings::Resolved(const std::string& direct) const {
+  const auto found = resolved_.find(direct);
+  return found == resolved_.end() ? nullptr : &found->second;
+}
+
+void FolderListings::RememberResolved(const std::string& direct, std::optional<std::string> found) {
+  resolved_.insert_or_assign(direct, std::move(found));
+}
+
 }  // namespace tq8

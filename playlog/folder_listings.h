@@ -4,6 +4,7 @@
 // sees the folders as they are then. One thread at a time.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,8 +37,14 @@ class FolderListings {
 
   size_t size() const { return listed_.size(); }
 
+  // What a look without regard to letter case found for a native path that is not there as
+  // spelled (FileSystem); nullptr when it was not looked for in this run.
+  const std::optional<std::string>* Resolved(const std::string& direct) const;
+  void RememberResolved(const std::string& direct, std::optional<std::string> found);
+
  private:
   std::unordered_map<std::string, FolderListing> listed_;
+  std::unordered_map<std::string, std::optional<std::string>> resolved_;
 };
 
 }  // namespace tq8

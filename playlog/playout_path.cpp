@@ -1,5 +1,7 @@
 #include "playlog/playout_path.h"
 
+#include <algorithm>
+
 #include "playlog/text.h"
 
 namespace tq8 {
@@ -36,37 +38,10 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The names of rest (UTF-8) by the rules in PlayoutPath::names.
-std::vector<std::string> NormalizedNames(std::string_view rest) {
-  std::vector<std::string_view> parts;
-  size_t from = 0;
-  for (size_t i = 0; i <= rest.size(); ++i) {
-    if (i < rest.size() && !IsSeparator(rest[i])) continue;
-    if (i > from) parts.push_back(rest.substr(from, i - from));
-    from = i + 1;
-  }
-  std::vector<std::string> names;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    std::string_view name = parts[k];
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    if (k + 1 == parts.size()) {
-      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
-      if (name.empty()) continue;
-    } else if (name.ends_with('.') && !name.ends_with("..")) {
-      name.remove_suffix(1);
-    }
-    names.emplace_back(name);
-  }
-  return names;
-}
-
-// "\\server\share" of a UTF-8 path that starts with two separators, and the rest after it; false
-// when server or share is missing, or the path is a device or long-path namespace ("\\?\", "\\.\").
-bool SplitUnc(std::string_view path, std::string& key, std::string_view& rest) {
+// "\\server\share" of a path that starts with two separators (folded, UTF-8), and where the rest
+// begins; false when server or share is missing, or the path is a device or long-path namespace
+// ("\\?\", "\\.\"). utf8: the path is UTF-8 (a mapping), else Windows-1250 (a day log).
+bool SplitUnc(std::string_view path, bool utf8, std::string& key, size_t& restStart) {
   if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
   size_t at = 2;
   auto next = [&]() {
@@ -78,8 +53,9 @@ bool SplitUnc(std::string_view path, std::string& key, std::string_view& rest) {
   if (at < path.size()) ++at;
   const std::string_view share = next();
   if (server.empty() || share.empty() || server == "?" || server == ".") return false;
-  key = "\\\\" + FoldedName(server) + "\\" + FoldedName(share);
-  rest = path.substr(at);
+  const auto text = [utf8](std::string_view name) { return utf8 ? std::string(name) : Cp1250ToUtf8(name); };
+  key = "\\\\" + FoldedName(text(server)) + "\\" + FoldedName(text(share));
+  restStart = at;
   return true;
 }
 
@@ -114,11 +90,12 @@ std::string FoldedName(std::string_view utf8) {
 bool IsWindowsDeviceName(std::string_view name) {
   name = name.substr(0, name.find('.'));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string upper;
-  for (const char c : name) upper += AsciiUpper(c);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-         upper[3] <= '9';
+  const auto is = [name](std::string_view device) {
+    return name.size() >= device.size() &&
+           std::equal(device.begin(), device.end(), name.begin(), [](char d, char c) { return d == AsciiUpper(c); });
+  };
+  if (name.size() == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
+  return name.size() == 4 && (is("COM") || is("LPT")) && name[3] >= '1' && name[3] <= '9';
 }
 
 std::string RootKeyOf(std::string_view root) {
@@ -126,27 +103,71 @@ std::string RootKeyOf(std::string_view root) {
     return std::string(1, AsciiUpper(root[0]));
   }
   std::string key;
-  std::string_view rest;
-  if (!SplitUnc(root, key, rest)) return {};
+  size_t restStart = 0;
+  if (!SplitUnc(root, true, key, restStart)) return {};
+  std::string_view rest = root.substr(restStart);
   while (!rest.empty() && IsSeparator(rest.back())) rest.remove_suffix(1);
   return rest.empty() ? key : std::string();
 }
 
+PlayoutPath::Root SplitRoot(std::string_view path, std::string& rootKey, size_t& restStart) {
+  rootKey.clear();
+  restStart = 0;
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    rootKey.assign(1, AsciiUpper(path[0]));
+    restStart = 2;
+    return PlayoutPath::Root::kDrive;
+  }
+  if (SplitUnc(path, false, rootKey, restStart)) return PlayoutPath::Root::kUnc;
+  rootKey.clear();
+  restStart = 0;
+  return PlayoutPath::Root::kNone;
+}
+
+bool AppendNames(std::string& out, size_t floor, std::string_view rest) {
+  size_t end = rest.size();
+  while (end > 0 && IsSeparator(rest[end - 1])) --end;
+  bool device = false;
+  for (size_t from = 0; from < end;) {
+    size_t to = from;
+    while (to < end && !IsSeparator(rest[to])) ++to;
+    std::string_view name = rest.substr(from, to - from);
+    const bool last = to == end;
+    from = to + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      const size_t slash = out.rfind('/');
+      if (slash != std::string::npos && slash >= floor) out.resize(slash);
+      continue;
+    }
+    if (last) {
+      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+      if (name.empty()) continue;
+      device = IsWindowsDeviceName(name);
+    } else if (name.ends_with('.') && !name.ends_with("..")) {
+      name.remove_suffix(1);
+    }
+    out += '/';
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      out += name;
+    } else {
+      out += Cp1250ToUtf8(name);
+    }
+  }
+  return device;
+}
+
 PlayoutPath ParsePlayoutPath(std::string_view path) {
   PlayoutPath parsed;
-  const std::string utf8 = Cp1250ToUtf8(path);
-  std::string_view rest = utf8;
-  if (utf8.size() >= 2 && IsAsciiLetter(utf8[0]) && utf8[1] == ':') {
-    parsed.root = PlayoutPath::Root::kDrive;
-    parsed.rootKey = std::string(1, AsciiUpper(utf8[0]));
-    rest.remove_prefix(2);
-  } else if (SplitUnc(utf8, parsed.rootKey, rest)) {
-    parsed.root = PlayoutPath::Root::kUnc;
-  } else {
-    parsed.rootKey.clear();
+  size_t restStart = 0;
+  parsed.root = SplitRoot(path, parsed.rootKey, restStart);
+  std::string names;
+  parsed.device = AppendNames(names, 0, path.substr(restStart));
+  for (size_t at = 0; at < names.size();) {
+    const size_t next = names.find('/', at + 1);
+    parsed.names.push_back(names.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next == std::string::npos ? names.size() : next;
   }
-  parsed.names = NormalizedNames(rest);
-  parsed.device = !parsed.names.empty() && IsWindowsDeviceName(parsed.names.back());
   return parsed;
 }
 

@@ -25,6 +25,14 @@ struct PlayoutPath {
 // Splits a Windows-1250 playout path. A path without a drive letter or a UNC root has Root::kNone.
 PlayoutPath ParsePlayoutPath(std::string_view path);
 
+// The root of a Windows-1250 path (kind and key as in PlayoutPath) and where the names after it
+// begin; ParsePlayoutPath in two steps, for a caller that builds the native path itself.
+PlayoutPath::Root SplitRoot(std::string_view path, std::string& rootKey, size_t& restStart);
+// Appends "/" and each name of rest (the part after the root) to out, by the rules of
+// PlayoutPath::names, in UTF-8; a ".." never removes anything of out's first floor bytes. True
+// when the last name is a device name.
+bool AppendNames(std::string& out, size_t floor, std::string_view rest);
+
 // The root key of a mapping's root text ("M", "m:", "\\server\share" or "//server/share", UTF-8);
 // empty when it is neither a drive letter nor a UNC root.
 std::string RootKeyOf(std::string_view root);

@@ -57,7 +57,6 @@ void SidecarValues::Set(Key key, std::string_view value) {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
-  if (!fs_.NamesPlayoutFile(path)) return nullptr;
   std::optional<FileSystem::Located> located = fs_.Locate(path);
   if (!located || located->native.empty()) return nullptr;
   const auto [found, created] = entries_.try_emplace(FileSystem::KeyOfNative(located->native));

@@ -48,7 +48,8 @@ class SidecarCache {
  public:
   // Works on a copy of fs for this run (FileSystem::ForOneRun): its folder listings live as long as
   // the cache, or until the next load.
-  explicit SidecarCache(const FileSystem& fs) : fs_(fs.ForOneRun()) {}
+  // Its write-backs stay on the drive the play names (FileSystem::WithWritesConfined).
+  explicit SidecarCache(const FileSystem& fs) : fs_(fs.ForOneRun().WithWritesConfined()) {}
 
   const FileSystem& fs() const { return fs_; }
 

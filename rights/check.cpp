@@ -109,7 +109,9 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     ++result_.plays;
     const PlayRef here{day.date, i};
     if (!record.hasSidecar) {
-      const auto [file, created] = withoutSidecar_.Find(record.path);
+      FirstSeen<FileWithoutSidecar>& files =
+          fs_.NamesPlayoutFile(SidecarPath(record.path)) ? withoutSidecar_ : offRoot_;
+      const auto [file, created] = files.Find(record.path);
       if (created) {
         *file = {here, record.path, std::move(record.performer), std::move(record.title)};
       } else {
@@ -173,7 +175,8 @@ class Checker : public DayLoopVisitor, public ReportProgress {
 
   void Finish() {
     result_.entries = static_cast<int32_t>(entries_.size());
-    ListFilesWithoutSidecar();
+    ListFilesWithoutSidecar(withoutSidecar_, CheckSection::kWithoutSidecar, CheckText::kPlaysWithoutSidecar);
+    ListFilesWithoutSidecar(offRoot_, CheckSection::kPlaysOffRoot, CheckText::kPlaysOffRoot);
     const std::vector<Entry>& entries = entries_;
     for (size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
@@ -196,17 +199,16 @@ class Checker : public DayLoopVisitor, public ReportProgress {
                         Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
-  void ListFilesWithoutSidecar() {
+  void ListFilesWithoutSidecar(const FirstSeen<FileWithoutSidecar>& seen, CheckSection section, CheckText text) {
     std::vector<const FileWithoutSidecar*> files;
-    files.reserve(withoutSidecar_.values().size());
-    for (const FileWithoutSidecar& f : withoutSidecar_.values()) files.push_back(&f);
+    files.reserve(seen.values().size());
+    for (const FileWithoutSidecar& f : seen.values()) files.push_back(&f);
     std::stable_sort(
         files.begin(), files.end(),
         [](const FileWithoutSidecar* a, const FileWithoutSidecar* b) { return a->plays > b->plays; });
     for (const FileWithoutSidecar* f : files) {
-      Items(CheckSection::kWithoutSidecar)
-          .push_back({f->first.day, f->first.record, 0, f->path, false,
-                      Say(CheckText::kPlaysWithoutSidecar,
+      Items(section).push_back({f->first.day, f->first.record, 0, f->path, false,
+                      Say(text,
                           {Count(f->plays, CheckText::kPlays), SongLabel(f->performer, f->title)})});
     }
   }
@@ -306,6 +308,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   CheckResult result_;
   bool monthMissing_ = false;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
+  FirstSeen<FileWithoutSidecar> offRoot_;  // plays whose sidecar no mapping reaches
   std::vector<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
 };
@@ -349,6 +352,7 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
     case CheckSection::kMissingDays:
     case CheckSection::kIncompleteEntries:
     case CheckSection::kLongCounters:
+    case CheckSection::kPlaysOffRoot:
       return CheckSeverity::kError;
     case CheckSection::kWithoutSidecar:
     case CheckSection::kSplitSongs:
@@ -357,6 +361,10 @@ CheckSeverity CheckSectionSeverity(CheckSection s) {
       return CheckSeverity::kNote;
   }
   return CheckSeverity::kNote;
+}
+
+bool CheckSectionShown(const CheckResult& result, CheckSection s) {
+  return s != CheckSection::kPlaysOffRoot || !result.Section(s).empty();
 }
 
 std::string CheckSeverityName(CheckSeverity s, Language language) {

@@ -26,8 +26,9 @@ enum class CheckSection {
   kCutTexts,           // texts the entry line cuts
   kLongCounters,       // counters of 10000 or more, whose lines outgrow the layout
   kProducerFills,      // what the producer write-back would fill in, per sidecar
+  kPlaysOffRoot,       // plays of files on no mapped root (POSIX), whose sidecars cannot be looked for
 };
-inline constexpr int kCheckSectionCount = 7;
+inline constexpr int kCheckSectionCount = 8;
 
 // Errors make the report wrong or incomplete; notes are worth a look but leave the report right.
 enum class CheckSeverity { kError, kNote };
@@ -81,6 +82,9 @@ std::string CheckSectionTitle(CheckSection s, Language language = Language::kEng
 // layout cuts, producers the run fills in (the report then shows the filled-in producer, so an entry
 // whose "Unknown" producer the run replaces is a note, not an incomplete entry).
 CheckSeverity CheckSectionSeverity(CheckSection s);
+// Whether a result shows a section: every one always, but the plays on no mapped root only when
+// there are some (a system that maps no drives never has any).
+bool CheckSectionShown(const CheckResult& result, CheckSection s);
 
 // "error" or "note", "chyba" or "poznámka" (UTF-8).
 std::string CheckSeverityName(CheckSeverity s, Language language = Language::kEnglish);

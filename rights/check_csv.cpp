@@ -27,6 +27,7 @@ std::string CheckCsv(const CheckResult& result, bool strict, bool summary, Langu
     const std::string section = std::to_string(s);
     const std::vector<CheckItem>& items = result.Section(static_cast<CheckSection>(s));
     if (summary) {
+      if (!CheckSectionShown(result, static_cast<CheckSection>(s))) continue;
       const CheckCounts counts = CountSeverities(items, strict);
       csv += CsvLine({section, std::to_string(counts.errors), std::to_string(counts.notes)});
       csv += kCsvLineEnd;

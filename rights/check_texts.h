@@ -21,6 +21,7 @@ enum class CheckText {
   kCutTextsTitle,
   kLongCountersTitle,
   kProducerFillsTitle,
+  kPlaysOffRootTitle,
   // Severities.
   kError,
   kNote,
@@ -64,6 +65,8 @@ enum class CheckText {
   // Section 7: {1} "Unknown", {2} the origin, both quoted; the suffix for a song not reported.
   kProducerFill,
   kNotReported,
+  // Section 8: {1} counted plays, {2} the song.
+  kPlaysOffRoot,
   // Counted nouns.
   kDays,
   kDayLogs,

@@ -48,6 +48,7 @@ std::string SectionsText(const CheckResult& result) {
   std::string text;
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
+    if (!CheckSectionShown(result, section)) continue;
     if (s > 1) text += "\n";
     text += std::to_string(s) + ". " + CheckSeverityName(CheckSectionSeverity(section), kCzech) + ": " +
             CheckSectionTitle(section, kCzech) + ": " + std::to_string(result.Section(section).size());

@@ -42,7 +42,7 @@ class WriteBacks : public DayLoopVisitor {
 std::optional<FileLock> LockReportRuns(const FileSystem& fs, const std::string& baseDir) {
   if (!fs.DirectoryExists(baseDir + "Logs")) return std::nullopt;
   const std::string lockPath = ReportLockPath(baseDir);
-  std::optional<FileLock> lock = fs.TryLockExclusive(lockPath);
+  std::optional<FileLock> lock = fs.TryLockExclusive(lockPath, FileSystem::Links::kRefuse);
   if (!lock) throw ReportRunInProgress(lockPath);
   return lock;
 }
@@ -58,6 +58,10 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
                        const std::function<std::string()>& outputFileName) {
   if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");
   CheckOutputFile(fs, outputFileName());  // not found only at the end of a long run
+  // The store and its lock are plain files of the installation: a link in their place is refused
+  // before anything changes (Logs itself may be a link).
+  fs.RefuseLink(ReportStorePath(request.baseDir));
+  fs.RefuseLink(ReportLockPath(request.baseDir));
   const std::optional<FileLock> lock = LockReportRuns(fs, request.baseDir);
   std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
 

@@ -11,7 +11,7 @@ namespace tq8 {
 ReportStore::ReportStore(const FileSystem& fs, std::string path) : fs_(&fs), path_(std::move(path)) {}
 
 void ReportStore::Clear() {
-  if (fs_->FileExists(path_) && !fs_->Delete(path_)) {
+  if (fs_->FileExists(path_) && !fs_->Delete(path_, FileSystem::Links::kRefuse)) {
     throw FileError(path_, FileProblem::kEarlierReportStore, FileAction::kDelete);
   }
   // The store starts empty: a file another writer may have made since is not read back.
@@ -66,7 +66,7 @@ void ReportStore::Save() const {
   if (entries_.empty()) return;
   const std::string bytes = Bytes();
   if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
-  fs_->Replace(path_, bytes);
+  fs_->Replace(path_, bytes, FileSystem::Links::kRefuse);
 }
 
 }  // namespace tq8

@@ -21,6 +21,7 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +33,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/regional.h"
+#include "playlog/sidecar_cache.h"
 #include "rights/check.h"
 #include "rights/report_run.h"
 #include "tests/test_support.h"
@@ -789,18 +791,6 @@ TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
          EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Output())));
          EXPECT_TRUE(test::ReadFile(shared(s) / "selector.prn")->starts_with(" 010324 010324\r\n"));
        }},
-      {"the store linked to a shared one",
-       [&](const Station& s, std::string&) {
-         s.Sidecar(s.Song("A"), {"Report=1"});
-         test::WriteFile(shared(s) / "report.dat", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=earlier\r\n");
-         stdfs::create_symlink(shared(s) / "report.dat", s.Native(s.Store()));
-         return s.Output();
-       },
-       nullptr,
-       [&](const Station& s) {
-         EXPECT_TRUE(stdfs::is_symlink(s.Native(s.Store())));
-         EXPECT_EQ(s.Entries(), std::vector<std::string>{s.Song("A") + " x1"});
-       }},
       {"the report to /dev/null",
        [&](const Station& s, std::string&) {
          s.Sidecar(s.Song("A"), {"Report=1"});
@@ -846,6 +836,157 @@ TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
     c.check(station);
     EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
   }
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// No write outside the station. A link in place of the store or its lock is refused before anything
+// changes, its target untouched (Logs itself may be a link). A sidecar that is a link leading out of
+// the folder of its play's drive is read, its write-back refused and named; one that stays inside
+// is written through. Day-log paths that climb above their root or have none reach nothing outside.
+
+#ifndef _WIN32
+TEST(NoWriteOutside, ALinkInPlaceOfTheStoreOrItsLockIsRefusedBeforeAnythingChanges) {
+  for (const char* linked : {"report.dat", "report.lck"}) {
+    SCOPED_TRACE(linked);
+    Station station;
+    const test::TempDir elsewhere("elsewhere");
+    const std::string target = elsewhere.Write("victim", "root's own bytes");
+    station.Sidecar(station.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
+    station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+    const std::string path = station.base() + "Logs\\" + linked;
+    stdfs::create_symlink(target, station.Native(path));
+    const test::FolderSnapshot before = station.Snapshot();
+
+    const std::optional<FileError> e = ErrorOf([&] { RunTo(station, kDay1, station.Output()); });
+    ASSERT_TRUE(e);
+    ExpectNames(*e, path);
+    EXPECT_NE(std::string(e->what()).find("A link stands in place"), std::string::npos) << e->what();
+    EXPECT_EQ(elsewhere.Read("victim"), "root's own bytes");
+    EXPECT_TRUE(stdfs::is_symlink(station.Native(path)));
+    EXPECT_EQ(station.Snapshot(), before) << "no write-back, no report";
+  }
+  // A Logs folder that is itself a link is the installation's choice.
+  Station station;
+  const test::TempDir logs("logs");
+  stdfs::remove_all(station.root() / "Logs");
+  stdfs::create_symlink(logs.path(), station.root() / "Logs");
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(station.Entries(), std::vector<std::string>{station.Song("A") + " x1"});
+  EXPECT_TRUE(stdfs::is_regular_file(logs.path() / "report.dat"));
+}
+
+TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
+  Station station;
+  const test::TempDir elsewhere("elsewhere");
+  const std::string outside = elsewhere.Write("out.ini", "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
+  elsewhere.Write("folder/x.ini", "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
+  stdfs::create_directories(station.root() / "Music");
+  stdfs::create_symlink(outside, station.Native(SidecarPath(station.Song("Out"))));
+  stdfs::create_symlink(elsewhere.path() / "folder", station.root() / "Music" / "Away");
+  // Links that stay under the root: relative, and absolute through the root's own folder.
+  station.Write(station.Music("real.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Kept\r\n");
+  stdfs::create_symlink("real.ini", station.Native(SidecarPath(station.Song("In"))));
+  stdfs::create_symlink(station.root() / "Music" / "real.ini", station.Native(SidecarPath(station.Song("Abs"))));
+  const std::string away = station.Music("Away\\x.mp3");
+  station.DayLog(kDay1, {{station.Song("Out"), "p", "t"}, {away, "p", "t"}, {station.Song("In"), "p", "t"}});
+
+  const ReportResult result = RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(result.refusedWriteBacks,
+            (std::vector<std::string>{SidecarPath(station.Song("Out")), SidecarPath(away)}));
+  EXPECT_EQ(elsewhere.Read("out.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
+  EXPECT_EQ(elsewhere.Read("folder/x.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
+  EXPECT_EQ(elsewhere.Snapshot().files.size(), 2u) << "no temporary file left there";
+  EXPECT_EQ(station.Entries(), (std::vector<std::string>{station.Song("Out") + " x1", away + " x1",
+                                                         station.Song("In") + " x1"}))
+      << "read as Windows reads them";
+  EXPECT_TRUE(stdfs::is_symlink(station.Native(SidecarPath(station.Song("In")))));
+  EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Kept"), std::string::npos);
+
+  station.DayLog(kDay1, {{station.Song("Abs"), "p", "t"}});
+  station.Write(station.Music("real.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Again\r\n");
+  EXPECT_EQ(RunTo(station, kDay1, station.Output()).refusedWriteBacks, std::vector<std::string>{});
+  EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Again"), std::string::npos);
+  EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+}
+
+TEST(NoWriteOutside, PathsAboveTheirRootOrWithoutOneReachNothingOutside) {
+  Station station;
+  const test::TempDir elsewhere("elsewhere");
+  const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Outside\r\n";
+  elsewhere.Write("x.ini", sidecar);
+  // What each path would reach if it were taken as a Linux path or could climb out of S:.
+  std::string up = "S:";
+  for (const auto& part : station.root()) {
+    if (part != "/") up += "\\..";
+  }
+  const std::string native = elsewhere.path().string();
+  std::string backslashed = native;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  const std::vector<std::string> paths = {up + backslashed + "\\x.mp3", backslashed + "\\x.mp3",
+                                          native + "/x.mp3", "\\\\host\\share" + backslashed + "\\x.mp3"};
+  std::vector<Play> plays;
+  for (const std::string& path : paths) plays.push_back({path, "p", "t"});
+  station.DayLog(kDay1, plays);
+
+  const ReportResult result = RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(result.entries, 0);
+  EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{});
+  EXPECT_EQ(elsewhere.Read("x.ini"), sidecar);
+  const CheckResult check = RunCheck({station.base(), kDay1, kDay1}, station.fs());
+  EXPECT_EQ(check.Section(CheckSection::kPlaysOffRoot).size(), 3u) << "all but the one on S:";
+}
+
+// As root, with an unprivileged user swapping a sidecar between a file and a link to a file only root
+// may read, while the run writes producers back again and again: the root-only file never changes.
+TEST(NoWriteOutside, AnUnprivilegedSwapperCannotRedirectARootWriteBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a user beside it";
+  Station station;
+  const test::TempDir secretDir("secret");
+  const std::string secret = secretDir.Write("shadow", "root only\n");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const stdfs::path music = station.root() / "Music";
+  stdfs::permissions(station.root(), stdfs::perms::all);
+  stdfs::permissions(music, stdfs::perms::all);
+  const std::string ini = station.Native(SidecarPath(station.Song("A"))).string();
+  const std::string content = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Swapped\r\n";
+
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const std::string link = ini + ".link", file = ini + ".file";
+    for (;;) {
+      ::unlink(link.c_str());
+      if (::symlink(secret.c_str(), link.c_str()) == 0) ::rename(link.c_str(), ini.c_str());
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd >= 0) {
+        if (::write(fd, content.data(), content.size()) < 0) ::_exit(4);
+        ::close(fd);
+        ::rename(file.c_str(), ini.c_str());
+      }
+    }
+  }
+  int refused = 0, written = 0;
+  for (int run = 0; run < 300; ++run) {
+    SidecarCache sidecars(station.fs());
+    try {
+      sidecars.Write(SidecarPath(station.Song("A")), "Producer", "Written by root");
+      ++written;
+    } catch (const FileError&) {
+      ++refused;
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(secretDir.Read("shadow"), "root only\n");
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::cout << "[          ] " << written << " write-backs, " << refused << " refused\n";
 }
 #endif
 

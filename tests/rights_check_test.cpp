@@ -308,6 +308,30 @@ TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
   EXPECT_THROW(RunCheck({base_, {2024, 3, 2}, {2024, 3, 1}}, fs_), std::invalid_argument);
 }
 
+#ifndef _WIN32
+// A day log's path on no mapped root cannot lead to a sidecar: an error, not a play without one.
+TEST_F(CheckStation, PlaysOnNoMappedRootAreErrors) {
+  WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", "Producer=Lbl", "Length=180000"});
+  const std::string noDrive = "\\Music\\good.mp3", relative = "Music\\good.mp3";
+  const std::string unc = "\\\\host\\share\\good.mp3";
+  station_.DayLog(kMarch1, {{noDrive, "A", "a"}, {relative, "B", "b"}, {unc, "C", "c"}, {noDrive, "A", "a"},
+                            {Audio("good.mp3"), "", ""}, {"x.mp", "D", "d"}});
+
+  const CheckResult r = RunCheck({base_, kMarch1, kMarch1}, fs_);
+  ExpectItems(r, CheckSection::kPlaysOffRoot,
+              {{kMarch1, 1, 0, noDrive, "2 plays of \"A\" / \"a\": the path is on no drive or UNC root that --drive maps"},
+               {kMarch1, 2, 0, relative, "1 play of \"B\" / \"b\": the path is on no drive or UNC root that --drive maps"},
+               {kMarch1, 3, 0, unc, "1 play of \"C\" / \"c\": the path is on no drive or UNC root that --drive maps"}});
+  EXPECT_EQ(CheckSectionSeverity(CheckSection::kPlaysOffRoot), CheckSeverity::kError);
+  // The short name's ".ini" is looked for where the run works, as ever.
+  if (!fs_.FileExists(".ini")) {
+    ASSERT_EQ(r.Section(CheckSection::kWithoutSidecar).size(), 1u);
+    EXPECT_EQ(r.Section(CheckSection::kWithoutSidecar)[0].path, "x.mp");
+  }
+  EXPECT_EQ(r.entries, 1);
+}
+#endif
+
 using test::Quoted;
 using test::ToolRun;
 
@@ -346,6 +370,7 @@ TEST_F(CliCheck, ExitCodeOneWithFindingsAsTextAndNothingWritten) {
   const CheckResult findings = RunCheck({base_, kFrom, kTo}, fs_);
   for (int s = 1; s <= kCheckSectionCount; ++s) {
     const auto section = static_cast<CheckSection>(s);
+    if (!CheckSectionShown(findings, section)) continue;
     const size_t n = findings.Section(section).size();
     const std::string severity = CheckSectionSeverity(section) == CheckSeverity::kError ? " error" : " note";
     const std::string heading = std::to_string(s) + ". " + std::string(CheckSectionTitle(section)) + ": " +

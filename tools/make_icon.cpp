@@ -38,9 +38,14 @@ Rgba BadgeAt(double x, double y, double size) {
   if (d <= inner) paint({255, 200, 120});
   if (d <= inner - std::max(1.0, size / 50)) paint({255, 128, 0});
   static const double kLevels[] = {0.35, 0.6, 0.9, 0.55, 1.0, 0.7, 0.4, 0.8, 0.5, 0.3};
-  const double left = size / 4, step = size / 2 / 10, bar = step * 2 / 3, height = size / 3;
-  for (int i = 0; i < 10; ++i) {
-    const double h = height * kLevels[i] / 2;
+  // Below 32 pixels every other bar, each one whole pixel wide with a pixel between, so none blurs.
+  const bool small = size < 32;
+  const int every = small ? 2 : 1;
+  const int bars = 10 / every;
+  const double step = small ? 2 : size / 2 / bars, bar = small ? 1 : step * 2 / 3, height = size / 3;
+  const double left = small ? std::floor((size - (2 * bars - 1)) / 2.0 + 0.5) : size / 4;
+  for (int i = 0; i < bars; ++i) {
+    const double h = height * kLevels[i * every] / 2;
     if (x >= left + i * step && x < left + i * step + bar && std::abs(y - c) <= h) paint({40, 24, 70});
   }
   const double light = std::hypot(x - c, y - 5 * pad);

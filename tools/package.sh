@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release packages from the tree into build/packages/: the Windows installer and zip of
 # reporter.exe and tq8report.exe, and the Debian package of tq8report with its manual page. Release
-# builds of their own (build/release-native, build/release-win), stripped; the version is project()'s.
+# builds of their own (build/release-native, build/release-win), stripped, laid out by their install
+# rules; the version is project()'s.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -17,7 +18,7 @@ release=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DND
 # Natively also Debian's hardening: checked buffer functions, a read-only relocation table bound at start.
 cmake -S . -B "$native" "${release[@]}" "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2" \
   "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now" >/dev/null
-cmake --build "$native" -j "$jobs" --target tq8report make_manpage
+cmake --build "$native" -j "$jobs" --target tq8report manpage
 cmake -S . -B "$win" "${release[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build "$win" -j "$jobs" --target reporter tq8report
 version=$(cat "$native/version.txt")
@@ -28,7 +29,7 @@ mkdir -p "$out"
 # Windows: the files as they are installed, then the installer and the zip of the same files.
 files=$out/windows
 mkdir -p "$files"
-cp "$win/app/reporter.exe" "$win/cli/tq8report.exe" "$files/"
+cmake --install "$win" --prefix "$here/$files" >/dev/null
 # Notepad reads the README as UTF-8 by its byte-order mark; lines end with CR LF.
 { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/Reporter-README.txt; } \
   >"$files/Reporter-README.txt"
@@ -43,10 +44,8 @@ arch=$(dpkg --print-architecture)
 deb=$out/deb
 root=$deb/debian/tq8report
 doc=$root/usr/share/doc/tq8report
-install -D -m 0755 "$native/cli/tq8report" "$root/usr/bin/tq8report"
-mkdir -p "$root/usr/share/man/man1" "$doc"
-"$native/tools/make_manpage" | gzip -9n >"$root/usr/share/man/man1/tq8report.1.gz"
-install -m 0644 README.md "$doc/README.md"
+DESTDIR=$here/$root cmake --install "$native" --prefix /usr >/dev/null
+gzip -9n "$root/usr/share/man/man1/tq8report.1"
 when=$(date -R -d "@$(git log -1 --format=%ct 2>/dev/null || date +%s)")
 maintainer="Reporter for Talvora 8 <support@reporter.example.org>"
 printf 'tq8report (%s) unstable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \

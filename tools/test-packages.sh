@@ -35,6 +35,8 @@ done
 # Debian: the package's own tq8report and manual page, and lintian.
 deb=$out/tq8report_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$deb" "$scratch/deb"
+expect_eq "the .deb's package and version" "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" \
+  "Package: tq8report Version: $version "
 expect_eq "tq8report --version from the .deb" "$("$scratch/deb/usr/bin/tq8report" --version)" "tq8report $version"
 manual=$(MANWIDTH=200 man -l "$scratch/deb/usr/share/man/man1/tq8report.1.gz" 2>"$scratch/man.err" | col -b) ||
   fail "man -l does not render the manual page"
@@ -86,6 +88,12 @@ for exe in reporter.exe tq8report.exe; do
   expect_eq "$exe ProductName" "$(sed -n 's/^ProductName=//p' "$scratch/$exe.version")" "Reporter for Talvora 8"
   expect_eq "$exe icon sizes" "$(sed -n 's/^IconSizes=//p' "$scratch/$exe.version")" "16,32,48,256"
   expect_eq "$exe manifest" "$(sed -n 's/^Manifest=//p' "$scratch/$exe.version")" "yes"
+done
+setup=Reporter-$version-setup.exe
+tools/wine-run.sh "$probe" version "$(windows_path "$out/$setup")" | tr -d '\r' >"$scratch/setup.version" ||
+  fail "no version block read from $setup"
+for key in FileVersion ProductVersion FileVersionNumbers ProductVersionNumbers; do
+  expect_eq "$setup $key" "$(sed -n "s/^$key=//p" "$scratch/setup.version")" "$version"
 done
 tools/wine-run.sh reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Reporter for Talvora 8' \
   /v DisplayVersion /reg:64 2>/dev/null | grep -q "$version" || fail "no uninstall entry of version $version"
