@@ -41,6 +41,13 @@
 namespace tq8 {
 namespace {
 
+// The sidecars whose producer write-back was refused, in order.
+std::vector<std::string> RefusedPaths(const ReportResult& result) {
+  std::vector<std::string> paths;
+  for (const FileError& refusal : result.refusedWriteBacks) paths.push_back(refusal.path());
+  return paths;
+}
+
 namespace stdfs = std::filesystem;
 
 constexpr Date kDay1{2024, 3, 1};
@@ -364,8 +371,7 @@ TEST_P(ReadOnlySidecar, TheWriteBackIsRefusedTheRunGoesOnAndCountsIt) {
 
     const ReportResult result = RunTo(station, kDay1, station.base() + "selector.prn");
 
-    ASSERT_EQ(result.refusedWriteBacks.size(), 1u);
-    EXPECT_EQ(result.refusedWriteBacks[0].path(), SidecarPath(a));
+    EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{SidecarPath(a)});
     EXPECT_EQ(station.Read(SidecarPath(a)), sidecarBefore);
     IniFile written(station.fs(), SidecarPath(b));
     EXPECT_EQ(written.ReadString("Settings", "Producer", ""), "Studio Jih");
@@ -894,8 +900,7 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
   station.DayLog(kDay1, {{station.Song("Out"), "p", "t"}, {away, "p", "t"}, {station.Song("In"), "p", "t"}});
 
   const ReportResult result = RunTo(station, kDay1, station.Output());
-  EXPECT_EQ(result.refusedWriteBacks,
-            (std::vector<std::string>{SidecarPath(station.Song("Out")), SidecarPath(away)}));
+  EXPECT_EQ(RefusedPaths(result), (std::vector<std::string>{SidecarPath(station.Song("Out")), SidecarPath(away)}));
   EXPECT_EQ(elsewhere.Read("out.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
   EXPECT_EQ(elsewhere.Read("folder/x.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
   EXPECT_EQ(elsewhere.Snapshot().files.size(), 2u) << "no temporary file left there";
