@@ -45,6 +45,7 @@ std::string FileError::Text(Language language, std::string_view shownPath, const
     return Say(language, Message::kCannotDeleteStore, {shownPath});
   const Message sentence = action == FileAction::kRead     ? Message::kCannotRead
                            : action == FileAction::kDelete ? Message::kCannotDelete
+                           : action == FileAction::kOpen   ? Message::kCannotOpen
                                                            : Message::kCannotWrite;
   std::string because;
   if (reason.problem == FileProblem::kSystem) {

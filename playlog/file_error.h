@@ -43,7 +43,7 @@ struct FileReason {
   unsigned long systemCode = 0;
 };
 
-enum class FileAction { kWrite, kRead, kDelete };
+enum class FileAction { kWrite, kRead, kDelete, kOpen };
 
 class FileError : public std::runtime_error {
  public:

@@ -159,6 +159,10 @@ class FileSystem {
   // FileError when the file cannot be opened or created. The file stays after the lock is gone.
   std::optional<FileLock> TryLockExclusive(std::string_view path, Links links = Links::kFollow) const;
 
+  // From now on SIGINT and SIGTERM remove the temporary files this process is writing, then end it
+  // as the signal would (POSIX; on Windows the next write into the folder removes them).
+  static void RemoveTemporaryFilesOnSignals();
+
   // Proves that the folder of path accepts a new file, as Replace will need: creates an empty
   // temporary file there (named as Replace names its own) and removes it at once. Throws FileError
   // naming path when the folder refuses.

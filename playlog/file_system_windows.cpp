@@ -469,12 +469,14 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   const std::string native = NativeForWriting(*this, given);
   if (IsDeviceName(native)) throw FileError(given, FileProblem::kDeviceName);
   if (links == Links::kRefuse) RefuseLink(path);
+  const FileAction action =
+      GetFileAttributesA(native.c_str()) == INVALID_FILE_ATTRIBUTES ? FileAction::kWrite : FileAction::kOpen;
   // Refusing links, the link itself would be opened, never its target.
   const HANDLE file = CreateFileA(
       native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | (links == Links::kRefuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
       nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()), action);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     throw FileError(given, FileProblem::kAccessDenied);
@@ -493,6 +495,9 @@ FileLock::~FileLock() {
   UnlockHandle(file);
   CloseHandle(file);
 }
+
+// A temporary file a stopped writer leaves is removed by the next write into its folder.
+void FileSystem::RemoveTemporaryFilesOnSignals() {}
 
 void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::string given(path);

@@ -16,6 +16,7 @@ enum class Message {
   kCannotWrite,
   kCannotRead,
   kCannotDelete,
+  kCannotOpen,  // a file that is there, opened to be used as it is (the station's lock)
   // The reasons, in the words of the sentence above.
   kAccessDenied,
   kFolderMissing,

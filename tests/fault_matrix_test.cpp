@@ -680,6 +680,51 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
 #endif
 }
 
+// SIGINT or SIGTERM while a temporary file is being written: the process removes it and ends by
+// that signal (a shell's 130 or 143); the old file stays whole.
+TEST(SignalDuringWrite, TheTemporaryFileGoesAndTheSignalEndsTheProcess) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no POSIX signals on Windows; a stopped writer's file goes at the next write";
+#else
+  for (const int signal : {SIGINT, SIGTERM}) {
+    Station station;
+    const std::string target = station.base() + "selector.prn";
+    const std::string old = " 010124 010124\r\n";
+    station.Write(target, old);
+    const stdfs::path folder = station.Native(station.base());
+    bool stopped = false;
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FileSystem::RemoveTemporaryFilesOnSignals();
+        FileSystem fs;
+        fs.Replace(target, std::string(size_t{96} << 20, 'x'));
+        ::_exit(0);
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!stopped && std::chrono::steady_clock::now() < until) {
+        if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
+        for (const auto& entry : stdfs::directory_iterator(folder)) {
+          std::error_code ec;
+          if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
+            ::kill(child, signal);
+            ::waitpid(child, &status, 0);
+            stopped = true;
+            break;
+          }
+        }
+      }
+    }
+    if (!stopped) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+    EXPECT_EQ(station.Temporaries(), std::vector<std::string>{}) << "signal " << signal;
+    EXPECT_EQ(station.Read(target), old);
+  }
+#endif
+}
+
 // What crashed writers left beside each file the program writes is gone after the next run and
 // CSV; what only looks alike stays.
 TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
@@ -912,7 +957,7 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
 
   station.DayLog(kDay1, {{station.Song("Abs"), "p", "t"}});
   station.Write(station.Music("real.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Again\r\n");
-  EXPECT_EQ(RunTo(station, kDay1, station.Output()).refusedWriteBacks, std::vector<std::string>{});
+  EXPECT_EQ(RefusedPaths(RunTo(station, kDay1, station.Output())), std::vector<std::string>{});
   EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Again"), std::string::npos);
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
 }
@@ -938,7 +983,7 @@ TEST(NoWriteOutside, PathsAboveTheirRootOrWithoutOneReachNothingOutside) {
 
   const ReportResult result = RunTo(station, kDay1, station.Output());
   EXPECT_EQ(result.entries, 0);
-  EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{});
+  EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{});
   EXPECT_EQ(elsewhere.Read("x.ini"), sidecar);
   const CheckResult check = RunCheck({station.base(), kDay1, kDay1}, station.fs());
   EXPECT_EQ(check.Section(CheckSection::kPlaysOffRoot).size(), 3u) << "all but the one on S:";
