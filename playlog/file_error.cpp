@@ -29,6 +29,8 @@ Message ReasonMessage(FileProblem problem) {
       return Message::kLinkInPlace;
     case FileProblem::kTooLarge:
       return Message::kTooLarge;
+    case FileProblem::kKeptChanging:
+      return Message::kKeptChanging;
     case FileProblem::kUnreadable:
     case FileProblem::kEarlierReportStore:
     case FileProblem::kSystem:

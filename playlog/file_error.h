@@ -28,6 +28,7 @@ enum class FileProblem {
   kTooLarge,
   kUnreadable,
   kEarlierReportStore,  // the store of an earlier run could not be deleted
+  kKeptChanging,        // saved by someone else at every attempt to write it
   kSystem,
 };
 

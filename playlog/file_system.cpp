@@ -78,6 +78,10 @@ void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& f
 
 FileSystem::FileSystem() : staleTemps_(std::make_shared<StaleTemps>()) {}
 
+void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+  ReplaceIf(path, bytes, {}, links);
+}
+
 bool FileSystem::MapRoot(std::string_view root, std::string nativeDir) {
   const std::string key = RootKeyOf(root);
   if (key.empty()) return false;

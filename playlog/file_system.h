@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -148,6 +149,12 @@ class FileSystem {
   // a name for a link between a look and the write can move it. On Windows, with ConfineWrites,
   // a file whose links lead off the drive its path names is refused the same way.
   void Replace(std::string_view path, std::string_view bytes, Links links = Links::kFollow) const;
+  // Replace, asking unchanged() just before the new bytes take the file's place (the rename, or the
+  // write in place): false leaves the file as it is, the temporary file removed, and returns false.
+  // A writer that read the file passes a look at it, so that a save by someone else since the read
+  // is not undone.
+  bool ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                 Links links = Links::kFollow) const;
 
   // Throws the FileError that Replace would raise for a name that cannot become a file (no name, an
   // unmapped drive, a folder that does not exist, a folder in the way); changes nothing.
@@ -169,6 +176,9 @@ class FileSystem {
   void ProbeNewFile(std::string_view path) const;
 
  private:
+  // Replace with the look of ReplaceIf; throws file_system_detail::ChangedMeanwhile where it says no.
+  void ReplaceChecked(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                      Links links) const;
   // The folder a playout path's root is mapped to, and its path after the root, Windows-normalized.
   const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;
   // The native path of a playout path whose direct native path is missing, its names found one by

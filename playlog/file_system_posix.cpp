@@ -282,7 +282,7 @@ std::vector<std::string> SplitNative(std::string_view text) {
 // handle. A swap of any name for a link meanwhile cannot move the write out of the root.
 // followLast false: a link as the last name is refused (kLinkInPlace), never followed.
 void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
-                    std::string_view bytes, bool followLast) {
+                    std::string_view bytes, bool followLast, const std::function<bool()>& unchanged) {
   const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
@@ -363,6 +363,7 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     }
   }
   auto writeInPlace = [&] {
+    StillUnchanged(unchanged);
     const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw FileError(given, ReasonOf(errno));
     struct stat now {};
@@ -401,12 +402,17 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     err = errno;
     ok = false;
   }
-  if (ok && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+  const bool changed = ok && unchanged && !unchanged();
+  if (ok && !changed && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
     err = errno;
     ok = false;
   }
-  if (!ok) ::unlinkat(dirFd, temp.c_str(), 0);
+  if (!ok || changed) ::unlinkat(dirFd, temp.c_str(), 0);
   UntrackTemp(created.slot);
+  if (changed) {
+    ::close(fd);
+    throw ChangedMeanwhile{};
+  }
   if (::close(fd) != 0 && ok) {
     err = errno;
     ok = false;
@@ -663,20 +669,32 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, std::move(result));
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+bool FileSystem::ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                           Links links) const {
+  try {
+    ReplaceChecked(path, bytes, unchanged, links);
+  } catch (const ChangedMeanwhile&) {
+    return false;
+  }
+  return true;
+}
+
+void FileSystem::ReplaceChecked(std::string_view path, std::string_view bytes,
+                                const std::function<bool()>& unchanged, Links links) const {
   const std::string given(path);
   if (OnRootForm(path)) {
     PlayoutPath parsed;
     const std::string* folder = RootFolder(path, parsed);
     if (!folder) throw FileError(given, FileProblem::kDriveNotMapped);
     if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
-    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true);
+    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged);
   }
   const std::string native = NativeForWriting(*this, given);
   if (links == Links::kRefuse) {
     RefuseLink(path);
     const size_t start = NameStart(native);
-    return ReplaceBeneath(given, start == 0 ? "." : native.substr(0, start), {native.substr(start)}, bytes, false);
+    return ReplaceBeneath(given, start == 0 ? "." : native.substr(0, start), {native.substr(start)}, bytes, false,
+                          unchanged);
   }
   std::string target;
   int err = 0;
@@ -699,7 +717,10 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
                   (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
     throw FileError(given, FileProblem::kAccessDenied);
   }
-  if (existed && st.st_nlink > 1) return WriteInto(given, target, bytes, true);
+  if (existed && st.st_nlink > 1) {
+    StillUnchanged(unchanged);
+    return WriteInto(given, target, bytes, true);
+  }
   const std::string folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::string temp;
@@ -707,7 +728,10 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
   const int fd = created.fd;
   if (fd < 0) {
     // A folder that takes no new files may still let its file be written.
-    if (existed && (errno == EACCES || errno == EPERM)) return WriteInto(given, target, bytes, true);
+    if (existed && (errno == EACCES || errno == EPERM)) {
+      StillUnchanged(unchanged);
+      return WriteInto(given, target, bytes, true);
+    }
     throw FileError(given, ReasonOf(errno));
   }
   bool ok = WriteAll(fd, bytes, err);
@@ -728,12 +752,17 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
     err = errno;
     ok = false;
   }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+  const bool changed = ok && unchanged && !unchanged();
+  if (ok && !changed && ::rename(temp.c_str(), target.c_str()) != 0) {
     err = errno;
     ok = false;
   }
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok || changed) ::unlink(temp.c_str());
   UntrackTemp(created.slot);
+  if (changed) {
+    ::close(fd);
+    throw ChangedMeanwhile{};
+  }
   // Closed after the rename: until then the lock says the temporary file is a live writer's.
   if (::close(fd) != 0 && ok) {
     err = errno;

@@ -378,7 +378,18 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, std::move(result));
 }
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+bool FileSystem::ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                           Links links) const {
+  try {
+    ReplaceChecked(path, bytes, unchanged, links);
+  } catch (const ChangedMeanwhile&) {
+    return false;
+  }
+  return true;
+}
+
+void FileSystem::ReplaceChecked(std::string_view path, std::string_view bytes,
+                                const std::function<bool()>& unchanged, Links links) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   if (links == Links::kRefuse) RefuseLink(path);
@@ -401,7 +412,10 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
     if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       throw FileError(given, FileProblem::kAccessDenied);
     }
-    if (known && info.nNumberOfLinks > 1) return WriteInto(given, target, bytes, true);
+    if (known && info.nNumberOfLinks > 1) {
+      StillUnchanged(unchanged);
+      return WriteInto(given, target, bytes, true);
+    }
     keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
   }
   const std::wstring folder = target.substr(0, NameStart(target));
@@ -411,7 +425,10 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder that takes no new files may still let its file be written.
-    if (existed && err == ERROR_ACCESS_DENIED) return WriteInto(given, target, bytes, true);
+    if (existed && err == ERROR_ACCESS_DENIED) {
+      StillUnchanged(unchanged);
+      return WriteInto(given, target, bytes, true);
+    }
     throw FileError(given, ReasonOf(err));
   }
   LockHandle(file);
@@ -422,6 +439,10 @@ void FileSystem::Replace(std::string_view path, std::string_view bytes, Links li
   // is a live writer's (RemoveIfAbandoned).
   UnlockHandle(file);
   CloseHandle(file);
+  if (!failure && unchanged && !unchanged()) {
+    DeleteFileW(temp.c_str());
+    throw ChangedMeanwhile{};
+  }
   if (!failure && existed &&
       !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                     nullptr)) {

@@ -591,6 +591,15 @@ void IniFile::Flush() {
   dirty_ = false;
 }
 
+bool IniFile::FlushIf(const std::function<bool()>& unchanged) {
+  if (!dirty_ || !doc_) return true;
+  const std::string bytes = doc_->Serialise();
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
+  if (!fs_->ReplaceIf(path_, bytes, unchanged)) return false;
+  dirty_ = false;
+  return true;
+}
+
 void IniFile::Reload() {
   doc_.reset();
   converted_.clear();

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,9 @@ class IniFile {
   void SetDeferredWrites(bool deferred);
   bool HasUnflushedWrites() const;
   void Flush();  // throws FileError; nothing is written when nothing changed
+  // Flush through FileSystem::ReplaceIf: false, with the writes still pending, when unchanged() said
+  // the file changed since it was read.
+  bool FlushIf(const std::function<bool()>& unchanged);
 
   // Drops what was read, and any unflushed writes, so the next access reads the file again.
   void Reload();

@@ -24,6 +24,7 @@ constexpr TextTables<Message> kMessages{
         {M::kLinkInPlace, "A link stands in place of the program's own file"},
         {M::kTooLarge, "The file would be too large"},
         {M::kUnreadable, "The file cannot be read"},
+        {M::kKeptChanging, "Another program saved it at every attempt; it was left as that program saved it"},
         {M::kCannotDeleteStore,
          "Cannot delete file \"{1}\", the report store of an earlier run; a new run starts only without it"},
         {M::kRunInProgress, "Another report run of this station is in progress (\"{1}\" is locked)"},
@@ -52,6 +53,7 @@ constexpr TextTables<Message> kMessages{
         {M::kLinkInPlace, "místo vlastního souboru programu je odkaz"},
         {M::kTooLarge, "soubor by byl příliš velký"},
         {M::kUnreadable, "jeho dosavadní obsah nelze přečíst"},
+        {M::kKeptChanging, "jiný program ho při každém pokusu znovu uložil, zůstal tak, jak ho uložil on"},
         {M::kCannotDeleteStore,
          "Pracovní soubor minulého reportu „{1}“ nelze smazat. Nový report začne, až půjde smazat: "
          "zkontrolujte, zda není jen pro čtení nebo otevřený jiným programem."},

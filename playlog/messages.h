@@ -31,6 +31,7 @@ enum class Message {
   kLinkInPlace,
   kTooLarge,
   kUnreadable,
+  kKeptChanging,
   // The report store of an earlier run is still there: {1} the store.
   kCannotDeleteStore,
   // The refusals and the end of a report run.

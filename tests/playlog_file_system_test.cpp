@@ -201,6 +201,48 @@ TEST(FileSystem, ReplaceKeepsPermissions) {
 }
 #endif
 
+// A save by someone else between a writer's read and its write is not undone: ReplaceIf looks just
+// before the new bytes take the file's place, whichever way the file is written.
+TEST(FileSystem, ReplaceIfLeavesAFileSavedMeanwhile) {
+  const struct {
+    const char* name;
+    bool hardLinked;
+    bool onMappedRoot;  // the write-back's path on POSIX: through folder handles from the root
+  } cases[] = {{"renamed into place", false, false},
+               {"written in place (two hard links)", true, false},
+#ifndef _WIN32
+               {"renamed inside its root's folder", false, true}
+#endif
+  };
+  for (const auto& c : cases) {
+    for (const bool savedMeanwhile : {false, true}) {
+      TempDir dir;
+      FileSystem fs;
+      const std::string native = dir.Write("song.ini", "[Settings]\r\nProducer=Unknown\r\n");
+      if (c.hardLinked) stdfs::create_hard_link(native, dir.path() / "other.ini");
+      std::string path = native;
+#ifndef _WIN32
+      if (c.onMappedRoot) {
+        ASSERT_TRUE(fs.MapRoot("D:", dir.path().string()));
+        path = "D:\\song.ini";
+      }
+#endif
+      const FileSystem::FileStamp read = fs.Stamp(path);
+      const bool replaced = fs.ReplaceIf(path, "[Settings]\r\nProducer=Ours\r\n", [&] {
+        if (savedMeanwhile) test::WriteFile(native, "[Settings]\r\nProducer=Theirs, saved later\r\n");
+        return fs.Stamp(path) == read;
+      });
+      EXPECT_EQ(replaced, !savedMeanwhile) << c.name;
+      EXPECT_EQ(dir.Read("song.ini"), savedMeanwhile ? "[Settings]\r\nProducer=Theirs, saved later\r\n"
+                                                      : "[Settings]\r\nProducer=Ours\r\n")
+          << c.name << (savedMeanwhile ? ", saved meanwhile" : "");
+      std::vector<std::string> expected = {"song.ini"};
+      if (c.hardLinked) expected.insert(expected.begin(), "other.ini");
+      EXPECT_EQ(dir.Names(), expected) << c.name << ": no temporary file left";
+    }
+  }
+}
+
 TEST(FileSystem, ReplaceCreatesAndReplaces) {
   TempDir dir;
   FileSystem fs;
