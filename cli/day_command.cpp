@@ -1,6 +1,7 @@
 // tq8report day: the plays of a day, or of each day of a range, as the CSV file the main window's
 // "Export do CSV" saves.
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cli/common.h"
 #include "daily/csv.h"
 #include "daily/day_load.h"
+#include "playlog/day_log_reader.h"
 #include "playlog/file_error.h"
 #include "playlog/sidecar_cache.h"
 #include "playlog/text.h"
@@ -72,26 +74,30 @@ int RunDay(const DayOptions& options) {
       return 2;
   }
 
-  // One header, then every day's rows in date order: the single days' files without their headers.
-  std::string csv = CsvHeaderLine();
-  csv += kCsvLineEnd;
-  const size_t headerLength = csv.size();
+  // One header, then every day's rows in date order: the single days' files without their headers,
+  // written as each day is loaded.
   int64_t unreadableTimes = 0;
   std::vector<std::string> summaries;
-  SidecarCache sidecars(station.fs);  // each sidecar read once for the whole range
-  for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
-    const Date date = Date::FromDayNumber(n);
-    const DayLoad load = LoadDay(station.baseDir, date, station.regional, sidecars, now);
-    csv.append(load.csv, headerLength);
-    unreadableTimes += load.unreadableTimes;
-    summaries.push_back(Summary(station, date, load));
-  }
+  const auto writeDays = [&](const std::function<void(std::string_view)>& write) {
+    std::string header = CsvHeaderLine();
+    header += kCsvLineEnd;
+    write(header);
+    SidecarCache sidecars(station.fs);  // each sidecar looked at once for the whole range
+    DayLogReader days(station.fs, station.baseDir, range.from, range.to);
+    for (int d = 0; d < days.days(); ++d) {
+      DayLogRead day = days.Next();
+      const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
+      write(std::string_view(load.csv).substr(header.size()));
+      unreadableTimes += load.unreadableTimes;
+      summaries.push_back(Summary(station, day.date, load));
+    }
+  };
 
   if (options.csv.empty()) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::cout.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+    writeDays([](std::string_view bytes) { std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
     std::cout.flush();
     if (!std::cout) {
       Tell("cannot write to standard output");
@@ -99,7 +105,7 @@ int RunDay(const DayOptions& options) {
     }
   } else {
     try {
-      station.fs.Replace(WithRangeDays(options.csv, range), csv);
+      station.fs.ReplaceStreamed(WithRangeDays(options.csv, range), writeDays);
     } catch (const FileError& e) {
       Tell(ErrorText(station, e));
       return 1;

@@ -47,6 +47,19 @@ const std::string& Cell(const DayRow& row, int column) {
   }
 }
 
+// Whether the first mouse press waiting in the queue is one on the calendar: a click that ends there
+// loads the day it ends on, after any load started now.
+bool CalendarPressWaits(HWND calendar) {
+  MSG waiting;
+  for (const UINT press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+    if (PeekMessageW(&waiting, nullptr, press, press, PM_NOREMOVE | PM_NOYIELD) &&
+        (waiting.hwnd == calendar || IsChild(calendar, waiting.hwnd))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void DayList::Create(ui::Form& form) {
@@ -105,6 +118,9 @@ void DayList::Create(ui::Form& form) {
 }
 
 void DayList::datumekClick() {
+  // Clicks come faster than loads: one whose load would be replaced by a newer one's is skipped, so
+  // the list ends on the last day clicked without loading every day on the way.
+  if (CalendarPressWaits(datumek.hwnd())) return;
   // No messages pass until the load ends, so the waiting state reaches the screen only through
   // these forced repaints.
   report.Hide();
@@ -121,9 +137,14 @@ void DayList::datumekClick() {
 
   const Date day = datumek.DateValue();
   form_->SetCaptionAnsi(DayLogPath(station_.baseDir, day));
+  if (sidecars_) {
+    sidecars_->NextLoad();
+  } else {
+    sidecars_.emplace(station_.fs);
+  }
   DayLoad load;
   try {
-    load = LoadDay(station_.baseDir, day, station_.regional, station_.fs, station_.Now());
+    load = LoadDay(station_.baseDir, day, station_.regional, *sidecars_, station_.Now());
   } catch (...) {
     // The error goes to the error box; the (empty) list comes back over the please-wait label.
     report.Show();
@@ -140,7 +161,7 @@ void DayList::datumekClick() {
 
 void DayList::SRColorButton1Click() {
   SaveDialog1.SetFileNameAnsi(FormatDottedDate(datumek.DateValue()) + ".csv");
-  if (!SaveDialog1.Execute(form_->hwnd())) return;
+  if (!SaveDialog1.Execute(form_->application(), form_->hwnd())) return;
   Memo1.SaveToFile(station_.fs, SaveDialog1.FileNameAnsi());
 }
 

@@ -3,7 +3,10 @@
 // owns it and lays it on itself.
 #pragma once
 
+#include <optional>
+
 #include "daily/day_load.h"
+#include "playlog/sidecar_cache.h"
 #include "playlog/station.h"
 #include "toolkit/toolkit.h"
 
@@ -38,6 +41,9 @@ class DayList {
   const Station& station_;
   ui::Form* form_ = nullptr;
   DayLoad lastLoad_;
+  // The sidecars read by the loads so far, each looked at again by its stamp once per load: going
+  // back to a day costs a metadata call per sidecar, not a read.
+  std::optional<SidecarCache> sidecars_;
 };
 
 }  // namespace tq8

@@ -41,32 +41,35 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
 
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 SidecarCache& sidecars, const DateTime& now) {
-  const FileSystem& fs = sidecars.fs();
+  DayLogRead day = ReadDayLog(sidecars.fs(), baseDir, date);
+  return LoadDay(day, baseDir, rs, sidecars, now);
+}
+
+DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSettings& rs, SidecarCache& sidecars,
+                const DateTime& now) {
   DayLoad load;
-  load.caption = DayLogPath(baseDir, date);
+  load.caption = day.path;
   load.csv = CsvHeaderLine();
   load.csv += kCsvLineEnd;
 
-  if (!fs.DirectoryExists(MonthDirectory(baseDir, date))) {
+  if (!day.monthDirectory) {
     load.state = CountState::kNoMonthDirectory;
     return load;
   }
-  if (!fs.FileExists(load.caption)) {
+  if (!day.exists) {
     load.state = CountState::kNoDayLog;
     return load;
   }
 
-  IniFile dayLog(fs, load.caption);
-  IniFile cardList(fs, CardListPath(baseDir));
+  IniFile cardList(sidecars.fs(), CardListPath(baseDir));
   load.state = CountState::kLoaded;
-  load.items = ReadItems(dayLog);  // the count text shows Items as read, even where fewer rows are read
+  load.items = ReadItems(*day.log);  // the count text shows Items as read, even where fewer rows are read
 
-  const std::vector<int32_t> records = RecordNumbers(dayLog);
-  const std::string dateText = FormatDate(date, rs);
-  load.rows.reserve(records.size());
-  load.csv.reserve(load.csv.size() + records.size() * 160);  // a typical line and some
-  for (const int32_t i : records) {
-    DayListRecord record = ReadDayListRecord(dayLog, cardList, i, sidecars, rs, now);
+  const std::string dateText = FormatDate(day.date, rs);
+  load.rows.reserve(day.records.size());
+  load.csv.reserve(load.csv.size() + day.records.size() * 160);  // a typical line and some
+  for (const DayRecordTexts& texts : day.texts) {
+    DayListRecord record = ReadDayListRecord(texts, cardList, sidecars, rs, now);
     if (record.playedTimeUnreadable) ++load.unreadableTimes;
     DayRow row;
     row.path = std::move(record.path);

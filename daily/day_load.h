@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "playlog/calendar.h"
+#include "playlog/day_log_reader.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
 #include "playlog/sidecar_cache.h"
@@ -47,9 +48,12 @@ struct DayLoad {
 // The sidecars are read through a cache of this load's own.
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now);
-// The same, through the caller's cache: an export of several days in one go reads each sidecar
-// once and still sees every change of it (SidecarCache).
+// The same, through the caller's cache: a series of loads (the window's) looks at each sidecar once
+// per load (SidecarCache::NextLoad between them), an export of several days once for all.
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 SidecarCache& sidecars, const DateTime& now);
+// The same for a day log already read (ReadDayLog, DayLogReader).
+DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSettings& rs, SidecarCache& sidecars,
+                const DateTime& now);
 
 }  // namespace tq8

@@ -23,10 +23,12 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
 }
 
 int DefaultDayLogWorkers() {
-  // The day loop itself keeps one core busy.
+  // The day loop itself keeps one core busy, and it is what the time is spent on: beyond four
+  // workers a year's run gets no faster (natively and under Wine), while each costs its thread's
+  // share of memory, about 1.5 MB.
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores <= 1) return 0;
-  return static_cast<int>(std::min(cores - 1, 8u));
+  return static_cast<int>(std::min(cores - 1, kMaxDayLogWorkers));
 }
 
 DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,

@@ -36,7 +36,8 @@ struct DayLogRead {
 DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date);
 
 // The worker threads a range gets by default: one for each of the machine's cores but the day loop's,
-// at most 8; none (the caller's own thread reads) on a single core.
+// at most kMaxDayLogWorkers; none (the caller's own thread reads) on a single core.
+inline constexpr unsigned kMaxDayLogWorkers = 4;
 int DefaultDayLogWorkers();
 
 class DayLogReader {

@@ -78,10 +78,6 @@ void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& f
 
 FileSystem::FileSystem() : staleTemps_(std::make_shared<StaleTemps>()) {}
 
-void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
-  ReplaceIf(path, bytes, {}, links);
-}
-
 bool FileSystem::MapRoot(std::string_view root, std::string nativeDir) {
   const std::string key = RootKeyOf(root);
   if (key.empty()) return false;
@@ -114,6 +110,25 @@ std::string FileSystem::KeyOfNative(std::string native) {
 FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   const auto native = ReachedPath(path);
   return native ? StampNative(*native) : FileStamp{};
+}
+
+void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
+  ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, links);
+}
+
+void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {
+  ReplaceChecked(path, bytes, {}, links);
+}
+
+bool FileSystem::ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                           Links links) const {
+  try {
+    ReplaceChecked(
+        path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, unchanged, links);
+  } catch (const file_system_detail::ChangedMeanwhile&) {
+    return false;
+  }
+  return true;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}

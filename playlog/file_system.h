@@ -156,6 +156,13 @@ class FileSystem {
   bool ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
                  Links links = Links::kFollow) const;
 
+  // Makes a file's bytes in pieces: calls write with each, in order.
+  using ByteWriter = std::function<void(const std::function<void(std::string_view)>& write)>;
+  // Replace with bytes made while they are written, so that they need never all be in memory. An
+  // error the writer throws ends the write as a failure would: a replaced file stays whole and no
+  // temporary file is left (a file written in place or a device has what came before it).
+  void ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links = Links::kFollow) const;
+
   // Throws the FileError that Replace would raise for a name that cannot become a file (no name, an
   // unmapped drive, a folder that does not exist, a folder in the way); changes nothing.
   void CheckReplaceable(std::string_view path) const;
@@ -177,7 +184,7 @@ class FileSystem {
 
  private:
   // Replace with the look of ReplaceIf; throws file_system_detail::ChangedMeanwhile where it says no.
-  void ReplaceChecked(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+  void ReplaceChecked(std::string_view path, const ByteWriter& bytes, const std::function<bool()>& unchanged,
                       Links links) const;
   // The folder a playout path's root is mapped to, and its path after the root, Windows-normalized.
   const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;

@@ -67,6 +67,16 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
+// Writes every piece the writer makes; after a failure the rest are dropped. The bytes written.
+uint64_t WriteProduced(int fd, const FileSystem::ByteWriter& bytes, bool& ok, int& err) {
+  uint64_t total = 0;
+  bytes([&](std::string_view piece) {
+    if (ok) ok = WriteAll(fd, piece, err);
+    total += piece.size();
+  });
+  return total;
+}
+
 std::string FolderOf(const std::string& native) {
   const size_t slash = native.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
@@ -118,18 +128,26 @@ size_t NameStart(std::string_view native) {
 
 // Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
 // device or pipe straight through.
-void WriteIntoOpened(const std::string& given, int fd, std::string_view bytes, bool regular);
-void WriteInto(const std::string& given, const std::string& target, std::string_view bytes, bool regular) {
+void WriteIntoOpened(const std::string& given, int fd, const FileSystem::ByteWriter& bytes, bool regular);
+void WriteInto(const std::string& given, const std::string& target, const FileSystem::ByteWriter& bytes,
+               bool regular) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw FileError(given, ReasonOf(errno));
   WriteIntoOpened(given, fd, bytes, regular);
 }
 
 // The same through a descriptor open for writing, which it closes.
-void WriteIntoOpened(const std::string& given, int fd, std::string_view bytes, bool regular) {
+void WriteIntoOpened(const std::string& given, int fd, const FileSystem::ByteWriter& bytes, bool regular) {
   int err = 0;
-  bool ok = WriteAll(fd, bytes, err);
-  if (ok && regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+  bool ok = true;
+  uint64_t size = 0;
+  try {
+    size = WriteProduced(fd, bytes, ok, err);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (ok && regular && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
     err = errno;
     ok = false;
   }
@@ -222,6 +240,61 @@ NewTemp CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_
   return {fd, fd < 0 ? -1 : TrackTemp(dirFd, temp)};
 }
 
+// Fills a new temporary file (fd, named temp in dirFd) with bytes, gives it the owner, group and
+// mode of the file it replaces (old; none for a new file), flushes it and renames it to target in
+// the same folder. On a failure the temporary file is removed and FileError names given.
+// Just before the rename, unchanged() may still say no: the temporary file then goes and
+// ChangedMeanwhile is thrown. The temporary file's slot for the clean-up on signals ends here.
+void PutInPlace(const std::string& given, const NewTemp& created, int dirFd, const std::string& temp,
+                const std::string& target, const FileSystem::ByteWriter& bytes, const struct stat* old,
+                const std::function<bool()>& unchanged) {
+  const int fd = created.fd;
+  int err = 0;
+  bool ok = true;
+  try {
+    WriteProduced(fd, bytes, ok, err);
+  } catch (...) {
+    ::unlinkat(dirFd, temp.c_str(), 0);
+    UntrackTemp(created.slot);
+    ::close(fd);
+    throw;
+  }
+  if (ok && old) {
+    // The owner and group stay where this process may set them (root may; a user may keep the
+    // group when a member of it); the mode stays in any case, after chown, which may clear bits.
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      if (::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        // Nothing more this process may do: the file becomes its own.
+      }
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0) {
+      err = errno;
+      ok = false;
+    }
+  }
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  const bool changed = ok && unchanged && !unchanged();
+  if (ok && !changed && ::renameat(dirFd, temp.c_str(), dirFd, target.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok || changed) ::unlinkat(dirFd, temp.c_str(), 0);
+  UntrackTemp(created.slot);
+  if (changed) {
+    ::close(fd);
+    throw ChangedMeanwhile{};
+  }
+  // Closed after the rename: until then the lock says the temporary file is a live writer's.
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) throw FileError(given, ReasonOf(err));
+}
+
 // Folder handles from a root's folder down, closed when the walk ends.
 class FolderWalk {
  public:
@@ -282,7 +355,7 @@ std::vector<std::string> SplitNative(std::string_view text) {
 // handle. A swap of any name for a link meanwhile cannot move the write out of the root.
 // followLast false: a link as the last name is refused (kLinkInPlace), never followed.
 void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
-                    std::string_view bytes, bool followLast, const std::function<bool()>& unchanged) {
+                    const FileSystem::ByteWriter& bytes, bool followLast, const std::function<bool()>& unchanged) {
   const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
@@ -385,39 +458,7 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace();
     throw FileError(given, ReasonOf(errno));
   }
-  int err = 0;
-  bool ok = WriteAll(fd, bytes, err);
-  if (ok && exists) {
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // Nothing more this process may do: the file becomes its own.
-      }
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-      err = errno;
-      ok = false;
-    }
-  }
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  const bool changed = ok && unchanged && !unchanged();
-  if (ok && !changed && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok || changed) ::unlinkat(dirFd, temp.c_str(), 0);
-  UntrackTemp(created.slot);
-  if (changed) {
-    ::close(fd);
-    throw ChangedMeanwhile{};
-  }
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) throw FileError(given, ReasonOf(err));
+  PutInPlace(given, created, dirFd, temp, name, bytes, exists ? &old : nullptr, unchanged);
   ::fsync(dirFd);
 }
 
@@ -669,17 +710,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, std::move(result));
 }
 
-bool FileSystem::ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
-                           Links links) const {
-  try {
-    ReplaceChecked(path, bytes, unchanged, links);
-  } catch (const ChangedMeanwhile&) {
-    return false;
-  }
-  return true;
-}
-
-void FileSystem::ReplaceChecked(std::string_view path, std::string_view bytes,
+void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
                                 const std::function<bool()>& unchanged, Links links) const {
   const std::string given(path);
   if (OnRootForm(path)) {
@@ -734,41 +765,7 @@ void FileSystem::ReplaceChecked(std::string_view path, std::string_view bytes,
     }
     throw FileError(given, ReasonOf(errno));
   }
-  bool ok = WriteAll(fd, bytes, err);
-  if (ok && existed) {
-    // The owner and group stay where this process may set them (root may; a user may keep the
-    // group when a member of it); the mode stays in any case, after chown, which may clear bits.
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-        // Nothing more this process may do: the file becomes its own.
-      }
-    }
-    if (::fchmod(fd, st.st_mode & 07777) != 0) {
-      err = errno;
-      ok = false;
-    }
-  }
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  const bool changed = ok && unchanged && !unchanged();
-  if (ok && !changed && ::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok || changed) ::unlink(temp.c_str());
-  UntrackTemp(created.slot);
-  if (changed) {
-    ::close(fd);
-    throw ChangedMeanwhile{};
-  }
-  // Closed after the rename: until then the lock says the temporary file is a live writer's.
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) throw FileError(given, ReasonOf(err));
+  PutInPlace(given, created, AT_FDCWD, temp, target, bytes, existed ? &st : nullptr, unchanged);
   // Make the rename itself durable.
   const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

@@ -166,11 +166,27 @@ DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
 
 // Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
 // device straight through.
-void WriteInto(const std::string& given, const std::wstring& target, std::string_view bytes, bool regular) {
+// Writes every piece the writer makes; after a failure the rest are dropped. 0 or the error.
+DWORD WriteProduced(HANDLE file, const FileSystem::ByteWriter& bytes) {
+  DWORD failure = 0;
+  bytes([&](std::string_view piece) {
+    if (!failure) failure = WriteAllTo(file, piece);
+  });
+  return failure;
+}
+
+void WriteInto(const std::string& given, const std::wstring& target, const FileSystem::ByteWriter& bytes,
+               bool regular) {
   const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
-  DWORD failure = WriteAllTo(file, bytes);
+  DWORD failure = 0;
+  try {
+    failure = WriteProduced(file, bytes);
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
   if (!failure && regular && !SetEndOfFile(file)) failure = GetLastError();
   if (!failure && regular && !FlushFileBuffers(file)) failure = GetLastError();
   CloseHandle(file);
@@ -378,17 +394,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
   return ReadOpened(read, size, close, std::move(result));
 }
 
-bool FileSystem::ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
-                           Links links) const {
-  try {
-    ReplaceChecked(path, bytes, unchanged, links);
-  } catch (const ChangedMeanwhile&) {
-    return false;
-  }
-  return true;
-}
-
-void FileSystem::ReplaceChecked(std::string_view path, std::string_view bytes,
+void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
                                 const std::function<bool()>& unchanged, Links links) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
@@ -432,7 +438,15 @@ void FileSystem::ReplaceChecked(std::string_view path, std::string_view bytes,
     throw FileError(given, ReasonOf(err));
   }
   LockHandle(file);
-  DWORD failure = WriteAllTo(file, bytes);
+  DWORD failure = 0;
+  try {
+    failure = WriteProduced(file, bytes);
+  } catch (...) {
+    UnlockHandle(file);
+    CloseHandle(file);
+    DeleteFileW(temp.c_str());
+    throw;
+  }
   if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
   // ReplaceFileW refuses a file that any handle holds open (under Wine even one open for reading
   // alone), so the lock ends here; from now on the fresh write time tells a clean-up that the file

@@ -21,6 +21,8 @@ std::string Cp1250ToUtf8(std::string_view text);
 // UTF-8 as Windows-1250: a character that code page lacks becomes "?" ("??" beyond U+FFFF, as
 // through UTF-16), and so does each invalid sequence.
 std::string Utf8ToCp1250(std::string_view text);
+// Appends a code point below U+10000 as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // ASCII only, whatever the C locale says about the upper half.
 constexpr bool IsAsciiLetter(char c) {

@@ -1,5 +1,6 @@
 #include "playlog/typy.h"
 
+#include <charconv>
 #include <optional>
 
 #include "playlog/text.h"
@@ -35,7 +36,15 @@ std::string SecondsToClock(int32_t seconds) {
   const int32_t hours = seconds / 3600;
   const int32_t minutes = (seconds - hours * 3600) / 60;
   const int32_t rest = seconds - hours * 3600 - minutes * 60;
-  return std::to_string(hours) + ":" + ZeroPadded(minutes, 2) + ":" + ZeroPadded(rest, 2);
+  // Made in place: a day load makes one for every play.
+  char text[16];
+  char* end = std::to_chars(text, text + 10, hours).ptr;
+  for (const int32_t part : {minutes, rest}) {
+    *end++ = ':';
+    *end++ = static_cast<char>('0' + part / 10);
+    *end++ = static_cast<char>('0' + part % 10);
+  }
+  return std::string(text, end);
 }
 
 int32_t ClockToSeconds(std::string_view text) {

@@ -71,8 +71,9 @@ class FirstSeen {
 
 class Checker : public DayLoopVisitor, public ReportProgress {
  public:
-  Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord)
-      : request_(request), fs_(fs), beforeRecord_(beforeRecord) {}
+  Checker(const CheckRequest& request, const FileSystem& fs, const std::function<void()>& beforeRecord,
+          const std::function<void(int, int)>& dayStarted)
+      : request_(request), fs_(fs), beforeRecord_(beforeRecord), dayStarted_(dayStarted) {}
 
   CheckResult Run() {
     entries_ = WalkReportDays({request_.baseDir, request_.from, request_.to}, fs_, WriteBackMode::kDryRun,
@@ -86,7 +87,14 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     return std::move(result_);
   }
 
-  void DaysTotal(int n) override { result_.days = n; }
+  void DaysTotal(int n) override {
+    result_.days = n;
+    result_.dayFigures.reserve(static_cast<size_t>(n));
+  }
+  void DayStarted(int d, int n) override {
+    result_.dayFigures.emplace_back();
+    if (dayStarted_) dayStarted_(d, n);
+  }
   void ProcessMessages() override {
     if (beforeRecord_) beforeRecord_();
   }
@@ -102,11 +110,14 @@ class Checker : public DayLoopVisitor, public ReportProgress {
       return;
     }
     ++result_.dayLogs;
+    result_.dayFigures.back().dayLog = true;
     if (day.records.empty()) AddDayItem(day.date, day.path, NoRecordsDetail(day));
   }
 
-  void Play(const DayLogRead& day, int32_t i, ReportRecord& record, int32_t) override {
+  void Play(const DayLogRead& day, int32_t i, ReportRecord& record, int32_t entry) override {
     ++result_.plays;
+    ++result_.dayFigures.back().plays;
+    if (entry != 0) ++result_.dayFigures.back().reportable;
     const PlayRef here{day.date, i};
     if (!record.hasSidecar) {
       FirstSeen<FileWithoutSidecar>& files =
@@ -305,6 +316,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   const CheckRequest& request_;
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
+  const std::function<void(int, int)>& dayStarted_;
   CheckResult result_;
   bool monthMissing_ = false;
   FirstSeen<FileWithoutSidecar> withoutSidecar_;
@@ -336,9 +348,9 @@ size_t CheckResult::Notes() const {
 }
 
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
-                     const std::function<void()>& beforeRecord) {
+                     const std::function<void()>& beforeRecord, const std::function<void(int, int)>& dayStarted) {
   if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
-  return Checker(request, fs, beforeRecord).Run();
+  return Checker(request, fs, beforeRecord, dayStarted).Run();
 }
 
 std::string CheckSectionTitle(CheckSection s, Language language) {

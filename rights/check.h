@@ -46,8 +46,16 @@ struct CheckItem {
   CheckSeverity severity = CheckSeverity::kNote;
 };
 
+// A day of the range as the check window's strip draws it.
+struct CheckDay {
+  bool dayLog = false;     // the day has a day log
+  int32_t plays = 0;       // its play records
+  int32_t reportable = 0;  // of them, plays of songs marked for reporting
+};
+
 struct CheckResult {
   std::array<std::vector<CheckItem>, kCheckSectionCount> sections;
+  std::vector<CheckDay> dayFigures;  // one per day of the range, in order
   int days = 0;       // days of the range
   int dayLogs = 0;    // days that have a day log
   int64_t plays = 0;  // play records read
@@ -66,11 +74,13 @@ struct CheckRequest {
   Language language = Language::kEnglish;  // of the findings' descriptions
 };
 
-// Memory grows with the distinct audio files and sidecars of the range (and the days without a day
-// log), not with its plays. from must not be later than to (std::invalid_argument otherwise).
-// beforeRecord, when given, runs before each play record is read (a window lets messages through).
+// Memory grows with the distinct audio files and sidecars of the range and with its days, not with
+// its plays. from must not be later than to (std::invalid_argument otherwise).
+// beforeRecord, when given, runs before each play record is read (a window lets messages through);
+// dayStarted at the start of day d of the range's n (from 1), also for a day without a day log.
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
-                     const std::function<void()>& beforeRecord = {});
+                     const std::function<void()>& beforeRecord = {},
+                     const std::function<void(int d, int n)>& dayStarted = {});
 
 // UTF-8.
 std::string CheckSectionTitle(CheckSection s, Language language = Language::kEnglish);

@@ -62,6 +62,7 @@ constexpr TextTables<CheckText> kCheckTexts{
         {T::kNothingToFix, "Nothing to fix."},
         {T::kOnlyNotes, "{1} Only {2}."},
         {T::kFound, "Found: {1}."},
+        {T::kReadingDay, "Checking day {1} of {2}"},
     }},
     .czech = {{
         {T::kMissingDaysTitle, "Dny bez denního záznamu, měsíce bez složky, denní záznamy bez přehrání"},
@@ -123,6 +124,7 @@ constexpr TextTables<CheckText> kCheckTexts{
         {T::kNothingToFix, "Nebylo nalezeno nic, co by report zkreslilo."},
         {T::kOnlyNotes, "{1} Jen {2}."},
         {T::kFound, "Nalezeno: {1}."},
+        {T::kReadingDay, "Kontrola čte den {1} z {2}"},
     }},
 };
 static_assert(EveryIdInOrder(kCheckTexts.english) && EveryIdInOrder(kCheckTexts.czech),

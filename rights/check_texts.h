@@ -81,6 +81,8 @@ enum class CheckText {
   kNothingToFix,
   kOnlyNotes,  // {1} kNothingToFix, {2} counted notes
   kFound,      // {1} the counts
+  // The export window while a check reads: {1} the day of {2}.
+  kReadingDay,
   kCount
 };
 

@@ -1,6 +1,7 @@
 // The check window: its controls, the rows of a check's result and the CSV it saves.
 #include "rights/check_window.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -19,14 +20,17 @@ using ui::palette::kWindowBackground;
 
 // The frame at 96 dpi.
 constexpr int kClientWidth = 900;
-constexpr int kClientHeight = 560;
+constexpr int kClientHeight = 640;
 constexpr COLORREF kListBackground = RGB(255, 255, 128);
+constexpr COLORREF kPlaysColour = RGB(0, 128, 0);
+constexpr COLORREF kNothingReportableColour = RGB(150, 150, 150);
 
 constexpr ui::Rect kSummary{16, 12, 868, 24};
 constexpr ui::Rect kSections{16, 44, 868, 120};
-constexpr ui::Rect kList{16, 172, 868, 324};
-constexpr ui::Rect kSaveButton{16, 508, 150, 36};
-constexpr ui::Rect kCloseButton{734, 508, 150, 36};
+constexpr ui::Rect kStrip{16, 172, 868, 72};
+constexpr ui::Rect kList{16, 252, 868, 324};
+constexpr ui::Rect kSaveButton{16, 588, 150, 36};
+constexpr ui::Rect kCloseButton{734, 588, 150, 36};
 
 // The window speaks Czech.
 constexpr Language kCzech = Language::kCzech;
@@ -56,6 +60,32 @@ std::string SectionsText(const CheckResult& result) {
   return text;
 }
 
+// One bar a day: its plays as its height; a day that adds nothing to the report (no day log, or none
+// of its records) at full height in the error colour, a day whose plays are none of them reportable in
+// grey; the first of each month labelled with its date.
+std::vector<ui::Bar> DayBars(const CheckRequest& request, const CheckResult& result,
+                             const RegionalSettings& rs) {
+  int32_t most = 1;
+  for (const CheckDay& d : result.dayFigures) most = std::max(most, d.plays);
+  std::vector<ui::Bar> bars;
+  bars.reserve(result.dayFigures.size());
+  for (size_t k = 0; k < result.dayFigures.size(); ++k) {
+    const CheckDay& d = result.dayFigures[k];
+    const Date day = request.from.AddDays(static_cast<int64_t>(k));
+    ui::Bar bar;
+    if (d.plays == 0) {
+      bar.height = 1.0;
+      bar.colour = kRed;
+    } else {
+      bar.height = static_cast<double>(d.plays) / most;
+      bar.colour = d.reportable == 0 ? kNothingReportableColour : kPlaysColour;
+    }
+    if (day.day == 1) bar.label = ui::ToUtf8(ui::FromAnsi(FormatDate(day, rs)));
+    bars.push_back(std::move(bar));
+  }
+  return bars;
+}
+
 }  // namespace
 
 TCheckForm::TCheckForm(ui::Application& app, const Station& station) : ui::Form(app), station_(station) {}
@@ -75,6 +105,9 @@ void TCheckForm::Create() {
 void TCheckForm::CreateControls() {
   souhrn.Create(*this, ui::LabelArgs{.bounds = kSummary, .font = ui::Arial(18, kWhite)});
   oddily.Create(*this, ui::LabelArgs{.bounds = kSections, .wordWrap = true, .font = ui::Arial(13, kWhite)});
+  dny.Create(*this,
+             ui::BarStripArgs{
+                 .bounds = kStrip, .background = kListBackground, .font = ui::Arial(11, kBlack, false)});
   nalezy.Create(*this, ui::ReportListArgs{.bounds = kList,
                                           .columns = {{"závažnost", 80, ui::Align::kLeft},
                                                       {"oddíl", 50, ui::Align::kCenter},
@@ -118,6 +151,7 @@ void TCheckForm::SetResult(const CheckRequest& request, CheckResult result) {
   }
   souhrn.SetText(SummaryText(result_));
   oddily.SetText(SectionsText(result_));
+  dny.SetBars(DayBars(request_, result_, station_.regional));
   nalezy.SetRowCount(static_cast<int>(rows_.size()));
 }
 
@@ -152,7 +186,7 @@ void TCheckForm::UlozitButClick() {
   if (saveFolder) SaveDialog.initialDir = saveFolder();
   SaveDialog.SetFileNameAnsi("kontrola-" + IsoDateText(request_.from) + "-" + IsoDateText(request_.to) +
                              ".csv");
-  if (!SaveDialog.Execute(hwnd())) return;
+  if (!SaveDialog.Execute(application(), hwnd())) return;
   station_.fs.Replace(SaveDialog.FileNameAnsi(), CheckCsv(result_, false, false, kCzech));
 }
 

@@ -22,6 +22,7 @@ class TCheckForm : public ui::Form {
 
   ui::Label souhrn;           // errors and notes, or that nothing would distort the report
   ui::Label oddily;           // each section's number, title and count
+  ui::BarStrip dny;           // the range, one bar a day
   ui::ReportList nalezy;      // the findings, errors first
   ui::ColorButton UlozitBut;  // "Uložit CSV…"
   ui::ColorButton ZavriBut;   // "Zavřít"

@@ -8,6 +8,7 @@
 #include "playlog/messages.h"
 #include "playlog/text.h"
 #include "rights/check.h"
+#include "rights/check_texts.h"
 #include "rights/report_output.h"
 #include "rights/report_run.h"
 
@@ -45,6 +46,8 @@ constexpr ui::Rect kStatusButton{328, 400, 75, 33};
 // In the free strip below "Status", its bottom level with the big buttons' bottoms.
 constexpr ui::Rect kCheckButton{328, 437, 113, 20};
 constexpr COLORREF kCheckColour = RGB(255, 176, 96);  // a lighter shade of the Status orange
+// Under the buttons, to the window's bottom edge.
+constexpr ui::Rect kCheckProgress{24, 459, 417, 16};
 
 constexpr int kDefaultRangeDays = 90;
 constexpr Language kCzech = Language::kCzech;
@@ -87,6 +90,9 @@ void TForm2::Create() {
     if (&s == &VystupniSoubor.edit) RepBut.Click();
   };
   OnEscapeKey = [this] { ZavriBut.Click(); };
+  // Alt+F4 is "Zavřít" too, and like it does nothing during a run: hiding this window alone would
+  // leave the program with no window on the screen.
+  OnFrameClose = [this] { ZavriBut.Click(); };
 }
 
 void TForm2::CreateControls() {
@@ -149,6 +155,7 @@ void TForm2::CreateControls() {
                                                 .colour = kCheckColour,
                                                 .font = ui::Arial(13, ui::WindowTextColour())});
   KontrolaBut.OnClick = [this] { KontrolaButClick(); };
+  stavKontroly.Create(*this, ui::LabelArgs{.bounds = kCheckProgress, .font = ui::Arial(13, kWhite)});
 }
 
 // Every showing offers the default range again, also when "Skrýt" brings the window back during a
@@ -221,11 +228,31 @@ void TForm2::KontrolaButClick() {
   RepBut.SetEnabled(false);
   ZavriBut.SetEnabled(false);
   KontrolaBut.SetEnabled(false);
+  // The check window shows the last check's result: nothing there may act while it is replaced.
+  checkWasEnabled_ = check_.hwnd() && IsWindowEnabled(check_.hwnd());
+  if (checkWasEnabled_) EnableWindow(check_.hwnd(), FALSE);
   BUWaitingGradient1.SetRunning(true);
   CheckResult result;
   try {
+    // The day under way reaches the label where the check lets messages through, so that a long range
+    // costs no repaint per day.
+    int day = 0, days = 0, shown = 0;
+    const auto post = [&] {
+      if (day == shown) return;
+      shown = day;
+      stavKontroly.SetText(CheckSay(kCzech, CheckText::kReadingDay, {std::to_string(day), std::to_string(days)}));
+    };
+    // The check lets messages through as often as a run does.
     ui::ThrottledPump pump(application());
-    result = RunCheck(request, station_.fs, [&pump] { pump(); });
+    pump.clock = progress_.postClock;
+    pump.interval = progress_.pumpInterval;
+    pump.inputInterval = progress_.inputCheckInterval;
+    result = RunCheck(request, station_.fs, [&] { pump(post); },
+                      [&](int d, int n) {
+                        day = d;
+                        days = n;
+                        pump(post);
+                      });
   } catch (...) {
     EndCheck();
     throw;
@@ -236,6 +263,8 @@ void TForm2::KontrolaButClick() {
 }
 
 void TForm2::EndCheck() {
+  stavKontroly.SetText("");
+  if (checkWasEnabled_) EnableWindow(check_.hwnd(), TRUE);
   BUWaitingGradient1.SetRunning(false);
   RepBut.SetEnabled(true);
   ZavriBut.SetEnabled(true);

@@ -33,6 +33,7 @@ class TForm2 : public ui::Form {
   ui::ColorButton stat;               // "Status": the progress window of the run under way
   // "Kontrola": the check of the range, shown in the check window.
   ui::ColorButton KontrolaBut;
+  ui::Label stavKontroly;  // the day a check is reading, of the range's days
 
   void FormShow();
   void RepButClick();
@@ -51,6 +52,7 @@ class TForm2 : public ui::Form {
   ui::Navigation& navigation_;
   TForm3& progress_;
   TCheckForm& check_;
+  bool checkWasEnabled_ = false;  // the check window, disabled while a check runs
 };
 
 }  // namespace tq8

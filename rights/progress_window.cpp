@@ -38,6 +38,8 @@ void TForm3::Create() {
                           .clientSize = false,
                           .background = kWindowBackground});
   CreateControls();
+  // Alt+F4 during a run is "Skrýt": the export window comes back, the run goes on.
+  OnFrameClose = [this] { ZavriButClick(); };
 }
 
 void TForm3::CreateControls() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,47 @@ TEST(FileSystem, ExistenceDeleteAndRead) {
 }
 
 #ifdef _WIN32
+// A sidecar's write-back (a confined file system) refuses a link that leads off the drive its
+// path names, and writes through one that stays; the operator's own files follow links anywhere.
+TEST(FileSystemWrite, AConfinedWriteRefusesALinkOffItsDrive) {
+  TempDir dir;
+  const std::string drive = dir.path().string().substr(0, 2);
+  const stdfs::path elsewhere = drive == "Z:" ? stdfs::path("Y:\\") : stdfs::path("Z:\\tmp");
+  if (!stdfs::is_directory(elsewhere)) GTEST_SKIP() << "no other drive to link to";
+  const stdfs::path outside = elsewhere / ("tq8-off-drive-" + dir.path().filename().string() + ".ini");
+  test::WriteFile(outside, "outside");
+  const std::string inside = dir.Write("inside.ini", "inside");
+  const std::string off = dir.File("off.ini"), on = dir.File("on.ini");
+  const DWORD flags = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!CreateSymbolicLinkW(stdfs::path(off).c_str(), outside.c_str(), flags) ||
+      !CreateSymbolicLinkW(stdfs::path(on).c_str(), stdfs::path(inside).c_str(), flags)) {
+    stdfs::remove(outside);
+    GTEST_SKIP() << "the system makes no symbolic links here";
+  }
+  const HANDLE probe = CreateFileW(stdfs::path(off).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::wstring final(1024, L'\0');
+  final.resize(GetFinalPathNameByHandleW(probe, final.data(), 1024, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+  CloseHandle(probe);
+  if (final.find(outside.filename().wstring()) == std::wstring::npos) {
+    stdfs::remove(outside);
+    GTEST_SKIP() << "this system does not follow a symbolic link to its target's name";
+  }
+  const FileSystem confined = FileSystem().WithWritesConfined();
+  try {
+    confined.Replace(off, "written");
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.reason().problem, FileProblem::kOutsideRoot) << e.what();
+  }
+  EXPECT_EQ(test::ReadFile(outside), "outside");
+  confined.Replace(on, "through the link");
+  EXPECT_EQ(dir.Read("inside.ini"), "through the link");
+  FileSystem().Replace(off, "the operator's");
+  EXPECT_EQ(test::ReadFile(outside), "the operator's");
+  stdfs::remove(outside);
+}
+
 TEST(FileSystem, WindowsPathsAreUsedAsGiven) {
   FileSystem fs;
   fs.MapDrive('C', "ignored");
@@ -254,6 +296,29 @@ TEST(FileSystem, ReplaceCreatesAndReplaces) {
   EXPECT_EQ(dir.Read("out.csv"), big);
   fs.Replace(path, "");
   EXPECT_EQ(dir.Read("out.csv"), "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.csv"});
+}
+
+// Bytes made while they are written: the file gets the pieces in order; a writer that fails half way
+// leaves the old file whole, or no new file, and no temporary file.
+TEST(FileSystem, StreamedReplaceWritesThePiecesOrLeavesTheOldFile) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.Write("out.csv", "old");
+  const auto pieces = [](int failAt) {
+    return [failAt](const std::function<void(std::string_view)>& write) {
+      for (int k = 0; k < 3; ++k) {
+        if (k == failAt) throw std::runtime_error("the day loop failed");
+        write(std::string(1 << 20, static_cast<char>('a' + k)));
+      }
+    };
+  };
+  fs.ReplaceStreamed(path, pieces(-1));
+  EXPECT_EQ(dir.Read("out.csv"), std::string(1 << 20, 'a') + std::string(1 << 20, 'b') + std::string(1 << 20, 'c'));
+  fs.Replace(path, "old");
+  EXPECT_THROW(fs.ReplaceStreamed(path, pieces(2)), std::runtime_error);
+  EXPECT_EQ(dir.Read("out.csv"), "old");
+  EXPECT_THROW(fs.ReplaceStreamed(dir.File("new.csv"), pieces(1)), std::runtime_error);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.csv"});
 }
 

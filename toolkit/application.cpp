@@ -105,8 +105,25 @@ HWND Application::ActiveOwner() const {
   return nullptr;
 }
 
+Application::ModalScope::ModalScope(Application& app, HWND owner) {
+  for (Form* form : app.forms_) {
+    const HWND hwnd = form->hwnd();
+    if (hwnd && hwnd != owner && IsWindowEnabled(hwnd)) {
+      EnableWindow(hwnd, FALSE);
+      disabled_.push_back(hwnd);
+    }
+  }
+}
+
+Application::ModalScope::~ModalScope() {
+  for (const HWND hwnd : disabled_)
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+}
+
 void Application::ShowMessage(std::string_view utf8Text) {
-  messageBox_(ActiveOwner(), FromUtf8(utf8Text), title_, MB_OK);
+  const HWND owner = ActiveOwner();
+  const ModalScope modal(*this, owner);
+  messageBox_(owner, FromUtf8(utf8Text), title_, MB_OK);
 }
 
 WordedError Application::UnexpectedError() {
@@ -131,7 +148,9 @@ std::wstring Application::ErrorBoxText(const std::exception& error) {
 
 void Application::ShowError(const std::exception& error) {
   try {
-    messageBox_(ActiveOwner(), ErrorBoxText(error), title_, MB_OK | MB_ICONSTOP);
+    const HWND owner = ActiveOwner();
+    const ModalScope modal(*this, owner);
+    messageBox_(owner, ErrorBoxText(error), title_, MB_OK | MB_ICONSTOP);
   } catch (...) {
     // A failing message box has nowhere left to report to.
   }

@@ -48,6 +48,21 @@ class Application {
   // What the error box says of an error that is no std::exception.
   static WordedError UnexpectedError();
 
+  // While a ModalScope lives, every form of the program but the one that owns the dialog takes no
+  // input, as while the form toolkit shows a modal dialog: no click can start a check, a run or a
+  // move between windows under it. The owner is left to the dialog, which disables it itself. A form
+  // that was already disabled stays so; scopes nest.
+  class ModalScope {
+   public:
+    ModalScope(Application& app, HWND owner);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+   private:
+    std::vector<HWND> disabled_;
+  };
+
   // A plain message box, one OK button, the title as caption.
   void ShowMessage(std::string_view utf8Text);
   // The error box: stop icon, the title as caption, the error's text with a full stop appended unless

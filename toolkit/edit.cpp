@@ -60,7 +60,8 @@ void FileNameBox::SetEnabled(bool enabled) {
 
 void FileNameBox::Browse() {
   dialog.fileName = edit.Text();
-  if (dialog.Execute(GetAncestor(edit.hwnd(), GA_ROOT))) edit.SetTextWide(dialog.fileName);
+  if (dialog.Execute(browseButton.application(), GetAncestor(edit.hwnd(), GA_ROOT)))
+    edit.SetTextWide(dialog.fileName);
 }
 
 }  // namespace tq8::ui

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "toolkit/application.h"
 #include "toolkit/text.h"
 
 namespace tq8::ui {
@@ -43,7 +44,8 @@ DWORD FileDialog::Flags() const {
   return flags;
 }
 
-bool FileDialog::Execute(HWND owner) {
+bool FileDialog::Execute(Application& app, HWND owner) {
+  const Application::ModalScope modal(app, owner);
   if (runner) {
     std::optional<std::wstring> chosen = runner(*this);
     if (!chosen) return false;

@@ -10,6 +10,8 @@
 
 namespace tq8::ui {
 
+class Application;
+
 struct FileFilter {
   std::string description;  // UTF-8, e.g. "Export do CSV"
   std::string pattern;      // e.g. "*.csv"
@@ -42,8 +44,9 @@ class FileDialog {
   void SetFileNameAnsi(const std::string& name);
   std::string FileNameAnsi() const;
 
-  // Runs the dialog; true and fileName set when the user chose a file, false when cancelled.
-  bool Execute(HWND owner);
+  // Runs the dialog, modal for the whole program (Application::ModalScope); true and fileName set
+  // when the user chose a file, false when cancelled.
+  bool Execute(Application& app, HWND owner);
 
   // Tests put a stand-in here for the modal dialog: it gets the dialog as prepared and returns the
   // chosen path, or nullopt for a cancel.

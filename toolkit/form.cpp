@@ -77,9 +77,15 @@ void Form::CreateForm(const FormArgs& args) {
 
 void Form::Show() {
   if (!hwnd()) return;
+  const bool opens = !IsWindowVisible(hwnd());
   ShowWindow(hwnd(), SW_SHOW);
   SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd());
+  if (!opens) return;
+  // A window that opens takes the keyboard at its first control in Tab order (which is reading
+  // order), and shows the focus mark from the start rather than after the first key.
+  if (const HWND first = GetNextDlgTabItem(hwnd(), nullptr, FALSE)) SetFocus(first);
+  SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
 void Form::Hide() {
@@ -134,7 +140,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return Default(msg, wp, lp);
     case WM_CLOSE:
-      app_.Dispatch([this] { Close(); });
+      app_.Dispatch(OnFrameClose ? OnFrameClose : Handler([this] { Close(); }));
       return 0;
     case WM_DESTROY:
       if (IsMainForm()) PostQuitMessage(0);

@@ -45,7 +45,8 @@ class Form : public Component, public Window, public Container {
   // Creates the window hidden and centred on the screen.
   void CreateForm(const FormArgs& args);
 
-  // Shows the form and brings it to the front; OnShow runs when it was hidden.
+  // Shows the form and brings it to the front; OnShow runs when it was hidden, and the focus goes to
+  // its first control in Tab order, its mark shown.
   void Show();
   void Hide();
   // The main form is destroyed (which ends the loop); any other form is hidden.
@@ -65,6 +66,8 @@ class Form : public Component, public Window, public Container {
   // Esc runs OnEscapeKey.
   std::function<void(Component& focused)> OnEnterKey;
   Handler OnEscapeKey;
+  // Runs instead of Close when the frame closes the window (Alt+F4, the close box).
+  Handler OnFrameClose;
 
   HWND ContainerHandle() const override { return hwnd(); }
   Application& application() const override { return app_; }

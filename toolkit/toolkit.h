@@ -2,6 +2,7 @@
 #pragma once
 
 #include "toolkit/application.h"
+#include "toolkit/bar_strip.h"
 #include "toolkit/color_button.h"
 #include "toolkit/edit.h"
 #include "toolkit/error.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of the desktop program's three windows, the check window and the box that ends a report
-# run as PNG files. Builds nothing: it runs an existing screenshots.exe (the program's windows, built
+# Pictures of the desktop program's three windows, the check window, the box that ends a report run
+# and an error box as PNG files. Builds nothing: it runs an existing screenshots.exe (the program's windows, built
 # in the Windows configuration, not shipped) under Xvfb and Wine on a station folder (STATION/TQ8 is
 # the base directory, STATION/D is drive D:, as make_station writes them); it shows each window in
 # turn and saves it.
@@ -42,7 +42,7 @@ if [ -d "$station/D" ]; then
   ln -sfn "$station/D" "$drive_d"
 fi
 
-pictures="form1 form2 form3 check message"
+pictures="form1 form2 form3 check message error"
 for n in $pictures; do rm -f "$out/$n.bmp"; done
 status=0
 # Wine's drive Z: is the Linux root.

@@ -1,7 +1,8 @@
 // screenshots.exe OUT_DIR: pictures of the desktop program's windows for its documentation. It builds
 // the program as reporter.exe does, in the current directory, shows each window in turn, lets it
 // settle and saves it as a bitmap: form1.bmp, form2.bmp, form3.bmp, check.bmp (the check window after
-// "Kontrola") and message.bmp (the box that ends a report run) in OUT_DIR, a folder that exists. Exit
+// "Kontrola"), message.bmp (the box that ends a report run) and error.bmp (the error box of a report
+// into a folder that does not exist) in OUT_DIR, a folder that exists. Exit
 // code 0 when every picture was saved, 2 otherwise. Not shipped; tools/screenshot.sh runs it.
 #include <windows.h>
 
@@ -73,8 +74,8 @@ bool SaveWindowBitmap(HWND hwnd, const std::string& path) {
   return ok;
 }
 
-// The message box that ends a report run is modal: a timer, whose ticks the box's own loop
-// handles, saves it and presses its OK.
+// A message box is modal: a timer, whose ticks the box's own loop handles, saves it and presses its
+// OK.
 std::string messageBoxPicture;
 bool messageBoxSaved = false;
 
@@ -117,6 +118,14 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   SetTimer(nullptr, 0, 500, &SaveMessageBox);
   form2.RepBut.Click();
   failures += !messageBoxSaved;
+  const std::wstring output = form2.VystupniSoubor.Text();
+  form2.VystupniSoubor.SetText("C:\\Reporty\\selector.prn");
+  messageBoxPicture = base + "error.bmp";
+  messageBoxSaved = false;
+  SetTimer(nullptr, 0, 500, &SaveMessageBox);
+  form2.RepBut.Click();
+  failures += !messageBoxSaved;
+  form2.VystupniSoubor.edit.SetTextWide(output);
   return failures == 0 ? 0 : 2;
 }
 

@@ -62,6 +62,14 @@ windows_path() { echo "Z:${1//\//\\}"; }
 station=$scratch/station
 build/native/tools/make_station --out "$station" --days 3 --songs 80 >/dev/null
 base=$station/TQ8
+# A station that has reported: the report store and lock in Logs, a report and a CSV in the folder.
+today=$(date +%F)
+build/native/cli/tq8report osa --base "$base" --drive "D=$station/D" --from "$today" --to "$today" \
+  --output "$base/selector.prn" --quiet
+build/native/cli/tq8report day --base "$base" --drive "D=$station/D" --csv "$base/$(date +%Y.%m.%d).csv" --quiet
+for file in Logs/report.dat Logs/report.lck selector.prn "$(date +%Y.%m.%d).csv"; do
+  [ -f "$base/$file" ] || fail "the sample station has no $file"
+done
 snapshot() { (cd "$base" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 snapshot >"$scratch/before"
 instdir=$(windows_path "$base")

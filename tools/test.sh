@@ -22,6 +22,8 @@ status=0
 (cd build/clang && ctest --output-on-failure -j "$jobs") || status=1
 # Window tests need a display; one private Xvfb serves the whole Windows test run.
 (cd build/win && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j 4) || status=1
+# Playout paths found alike by both builds, on one station.
+tools/differential-paths.sh || status=1
 # The release packages, built and tested as a station installs them.
 tools/test-packages.sh || status=1
 exit $status

@@ -55,34 +55,8 @@ class DayListTest : public ::testing::Test {
     form().dayList.datumekClick();
   }
 
-  // A left click of the system's mouse at a point of a window's client area: the input goes through
-  // the system's queue to whatever window lies there, as the operator's would. Each step is handled
-  // before the next is sent, or Wine may merge them.
-  void MouseClick(HWND window, POINT p) {
-    ClientToScreen(window, &p);
-    const int w = GetSystemMetrics(SM_CXSCREEN);
-    const int h = GetSystemMetrics(SM_CYSCREEN);
-    for (const DWORD step : {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dx = MulDiv(p.x, 65535, w - 1);
-      input.mi.dy = MulDiv(p.y, 65535, h - 1);
-      input.mi.dwFlags = step | MOUSEEVENTF_ABSOLUTE;
-      ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-      PumpUntil([until] { return std::chrono::steady_clock::now() >= until; });
-    }
-  }
-
-  // Messages handled until done() or two seconds have passed.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      app_.ProcessMessages();
-    }
-    return done();
-  }
+  void MouseClick(HWND window, POINT p) { ASSERT_TRUE(test::MouseClick(app_, window, p)); }
+  bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil(app_, done); }
 
   bool clockFails_ = false;
   ui::Application app_{"test"};
@@ -224,6 +198,63 @@ TEST_F(DayListTest, CsvButtonProposesTheDateAndSavesTheBuffer) {
 // The point of the calendar's client area that its hit test gives as the part wanted, or -1, -1.
 POINT FindPart(HWND calendar, UINT part) {
   return test::FindCalendarPoint(calendar, [part](const MCHITTESTINFO& hit) { return hit.uHit == part; });
+}
+
+// Clicks queued while the window is busy: the list ends on the last day clicked, its rows those of
+// that day's log.
+TEST_F(DayListTest, QueuedClicksEndOnTheLastDayClicked) {
+  const Date days[] = {{2024, 3, 5}, {2024, 3, 6}, {2024, 3, 20}};
+  MakeMonth(days[0]);
+  for (int k = 0; k < 3; ++k) {
+    std::string log = "[Global]\r\nItems=" + std::to_string(k + 1) + "\r\n[Data]\r\n";
+    for (int i = 1; i <= k + 1; ++i) log += "Song_" + std::to_string(i) + "=s\r\n";
+    Write(DayLogPath(base_, days[k]), log);
+  }
+  Load({2024, 3, 12});
+  // The start-up tick, which sets the calendar to today, has come and gone.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  PumpUntil([settled] { return std::chrono::steady_clock::now() >= settled; });
+  const HWND calendar = form().dayList.datumek.hwnd();
+  for (const Date& day : days) {
+    const POINT p = test::FindCalendarPoint(calendar, [&day](const MCHITTESTINFO& hit) {
+      return hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == day.year && hit.st.wMonth == day.month &&
+             hit.st.wDay == day.day;
+    });
+    ASSERT_GE(p.x, 0);
+    PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  const std::wstring lastLog = ui::FromAnsi(DayLogPath(base_, days[2]));
+  ASSERT_TRUE(PumpUntil([&] { return form().Caption() == lastLog; }));
+  app_.ProcessMessages();
+  EXPECT_EQ(form().dayList.datumek.DateValue(), days[2]);
+  EXPECT_EQ(form().Caption(), lastLog);
+  EXPECT_EQ(form().dayList.pocet.Text(), L"3 záznamů");
+  EXPECT_EQ(form().dayList.report.RowCount(), 3);
+  EXPECT_TRUE(form().dayList.report.Visible());
+}
+
+// The window keeps the sidecars it has read from load to load, and looks at each again at every load:
+// one changed since shows its new texts, one gone shows the day log's.
+TEST_F(DayListTest, EveryLoadSeesTheSidecarsAsTheyAreThen) {
+  const Date day{2024, 3, 12};
+  MakeMonth(day);
+  const std::string music = base_ + "Music";
+  CreateDirectoryA(music.c_str(), nullptr);
+  Write(DayLogPath(base_, day), "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=" + music +
+                                    "\\a.mp3\r\nInterpret_1=log a\r\nFileName_2=" + music +
+                                    "\\b.mp3\r\nInterpret_2=log b\r\n");
+  Write(music + "\\a.ini", "[Settings]\r\nArtist=First\r\n");
+  Write(music + "\\b.ini", "[Settings]\r\nArtist=Stays\r\n");
+  Load(day);
+  ASSERT_EQ(form().dayList.LastLoad().rows.size(), 2u);
+  EXPECT_EQ(form().dayList.LastLoad().rows[0].artist, "First");
+  Write(music + "\\a.ini", "[Settings]\r\nArtist=Second, longer\r\n");
+  DeleteFileA((music + "\\b.ini").c_str());
+  Load(day);
+  ASSERT_EQ(form().dayList.LastLoad().rows.size(), 2u);
+  EXPECT_EQ(form().dayList.LastLoad().rows[0].artist, "Second, longer");
+  EXPECT_EQ(form().dayList.LastLoad().rows[1].artist, "log b");
 }
 
 // The month arrows move the selected date and load the day it lands on, so the list, the calendar

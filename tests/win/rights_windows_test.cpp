@@ -1110,6 +1110,176 @@ TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToo
   EXPECT_EQ(tool.out, *saved) << "the bytes of tq8report check --lang cs --format csv";
 }
 
+// A dialog or a message box is modal for the whole program: while one is open over the check window,
+// the export window takes no click, so no check or run can start under it.
+TEST_F(RightsWindowsTest, ADialogOverTheCheckWindowLeavesEveryOtherWindowDead) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  // Side by side, so that a click on "Kontrola" lands on the export window.
+  SetWindowPos(form2().hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(f.hwnd(), nullptr, 520, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  int checks = 0;  // each check starts by telling its first day
+  SentMessageHook started([&](const CWPRETSTRUCT& m) {
+    if (m.hwnd == form2().stavKontroly.hwnd() && m.message == WM_SETTEXT &&
+        std::wstring(reinterpret_cast<const wchar_t*>(m.lParam)).starts_with(L"Kontrola čte den 1 "))
+      ++checks;
+  });
+  ASSERT_TRUE(started.ok());
+  struct Seen {
+    bool form1, form2, form3, check;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&] {
+    seen.push_back({IsWindowEnabled(form1().hwnd()) != FALSE, IsWindowEnabled(form2().hwnd()) != FALSE,
+                    IsWindowEnabled(form3().hwnd()) != FALSE, IsWindowEnabled(f.hwnd()) != FALSE});
+  };
+  const std::string csv = station.base() + "k.csv";
+  f.SaveDialog.runner = [&](const ui::FileDialog&) -> std::optional<std::wstring> {
+    look();
+    RECT r{};
+    GetClientRect(form2().KontrolaBut.hwnd(), &r);
+    EXPECT_TRUE(test::MouseClick(app, form2().KontrolaBut.hwnd(), POINT{r.right / 2, r.bottom / 2}));
+    return ui::FromAnsi(csv);
+  };
+  Press(f.UlozitBut);
+  app.SetMessageBox([&](HWND, const std::wstring&, const std::wstring&, UINT) {
+    look();
+    return IDOK;
+  });
+  Range(kDay3, kDay1);
+  Press(form2().KontrolaBut);  // the reversed range's box, over the export window
+
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].form1 || seen[0].form2 || seen[0].form3) << "the dialog's owner alone is live";
+  EXPECT_FALSE(seen[1].form1 || seen[1].check || seen[1].form3) << "the box's owner alone is live";
+  EXPECT_EQ(checks, 0) << "the click on Kontrola under the dialog did nothing";
+  EXPECT_TRUE(station.Read(csv)) << "the dialog's own choice is saved";
+  for (const HWND window : {form1().hwnd(), form2().hwnd(), form3().hwnd(), f.hwnd()})
+    EXPECT_TRUE(IsWindowEnabled(window)) << "every window is live again";
+
+  // The same click with no dialog open starts a check.
+  Range(kDay1, kDay3);
+  RECT r{};
+  GetClientRect(form2().KontrolaBut.hwnd(), &r);
+  ASSERT_TRUE(test::MouseClick(app, form2().KontrolaBut.hwnd(), POINT{r.right / 2, r.bottom / 2}));
+  EXPECT_EQ(checks, 1) << "the click reaches the button when nothing is modal";
+}
+
+// While a check reads, the export window tells which day of how many, and the check window, whose
+// result it is about to replace, takes no input.
+TEST_F(RightsWindowsTest, KontrolaShowsTheDayItReadsAndHoldsTheCheckWindow) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  std::vector<std::wstring> texts;
+  std::vector<bool> checkLive;
+  SentMessageHook hook([&](const CWPRETSTRUCT& m) {
+    if (m.hwnd != form2().stavKontroly.hwnd() || m.message != WM_SETTEXT) return;
+    texts.push_back(reinterpret_cast<const wchar_t*>(m.lParam));
+    checkLive.push_back(IsWindowEnabled(f.hwnd()) != FALSE);
+  });
+  ASSERT_TRUE(hook.ok());
+  Press(form2().KontrolaBut);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"Kontrola čte den 1 z 3", L"Kontrola čte den 2 z 3",
+                                              L"Kontrola čte den 3 z 3", L""}));
+  EXPECT_EQ(checkLive, (std::vector<bool>{false, false, false, false}));
+  EXPECT_TRUE(IsWindowEnabled(f.hwnd()));
+}
+
+// Alt+F4 on the progress window during a run does what "Skrýt" does: the export window comes back
+// and the run goes on; on the export window it does what "Zavřít" does, and nothing during a run.
+TEST_F(RightsWindowsTest, AltF4OnTheProgressWindowIsSkryt) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  std::vector<Arrangement> after;
+  auto hook = AtEachPosition([&](int i) {
+    if (!after.empty() || i != 1) return;
+    SendMessageW(form3().hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);  // what Alt+F4 becomes
+    after.push_back(Windows());
+    SendMessageW(form2().hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    after.push_back(Windows());
+  });
+  Press(form2().RepBut);
+  const Arrangement running{.form2 = true, .stat = true, .waiting = true};
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], running) << "Form3 hidden, Form2 shown, the run going on";
+  EXPECT_EQ(after[1], running) << "Alt+F4 on the export window does nothing during a run";
+  EXPECT_EQ(Windows(), kIdle);
+  EXPECT_TRUE(station.Read(station.work() + "\\selector.prn")) << "the run ended with its report";
+
+  SendMessageW(form2().hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(form2().Visible());
+  EXPECT_TRUE(form1().Visible()) << "outside a run Alt+F4 is Zavřít";
+}
+
+// A window that opens takes the keyboard at its first control, with the focus mark shown at once.
+TEST_F(RightsWindowsTest, AnOpeningWindowFocusesItsFirstControlWithItsMark) {
+  const auto marked = [](const ui::Form& form) {
+    return (SendMessageW(form.hwnd(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+  };
+  EXPECT_EQ(GetFocus(), form2().datumod.hwnd());
+  EXPECT_TRUE(marked(form2()));
+  ThreeDays();
+  Range(kDay1, kDay3);
+  std::vector<HWND> focus;
+  auto hook = AtEachPosition([&](int i) {
+    if (!focus.empty() || i != 1) return;
+    focus.push_back(GetFocus());
+    PressLater(form3().ZavriBut);
+  });
+  Press(form2().RepBut);
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(focus[0], form3().ZavriBut.hwnd()) << "the progress window's one button";
+  EXPECT_TRUE(marked(form3()));
+  form2().ZavriButClick();
+  EXPECT_EQ(GetFocus(), form1().dayList.datumek.hwnd());
+  EXPECT_TRUE(marked(form1()));
+}
+
+// Above the list the range is one bar a day: plays as height, a day that adds nothing in the error
+// colour, a day of plays none of them reportable in grey, the first of a month labelled.
+TEST_F(RightsWindowsTest, KontrolaDrawsTheRangeAsOneBarADay) {
+  station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
+  station.Sidecar(b, "Report=0\r\n");
+  station.DayLog({2024, 2, 28}, {a, a});
+  station.DayLog({2024, 2, 29}, {b});
+  station.Write(DayLogPath(station.base(), {2024, 3, 2}), "[Global]\r\nItems=0\r\n");
+  station.DayLog({2024, 3, 3}, {a, b, a, a});
+  Range({2024, 2, 28}, {2024, 3, 3});
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  struct Expected {
+    double height;
+    COLORREF colour;
+    const char* label;
+  };
+  const COLORREF green = RGB(0, 128, 0), grey = RGB(150, 150, 150), red = RGB(255, 0, 0);
+  const Expected expected[] = {
+      {0.5, green, ""}, {0.25, grey, ""}, {1.0, red, "1.3.2024"}, {1.0, red, ""}, {1.0, green, ""},
+  };
+  const std::vector<ui::Bar>& bars = f.dny.Bars();
+  ASSERT_EQ(bars.size(), std::size(expected)) << "one bar per day of the range";
+  for (size_t k = 0; k < bars.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_DOUBLE_EQ(bars[k].height, expected[k].height);
+    EXPECT_EQ(bars[k].colour, expected[k].colour);
+    EXPECT_EQ(bars[k].label, expected[k].label);
+  }
+  // Laid out side by side, each its own columns, over the strip's width.
+  RECT client{};
+  GetClientRect(f.dny.hwnd(), &client);
+  const ui::BarStrip::Layout layout = f.dny.ComputeLayout(client);
+  ASSERT_EQ(layout.bars.size(), bars.size());
+  for (size_t k = 1; k < layout.bars.size(); ++k) EXPECT_LE(layout.bars[k - 1].right, layout.bars[k].left);
+  EXPECT_GT(layout.bars.back().right, client.right * 9 / 10);
+}
+
 TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused) {
   station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
   station.DayLog(kDay1, {a, a});

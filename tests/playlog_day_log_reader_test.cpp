@@ -1,0 +1,53 @@
+#include "playlog/day_log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace tq8 {
+namespace {
+
+using test::TempDir;
+
+// Whatever the number of workers, the days come in date order, each as one thread reads it: a day
+// with a log, one without (a month with its folder), a month without a folder, a log without records.
+TEST(DayLogReader, HandsOutTheDaysInDateOrderAsOneThreadReadsThem) {
+  TempDir dir;
+  const std::string base = dir.path().string() + "/";
+  dir.Write("Logs/2024/02/28.sng", "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=a\r\nFileName_2=b\r\n");
+  dir.Write("Logs/2024/02/29.sng", "[Global]\r\nItems=3\r\n[Data]\r\nFileName_3=c\r\n");
+  dir.Write("Logs/2024/04/01.sng", "[Global]\r\nItems=0\r\n");
+  FileSystem fs;
+  const Date from{2024, 2, 26}, to{2024, 4, 2};
+  std::vector<DayLogRead> expected;
+  for (Date d = from; d <= to; d = d.AddDays(1)) expected.push_back(ReadDayLog(fs, base, d));
+  ASSERT_EQ(expected.size(), 37u);
+  ASSERT_TRUE(expected[2].exists);
+  ASSERT_EQ(expected[3].records, std::vector<int32_t>{3});
+  ASSERT_FALSE(expected[4].monthDirectory);  // March
+
+  for (const int workers : {0, 1, 3, 8}) {
+    SCOPED_TRACE(workers);
+    DayLogReader reader(fs, base, from, to, workers);
+    ASSERT_EQ(reader.days(), 37);
+    for (const DayLogRead& want : expected) {
+      DayLogRead day = reader.Next();
+      EXPECT_EQ(day.date, want.date);
+      EXPECT_EQ(day.path, want.path);
+      EXPECT_EQ(day.monthDirectory, want.monthDirectory);
+      EXPECT_EQ(day.exists, want.exists);
+      EXPECT_EQ(day.records, want.records);
+      ASSERT_EQ(day.texts.size(), want.texts.size());
+      for (size_t k = 0; k < day.texts.size(); ++k) EXPECT_EQ(day.texts[k].fileName, want.texts[k].fileName);
+    }
+  }
+  // A reader dropped before its last day stops its workers.
+  DayLogReader early(fs, base, from, to, 4);
+  EXPECT_EQ(early.Next().date, from);
+}
+
+}  // namespace
+}  // namespace tq8

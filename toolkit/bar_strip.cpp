@@ -1,0 +1,100 @@
+#include "toolkit/bar_strip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "toolkit/text.h"
+
+namespace tq8::ui {
+namespace {
+
+constexpr wchar_t kBarStripClass[] = L"tq8.BarStrip";
+
+}  // namespace
+
+void BarStrip::Create(Container& parent, const BarStripArgs& args) {
+  RegisterClassOnce(kBarStripClass);
+  background_ = args.background;
+  font_ = Font(args.font);
+  CreateOwn(kBarStripClass, 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, L"", ScaleRect(args.bounds),
+            parent.ContainerHandle());
+  Attach(parent, font_.get());
+}
+
+void BarStrip::SetBars(std::vector<Bar> bars) {
+  bars_ = std::move(bars);
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+BarStrip::Layout BarStrip::ComputeLayout(const RECT& client) const {
+  Layout l{};
+  const int margin = Scale(2);
+  const int labelBand = Scale(font_.desc().height + 4);
+  l.labels = RECT{client.left + margin, client.bottom - labelBand, client.right - margin, client.bottom};
+  l.area = RECT{client.left + margin, client.top + margin, client.right - margin, l.labels.top};
+  const LONG width = std::max<LONG>(0, l.area.right - l.area.left);
+  const size_t n = bars_.size();
+  l.bars.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    // Edges spread the width evenly; a gap between bars once they are wide enough to keep one.
+    const LONG left = l.area.left + static_cast<LONG>(width * static_cast<LONG>(i) / static_cast<LONG>(n));
+    LONG right = l.area.left + static_cast<LONG>(width * static_cast<LONG>(i + 1) / static_cast<LONG>(n));
+    if (right - left >= 3) --right;
+    l.bars.push_back(RECT{left, l.area.top, std::max(right, left + 1), l.area.bottom});
+  }
+  return l;
+}
+
+void BarStrip::PaintContent(HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const Layout l = ComputeLayout(client);
+  FillSolid(dc, client, background_);
+  const LONG areaHeight = l.area.bottom - l.area.top;
+  const HGDIOBJ oldFont = SelectObject(dc, font_.get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, font_.desc().colour);
+  for (size_t i = 0; i < bars_.size(); ++i) {
+    const Bar& bar = bars_[i];
+    RECT r = l.bars[i];
+    if (bar.height > 0) {
+      const LONG h = std::max<LONG>(1, std::lround(std::min(1.0, bar.height) * areaHeight));
+      r.top = r.bottom - h;
+      FillSolid(dc, r, bar.colour);
+    }
+    if (!bar.label.empty()) {
+      // A tick from the bar's foot down to its label.
+      FillSolid(dc, RECT{r.left, l.area.bottom, r.left + 1, l.labels.top + Scale(3)}, font_.desc().colour);
+      RECT text{r.left + Scale(2), l.labels.top, l.labels.right, l.labels.bottom};
+      const std::wstring label = FromUtf8(bar.label);
+      DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text,
+                DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    }
+  }
+  FillSolid(dc, RECT{l.area.left, l.area.bottom - 1, l.area.right, l.area.bottom}, font_.desc().colour);
+  SelectObject(dc, oldFont);
+}
+
+LRESULT BarStrip::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd(), &ps);
+      RECT client{};
+      GetClientRect(hwnd(), &client);
+      PaintBuffered(dc, client, [this](HDC target, const RECT&) { PaintContent(target); });
+      EndPaint(hwnd(), &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintContent(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+}  // namespace tq8::ui
