@@ -633,6 +633,38 @@ TEST(GrowingDayLog, DayLoadsDuringRewritesHoldTheRecordsOfOneMoment) {
 // A crash between writing the temporary file and putting it in place leaves the old file whole
 // and the temporary file beside it; the next replace of that file removes it.
 
+#ifndef _WIN32
+// Forks a writer of a large file into target (in folder) and sends it signal while its temporary
+// file is being written: the writer's wait status, or nullopt when it finished first, five times.
+std::optional<int> StopWhileWriting(const std::string& target, const stdfs::path& folder, int signal,
+                                    bool cleanUpOnSignals) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+      if (cleanUpOnSignals) FileSystem::RemoveTemporaryFilesOnSignals();
+      FileSystem fs;
+      fs.Replace(target, std::string(size_t{96} << 20, 'x'));
+      ::_exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
+      for (const auto& entry : stdfs::directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
+          ::kill(child, signal);
+          ::waitpid(child, &status, 0);
+          return status;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+#endif
+
 TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   Station station;
 #ifdef _WIN32
@@ -641,34 +673,10 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   const std::string target = station.base() + "selector.prn";
   const std::string old = " 010124 010124\r\n";
   station.Write(target, old);
-  const stdfs::path folder = station.Native(station.base());
 
   // A writer killed while its temporary file is being written: a real crash, at a real moment.
-  std::optional<stdfs::path> leftover;
-  for (int attempt = 0; attempt < 5 && !leftover; ++attempt) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FileSystem fs;
-      fs.Replace(target, std::string(size_t{96} << 20, 'x'));
-      ::_exit(0);
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!leftover && std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
-      for (const auto& entry : stdfs::directory_iterator(folder)) {
-        std::error_code ec;
-        if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
-          ::kill(child, SIGKILL);
-          ::waitpid(child, &status, 0);
-          leftover = entry.path();
-          break;
-        }
-      }
-    }
-  }
-  if (!leftover) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
+  if (!StopWhileWriting(target, station.Native(station.base()), SIGKILL, false))
+    GTEST_SKIP() << "the writer finished before it could be stopped, five times";
   EXPECT_EQ(station.Read(target), old);
   EXPECT_EQ(station.Temporaries().size(), 1u);
 
@@ -691,34 +699,9 @@ TEST(SignalDuringWrite, TheTemporaryFileGoesAndTheSignalEndsTheProcess) {
     const std::string target = station.base() + "selector.prn";
     const std::string old = " 010124 010124\r\n";
     station.Write(target, old);
-    const stdfs::path folder = station.Native(station.base());
-    bool stopped = false;
-    int status = 0;
-    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        FileSystem::RemoveTemporaryFilesOnSignals();
-        FileSystem fs;
-        fs.Replace(target, std::string(size_t{96} << 20, 'x'));
-        ::_exit(0);
-      }
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!stopped && std::chrono::steady_clock::now() < until) {
-        if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
-        for (const auto& entry : stdfs::directory_iterator(folder)) {
-          std::error_code ec;
-          if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
-            ::kill(child, signal);
-            ::waitpid(child, &status, 0);
-            stopped = true;
-            break;
-          }
-        }
-      }
-    }
-    if (!stopped) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+    const std::optional<int> status = StopWhileWriting(target, station.Native(station.base()), signal, true);
+    if (!status) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "signal " << signal << ", status " << *status;
     EXPECT_EQ(station.Temporaries(), std::vector<std::string>{}) << "signal " << signal;
     EXPECT_EQ(station.Read(target), old);
   }

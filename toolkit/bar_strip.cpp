@@ -77,24 +77,9 @@ void BarStrip::PaintContent(HDC dc) {
 }
 
 LRESULT BarStrip::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd(), &ps);
-      RECT client{};
-      GetClientRect(hwnd(), &client);
-      PaintBuffered(dc, client, [this](HDC target, const RECT&) { PaintContent(target); });
-      EndPaint(hwnd(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintContent(reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    default:
-      return Default(msg, wp, lp);
-  }
+  LRESULT painted = 0;
+  if (HandlePaintMessage(msg, wp, [this](HDC dc) { PaintContent(dc); }, &painted, true)) return painted;
+  return Default(msg, wp, lp);
 }
 
 }  // namespace tq8::ui

@@ -69,12 +69,19 @@ void Window::CreateSystem(const wchar_t* className, DWORD exStyle, DWORD style, 
   SetPropW(hwnd_, kOwnerProperty, this);
 }
 
-bool Window::HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result) {
+bool Window::HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result,
+                                bool buffered) {
   *result = 0;
   switch (msg) {
     case WM_PAINT: {
       const PaintScope scope(hwnd_);
-      paint(scope.dc());
+      if (!buffered) {
+        paint(scope.dc());
+        return true;
+      }
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      PaintBuffered(scope.dc(), client, [&paint](HDC target, const RECT&) { paint(target); });
       return true;
     }
     case WM_PRINTCLIENT:
