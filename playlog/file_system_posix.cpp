@@ -400,11 +400,18 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
       if (n < 0) throw FileError(given, ReasonOf(errno));
       target.resize(static_cast<size_t>(n));
       if (target.starts_with('/')) {
-        // Only a link to somewhere under the root's folder, as the system spells that folder.
-        if (target != rootReal && !target.starts_with(rootReal == "/" ? "/" : rootReal + "/")) {
+        // Only a link to somewhere under the root's folder, spelled as the system or the mapping
+        // spells that folder; the rest is walked again from its handle.
+        const auto under = [&target](const std::string& root) {
+          return root.starts_with('/') && (target == root || target.starts_with(root == "/" ? "/" : root + "/"));
+        };
+        if (under(rootReal)) {
+          target.erase(0, rootReal.size());
+        } else if (under(rootFolder)) {
+          target.erase(0, rootFolder.size());
+        } else {
           throw FileError(given, FileProblem::kOutsideRoot);
         }
-        target.erase(0, rootReal.size());
         walk.BackToRoot();
       }
       const std::vector<std::string> parts = SplitNative(target);

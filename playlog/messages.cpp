@@ -33,7 +33,9 @@ constexpr TextTables<Message> kMessages{
         {M::kSongs, "song|songs"},
         {M::kIntoSidecars, "song information file|song information files"},
         {M::kUnexpectedError, "Unexpected error"},
-        {M::kNameNotInCodePage, "The file name \"{1}\" has characters the system's code page lacks; choose another name"},
+        {M::kFileDialogFailed, "The file dialog could not be opened (error {1})"},
+        {M::kNameNotInCodePage,
+         "The file name \"{1}\" has characters the system's code page lacks; choose another name"},
     }},
     .czech = {{
         {M::kCannotWrite, "Soubor „{1}“ nelze uložit: {2}."},
@@ -63,6 +65,7 @@ constexpr TextTables<Message> kMessages{
         {M::kSongs, "skladba|skladby|skladeb"},
         {M::kIntoSidecars, "souboru|souborů|souborů"},
         {M::kUnexpectedError, "Neočekávaná chyba"},
+        {M::kFileDialogFailed, "Dialog pro výběr souboru nelze otevřít (chyba {1})."},
         {M::kNameNotInCodePage,
          "Název souboru „{1}“ obsahuje znaky, které kódová stránka systému nemá. Zvolte jiný název"},
     }},

@@ -42,6 +42,8 @@ enum class Message {
   kIntoSidecars,       // a counted noun, in Czech the genitive after "do"
   // An error that carries no words of its own.
   kUnexpectedError,
+  // The system's file dialog could not be opened: {1} its error code.
+  kFileDialogFailed,
   // A file name chosen in a window that the ANSI code page cannot spell: {1} the name.
   kNameNotInCodePage,
   kCount

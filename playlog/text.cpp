@@ -25,7 +25,6 @@ std::optional<Date> ParseIsoDate(std::string_view text) {
 
 namespace {
 
-// The upper half of Windows-1250; U+FFFD where the code page defines no character.
 constexpr char16_t kUpperHalf[128] = {
     0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
@@ -136,11 +135,6 @@ std::string ZeroPadded(int64_t value, int width) {
 
 std::string CountText(int64_t n, std::string_view one, std::string_view more) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : more);
-}
-
-std::string CzechCount(int64_t n, std::string_view one, std::string_view few, std::string_view many) {
-  const std::string_view noun = n == 1 ? one : (n >= 2 && n <= 4 ? few : many);
-  return std::to_string(n) + " " + std::string(noun);
 }
 
 }  // namespace tq8

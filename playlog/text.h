@@ -46,9 +46,6 @@ std::string ZeroPadded(int64_t value, int width);
 
 // "1 play", "3 plays": the count and the noun in English number.
 std::string CountText(int64_t n, std::string_view one, std::string_view more);
-// The Czech rule: one for 1, few for 2 to 4, many otherwise ("1 skladba", "3 skladby", "5 skladeb").
-// The nouns are copied as they are, in whatever encoding they come.
-std::string CzechCount(int64_t n, std::string_view one, std::string_view few, std::string_view many);
 
 // The refusal of a range whose last day comes before its first, in both faces (UTF-8).
 inline constexpr std::string_view kReversedRangeText = "Zadané datum DO je menší, než datum OD.";

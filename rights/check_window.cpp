@@ -108,13 +108,21 @@ void TCheckForm::CreateControls() {
   dny.Create(*this,
              ui::BarStripArgs{
                  .bounds = kStrip, .background = kListBackground, .font = ui::Arial(11, kBlack, false)});
+  // The columns are the saved CSV's, severity first.
+  std::vector<std::string> header;
+  const std::string_view csvHeader = CheckWords(kCzech, CheckText::kCsvHeader);
+  for (size_t at = 0; at <= csvHeader.size();) {
+    const size_t end = std::min(csvHeader.find(';', at), csvHeader.size());
+    header.emplace_back(csvHeader.substr(at, end - at));
+    at = end + 1;
+  }
   nalezy.Create(*this, ui::ReportListArgs{.bounds = kList,
-                                          .columns = {{"závažnost", 80, ui::Align::kLeft},
-                                                      {"oddíl", 50, ui::Align::kCenter},
-                                                      {"den", 80, ui::Align::kLeft},
-                                                      {"záznam", 60, ui::Align::kLeft},
-                                                      {"soubor", 270, ui::Align::kLeft},
-                                                      {"popis", 300, ui::Align::kLeft}},
+                                          .columns = {{header[1], 80, ui::Align::kLeft},
+                                                      {header[0], 50, ui::Align::kCenter},
+                                                      {header[2], 80, ui::Align::kLeft},
+                                                      {header[3], 60, ui::Align::kLeft},
+                                                      {header[4], 270, ui::Align::kLeft},
+                                                      {header[5], 300, ui::Align::kLeft}},
                                           .gridLines = true,
                                           .fullRowSelect = true,
                                           .background = kListBackground,

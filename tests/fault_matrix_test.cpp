@@ -942,6 +942,16 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
   station.Write(station.Music("real.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Again\r\n");
   EXPECT_EQ(RefusedPaths(RunTo(station, kDay1, station.Output())), std::vector<std::string>{});
   EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Again"), std::string::npos);
+
+  // A drive mapped to a link of the folder: a link spelled through the mapping stays inside too.
+  const stdfs::path viaLink = elsewhere.path() / "station";
+  stdfs::create_symlink(station.root(), viaLink);
+  stdfs::remove(station.Native(SidecarPath(station.Song("Abs"))));
+  stdfs::create_symlink(viaLink / "Music" / "real.ini", station.Native(SidecarPath(station.Song("Abs"))));
+  FileSystem mapped;
+  mapped.MapDrive('S', viaLink.string());
+  SidecarCache(mapped).Write(SidecarPath(station.Song("Abs")), "Producer", "Through the mapping");
+  EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Through the mapping"), std::string::npos);
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
 }
 

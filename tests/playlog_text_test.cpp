@@ -88,9 +88,8 @@ TEST(CountedNouns, EnglishAndCzechNumber) {
       {0, "0 skladeb"}, {1, "1 skladba"},   {2, "2 skladby"},   {4, "4 skladby"},
       {5, "5 skladeb"}, {11, "11 skladeb"}, {21, "21 skladeb"}, {22, "22 skladeb"},
   };
-  for (const auto& c : czech) EXPECT_EQ(CzechCount(c.n, "skladba", "skladby", "skladeb"), c.text);
   // The nouns keep their bytes, whatever their encoding.
-  EXPECT_EQ(CzechCount(5, "", "", "pozn\xe1mek"), "5 pozn\xe1mek");
+  EXPECT_EQ(Counted(Language::kCzech, 5, "||pozn\xe1mek"), "5 pozn\xe1mek");
   for (const auto& c : czech) EXPECT_EQ(Counted(Language::kCzech, c.n, "skladba|skladby|skladeb"), c.text);
   EXPECT_EQ(Counted(Language::kEnglish, 1, "day|days"), "1 day");
   EXPECT_EQ(Counted(Language::kEnglish, 2, "day|days"), "2 days");

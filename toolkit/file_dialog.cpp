@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "playlog/messages.h"
 #include "toolkit/application.h"
+#include "toolkit/error.h"
 #include "toolkit/text.h"
 
 namespace tq8::ui {
@@ -72,7 +74,7 @@ bool FileDialog::Execute(Application& app, HWND owner) {
   if (!ok) {
     const DWORD error = CommDlgExtendedError();
     if (error != 0)
-      throw std::runtime_error("The file dialog could not be opened (error " + std::to_string(error) + ")");
+      throw WordedError(Say(Language::kCzech, Message::kFileDialogFailed, {std::to_string(error)}));
     return false;
   }
   fileName.assign(buffer.data());
