@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     best = std::min(best, seconds);
     std::printf("run %d: %.3f s\n", r + 1, seconds);
-    if (box.rfind(L"Report byl", 0) != 0) {
+    if (box.rfind(L"Report za ", 0) != 0) {
       std::fprintf(stderr, "window_run: the run did not finish: %ls\n", box.c_str());
       return 1;
     }

@@ -7,6 +7,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/text.h"
+#include "rights/report_refusal.h"
 #include "rights/report_run.h"
 
 #ifdef _WIN32
@@ -23,6 +24,15 @@ namespace {
 std::string NativeText(std::string_view native) {
   return Recoded(native, Encoding::kNative, Encoding::kUtf8);
 }
+
+// Where the pictures come from when no option gives them.
+#ifdef _WIN32
+constexpr const char* kDefaultPicturesHelp[] = {"the system's regional settings)",
+                                                "the system's regional settings)"};
+#else
+constexpr const char* kDefaultPicturesHelp[] = {"d.M.yyyy, whatever the locale)",
+                                                "H:mm:ss, whatever the locale)"};
+#endif
 
 #ifndef _WIN32
 // One --drive: "X=DIR" or "\\server\share=DIR", refused as bad usage when malformed, when its root
@@ -79,13 +89,16 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options) {
       .add_option("--base", options.base, "Playout installation directory (default: the current directory)")
       ->option_text("DIR");
   command
-      .add_option("--short-date", options.shortDate,
-                  "Regional short date picture of the PC that wrote the day logs, e.g. d.M.yyyy (default: "
-                  "the system's; d.M.yyyy in the C locale)")
+      .add_option(
+          "--short-date", options.shortDate,
+          std::string(
+              "Regional short date picture of the PC that wrote the day logs, e.g. yyyy-MM-dd (default: ") +
+              kDefaultPicturesHelp[0])
       ->option_text("PICTURE");
   command
-      .add_option("--long-time", options.longTime,
-                  "Regional long time picture, e.g. H:mm:ss (default: the system's; H:mm:ss in the C locale)")
+      .add_option(
+          "--long-time", options.longTime,
+          std::string("Regional long time picture, e.g. HH:mm:ss (default: ") + kDefaultPicturesHelp[1])
       ->option_text("PICTURE");
 #ifndef _WIN32
   command
@@ -215,6 +228,7 @@ std::string ErrorText(const Station& station, const std::exception& e) {
   const std::string* named = nullptr;  // the file an error names, shown as the station shows paths
   if (const auto* fileError = dynamic_cast<const FileError*>(&e)) named = &fileError->path();
   if (const auto* running = dynamic_cast<const ReportRunInProgress*>(&e)) named = &running->lockPath();
+  if (const auto* refused = dynamic_cast<const ReportRefused*>(&e)) named = &refused->path();
   if (named) {
     const std::string& path = *named;
     if (const size_t at = text.find(path); !path.empty() && at != std::string::npos) {

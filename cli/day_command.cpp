@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,18 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
   return line + dash + ShownPath(station, load.caption);
 }
 
+// "d.M.yyyy" and "H:mm:ss": the pictures in force, as the messages about play times name them.
+std::string PicturesText(const Station& station) {
+  return "\"" + station.regional.shortDate + "\" and \"" + station.regional.longTime + "\"";
+}
+
+// A day none of whose play times the pictures read: every row would carry the time of this run, so
+// they are not the pictures the day logs were written with. Ends the output before that day's rows.
+class PicturesReadNothing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 int RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = station.Now();
@@ -87,6 +100,13 @@ int RunDay(const DayOptions& options) {
     for (int d = 0; d < days.days(); ++d) {
       DayLogRead day = days.Next();
       const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
+      if (load.NoPlayTimeRead()) {
+        throw PicturesReadNothing(
+            "none of the " + CountText(load.playTimes, "play time", "play times") + " of " +
+            ShownPath(station, load.caption) + " can be read with the pictures " + PicturesText(station) +
+            "; give the pictures of the PC that wrote the day logs with --short-date and "
+            "--long-time");
+      }
       write(std::string_view(load.csv).substr(header.size()));
       unreadableTimes += load.unreadableTimes;
       summaries.push_back(Summary(station, day.date, load));
@@ -97,7 +117,15 @@ int RunDay(const DayOptions& options) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    writeDays([](std::string_view bytes) { std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
+    try {
+      writeDays([](std::string_view bytes) {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      });
+    } catch (const PicturesReadNothing& e) {
+      std::cout.flush();
+      Tell(e.what());
+      return 1;
+    }
     std::cout.flush();
     if (!std::cout) {
       Tell("cannot write to standard output");
@@ -109,6 +137,9 @@ int RunDay(const DayOptions& options) {
     } catch (const FileError& e) {
       Tell(ErrorText(station, e));
       return 1;
+    } catch (const PicturesReadNothing& e) {
+      Tell(e.what());  // the file was not written
+      return 1;
     }
   }
 
@@ -117,9 +148,9 @@ int RunDay(const DayOptions& options) {
   }
   // Said even when quiet: those rows hold the moment of this run, not when the songs were played.
   if (unreadableTimes > 0) {
-    Tell(CountText(unreadableTimes, "play time", "play times") + " could not be read with the pictures \"" +
-         station.regional.shortDate + "\" and \"" + station.regional.longTime +
-         "\"; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
+    Tell(CountText(unreadableTimes, "play time", "play times") + " could not be read with the pictures " +
+         PicturesText(station) +
+         "; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
          "with --short-date and --long-time.");
   }
   return 0;
@@ -134,8 +165,8 @@ void RegisterDayCommand(CLI::App& app, int& exitCode) {
       "date;time;artist;song;album;length;card;path per play, CR LF after every line. For a range (--from "
       "and --to, or --period) the header comes once, then each day's rows in date order. A one-line "
       "summary per day goes to standard error. A missing month directory or day log adds no rows. Exit "
-      "code 0 when done, 1 when it failed (no installation at the base, a file that cannot be written), 2 "
-      "on bad usage.");
+      "code 0 when done, 1 when it failed (no installation at the base, a file that cannot be written, a "
+      "day log none of whose play times the pictures read), 2 on bad usage.");
   auto options = std::make_shared<DayOptions>();
   AddCommonOptions(*command, options->common);
   CLI::Option* date = command->add_option("--date", options->date, "The day to list (default: today)")

@@ -104,7 +104,8 @@ int RunOsa(const OsaOptions& options) {
   try {
     result = RunReport({station.baseDir, range.from, range.to}, station.fs, progress, [&] { return output; });
   } catch (const std::exception& e) {
-    // Files that could not be written, and a report run of this station already under way.
+    // Files that could not be written or read, a report that would be short, and a report run of
+    // this station already under way.
     terminal.Finish();
     Tell(ErrorText(station, e));
     return 1;
@@ -113,6 +114,12 @@ int RunOsa(const OsaOptions& options) {
   if (!options.common.quiet) {
     Tell(CountText(result.entries, "report entry", "report entries") + " written to " +
          ShownPath(station, result.outputFile));
+  }
+  if (!options.common.quiet) {
+    for (const RootUse& root : result.rootsWithoutSidecars) {
+      Tell("none of the plays on " + root.root + " (" + std::to_string(root.plays) +
+           ") has a song sidecar, so none of them is reported");
+    }
   }
   if (options.verbose) {
     for (const std::string& sidecar : result.filledWriteBacks)
@@ -136,8 +143,9 @@ void RegisterOsaCommand(CLI::App& app, int& exitCode) {
       "osa",
       "Rights-society report for OSA/Intergram over FROM..TO: rebuilds Logs\\report.dat under the base, "
       "fills in missing producers in the song sidecars, writes the report file. Exit code 0 when done, 1 "
-      "when it failed (no installation at the base, a file that cannot be read or written, another report "
-      "run of the station under way), 2 on bad usage (also plays on a drive without --drive).");
+      "when it failed and wrote no report file (no installation at the base, a file that cannot be read or "
+      "written, no day log in the range, a drive the plays name that cannot be reached, another report run "
+      "of the station under way), 2 on bad usage (also plays on a drive without --drive).");
   AddCommonOptions(*command, options->common);
   AddRangeOptions(*command, options->range);
   command

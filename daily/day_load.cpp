@@ -45,8 +45,8 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
   return LoadDay(day, baseDir, rs, sidecars, now);
 }
 
-DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSettings& rs, SidecarCache& sidecars,
-                const DateTime& now) {
+DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSettings& rs,
+                SidecarCache& sidecars, const DateTime& now) {
   DayLoad load;
   load.caption = day.path;
   load.csv = CsvHeaderLine();
@@ -70,6 +70,7 @@ DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSetti
   load.csv.reserve(load.csv.size() + day.records.size() * 160);  // a typical line and some
   for (const DayRecordTexts& texts : day.texts) {
     DayListRecord record = ReadDayListRecord(texts, cardList, sidecars, rs, now);
+    if (record.hasPlayedTime) ++load.playTimes;
     if (record.playedTimeUnreadable) ++load.unreadableTimes;
     DayRow row;
     row.path = std::move(record.path);

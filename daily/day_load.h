@@ -35,6 +35,7 @@ struct DayLoad {
   CountState state = CountState::kNoMonthDirectory;
   int32_t items = 0;  // Items as read; the rows are the records the day log holds (RecordNumbers)
   std::vector<DayRow> rows;
+  int32_t playTimes = 0;        // rows with a play time text
   int32_t unreadableTimes = 0;  // rows whose play time text the pictures could not read (now instead)
   std::string csv;              // header line and one line per row, each ended by CR LF
 
@@ -42,6 +43,9 @@ struct DayLoad {
   std::string CountText() const;
   // The count label's colour as 0xRRGGBB.
   uint32_t CountColour() const;
+  // The pictures in force read none of the day's play times: every row shows the moment of the load,
+  // so they are not the pictures the day log was written with.
+  bool NoPlayTimeRead() const { return playTimes > 0 && unreadableTimes == playTimes; }
 };
 
 // baseDir ends with its separator; now is the default play time of records without a readable one.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace tq8 {
 
 DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date) {
@@ -15,6 +14,7 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   if (!day.exists) return day;
   FileSystem::ReadResult content = fs.Read(day.path);
   day.status = content.status;
+  day.reason = content.reason;
   day.log.emplace(fs, day.path, std::move(content));
   day.records = RecordNumbers(*day.log);
   day.texts.reserve(day.records.size());

@@ -23,12 +23,13 @@ namespace tq8 {
 // One day of the range as its day log was found: read once, parsed, its records counted.
 struct DayLogRead {
   Date date;
-  std::string path;              // the day log's playout path, whether or not it exists
-  bool monthDirectory = false;   // the month's folder Logs\yyyy\mm exists
-  bool exists = false;           // a regular file (FileSystem::FileExists)
+  std::string path;             // the day log's playout path, whether or not it exists
+  bool monthDirectory = false;  // the month's folder Logs\yyyy\mm exists
+  bool exists = false;          // a regular file (FileSystem::FileExists)
   FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;  // of its one reading
-  std::optional<IniFile> log;    // parsed when it exists
-  std::vector<int32_t> records;  // RecordNumbers of the log; empty without one
+  FileReason reason = FileProblem::kUnreadable;                      // why, when kUnreadable
+  std::optional<IniFile> log;                                        // parsed when it exists
+  std::vector<int32_t> records;       // RecordNumbers of the log; empty without one
   std::vector<DayRecordTexts> texts;  // of each of records, into log
 };
 

@@ -31,6 +31,10 @@ Message ReasonMessage(FileProblem problem) {
       return Message::kTooLarge;
     case FileProblem::kKeptChanging:
       return Message::kKeptChanging;
+    case FileProblem::kInUse:
+      return Message::kInUse;
+    case FileProblem::kTooLargeToRead:
+      return Message::kTooLargeToRead;
     case FileProblem::kUnreadable:
     case FileProblem::kEarlierReportStore:
     case FileProblem::kSystem:
@@ -49,16 +53,17 @@ std::string FileError::Text(Language language, std::string_view shownPath, const
                            : action == FileAction::kDelete ? Message::kCannotDelete
                            : action == FileAction::kOpen   ? Message::kCannotOpen
                                                            : Message::kCannotWrite;
-  std::string because;
-  if (reason.problem == FileProblem::kSystem) {
-    because = std::string(systemWords.empty() ? std::string_view(reason.systemText) : systemWords);
-    // The Czech sentence closes with its own full stop.
-    if (language == Language::kCzech)
-      while (!because.empty() && (because.back() == '.' || because.back() == ' ')) because.pop_back();
-  } else {
-    because = std::string(MessageWords(language, ReasonMessage(reason.problem)));
-  }
-  return Say(language, sentence, {shownPath, because});
+  return Say(language, sentence, {shownPath, ReasonWords(language, reason, systemWords)});
+}
+
+std::string ReasonWords(Language language, const FileReason& reason, std::string_view systemWords) {
+  if (reason.problem != FileProblem::kSystem)
+    return std::string(MessageWords(language, ReasonMessage(reason.problem)));
+  std::string because(systemWords.empty() ? std::string_view(reason.systemText) : systemWords);
+  // The Czech sentence closes with its own full stop.
+  if (language == Language::kCzech)
+    while (!because.empty() && (because.back() == '.' || because.back() == ' ')) because.pop_back();
+  return because;
 }
 
 }  // namespace tq8

@@ -22,11 +22,13 @@ enum class FileProblem {
   kEmptyName,
   kNoFileName,
   kDeviceName,
-  kNoMappedRoot,   // a playout path on no mapped root (POSIX)
-  kOutsideRoot,    // a write-back whose file lies, links followed, outside its root's folder
-  kLinkInPlace,    // a link where the program keeps a plain file of its own
+  kNoMappedRoot,  // a playout path on no mapped root (POSIX)
+  kOutsideRoot,   // a write-back whose file lies, links followed, outside its root's folder
+  kLinkInPlace,   // a link where the program keeps a plain file of its own
   kTooLarge,
   kUnreadable,
+  kInUse,               // read: another program holds the file without sharing it, or locks it
+  kTooLargeToRead,      // read: larger than the readers take
   kEarlierReportStore,  // the store of an earlier run could not be deleted
   kKeptChanging,        // saved by someone else at every attempt to write it
   kSystem,
@@ -45,6 +47,10 @@ struct FileReason {
 };
 
 enum class FileAction { kWrite, kRead, kDelete, kOpen };
+
+// A reason in language's words (UTF-8); systemWords, when given, stand for the system's English text
+// of a kSystem reason.
+std::string ReasonWords(Language language, const FileReason& reason, std::string_view systemWords = {});
 
 class FileError : public std::runtime_error {
  public:

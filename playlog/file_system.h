@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "playlog/file_error.h"
 #include "playlog/folder_listings.h"
 #include "playlog/playout_path.h"
 
@@ -97,9 +98,11 @@ class FileSystem {
   struct ReadResult {
     ReadStatus status = ReadStatus::kMissing;
     std::string bytes;
+    FileReason reason = FileProblem::kUnreadable;  // kUnreadable: why
   };
   // kMissing: no such file, or one that is not a regular file (a device, a pipe: /dev/zero is not
-  // read); kUnreadable: present but cannot be read (a directory, no access, larger than kMaxFileSize).
+  // read); kUnreadable: present but cannot be read (a directory, no access, a lock or share mode of
+  // another program, larger than kMaxFileSize).
   ReadResult Read(std::string_view path) const;
 
   // What one metadata call tells of a file (POSIX stat, Windows GetFileAttributesExA), to see
@@ -128,6 +131,9 @@ class FileSystem {
   std::optional<Located> Locate(std::string_view path) const;
   // Read of a native path (Locate's).
   ReadResult ReadNative(const std::string& native) const;
+  // The same, and the stamp of the file it opened, taken from the open file (kind kNone when it
+  // opened none): one call to the file system for both, one round trip on a network share.
+  ReadResult ReadNative(const std::string& native, FileStamp& stamp) const;
   // A native path as a key that names one file: on Windows, whose names ignore letter case, with its
   // ASCII letters in upper case. Two spellings that differ in other letters are two keys.
   static std::string KeyOfNative(std::string native);

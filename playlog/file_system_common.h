@@ -72,19 +72,33 @@ bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes) {
 }
 
 // The rest of Read once the platform has opened a regular file (result says kUnreadable):
-// read(buf, n), size() and close() as ReadRest takes them.
-template <typename ReadFn, typename SizeFn, typename CloseFn>
-FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, FileSystem::ReadResult result) {
+// read(buf, n), size() and close() as ReadRest takes them; reason() tells why the last read failed.
+template <typename ReadFn, typename SizeFn, typename CloseFn, typename ReasonFn>
+FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, ReasonFn reason,
+                                  FileSystem::ReadResult result) {
   char head[kHeadSize];
   const long long got = read(head, sizeof head);
   if (got < 0) {
+    result.reason = reason();
     close();
     return result;
   }
   std::string bytes(head, static_cast<size_t>(got));
   if (static_cast<size_t>(got) == sizeof head) {
     const uint64_t sizeHint = size();
-    if (sizeHint > FileSystem::kMaxFileSize || !ReadRest(read, sizeHint, bytes)) {
+    if (sizeHint > FileSystem::kMaxFileSize) {
+      result.reason = FileProblem::kTooLargeToRead;
+      close();
+      return result;
+    }
+    bool readFailed = false;
+    auto tracked = [&](char* buf, size_t n) {
+      const long long got = read(buf, n);
+      readFailed = got < 0;
+      return got;
+    };
+    if (!ReadRest(tracked, sizeHint, bytes)) {
+      result.reason = readFailed ? reason() : FileReason(FileProblem::kTooLargeToRead);
       close();
       return result;
     }

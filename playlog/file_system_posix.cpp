@@ -469,6 +469,20 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
   ::fsync(dirFd);
 }
 
+// What a stat tells as a stamp.
+FileSystem::FileStamp StampOf(const struct stat& st) {
+  FileSystem::FileStamp stamp;
+  using FileKind = FileSystem::FileKind;
+  stamp.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
+               : S_ISDIR(st.st_mode) ? FileKind::kDirectory
+                                     : FileKind::kOther;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.identity = static_cast<uint64_t>(st.st_ino);
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  return stamp;
+}
+
 }  // namespace
 
 bool file_system_detail::IsAbsoluteFolder(const std::string& folder) {
@@ -626,18 +640,9 @@ std::string FileSystem::UnmappedRoot(std::string_view path) const {
 }
 
 FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
-  FileStamp stamp;
-  if (native.empty()) return stamp;
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0) return stamp;
-  stamp.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
-               : S_ISDIR(st.st_mode) ? FileKind::kDirectory
-                                     : FileKind::kOther;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.identity = static_cast<uint64_t>(st.st_ino);
-  stamp.volume = static_cast<uint64_t>(st.st_dev);
-  return stamp;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return FileStamp{};
+  return StampOf(st);
 }
 
 bool FileSystem::FileExists(std::string_view path) const {
@@ -688,17 +693,31 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
+  FileStamp stamp;
+  return ReadNative(native, stamp);
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
+  stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
   // Without O_NONBLOCK a named pipe would wait for a writer at the open, a terminal at the read.
   const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) result.status = ReadStatus::kUnreadable;
+    if (errno != ENOENT && errno != ENOTDIR) {
+      result.status = ReadStatus::kUnreadable;
+      result.reason = ReasonOf(errno);
+    }
     return result;
   }
   // A directory opens, but cannot be read: unreadable. A device or pipe is no file at all.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return result;
+  }
+  stamp = StampOf(st);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     ::close(fd);
     return result;
   }
@@ -714,7 +733,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
     return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
   };
   auto close = [fd] { ::close(fd); };
-  return ReadOpened(read, size, close, std::move(result));
+  auto reason = [] { return ReasonOf(errno); };
+  return ReadOpened(read, size, close, reason, std::move(result));
 }
 
 void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,

@@ -48,6 +48,12 @@ FileReason ReasonOf(DWORD code) {
   return FileReason(std::move(reason), code);
 }
 
+// Why a file cannot be read: another program's share mode or lock is told apart from missing rights.
+FileReason ReadReasonOf(DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return FileProblem::kInUse;
+  return ReasonOf(code);
+}
+
 // Every folder holds the devices CON, PRN, AUX, NUL, COM0-9 and LPT0-9, whatever the extension:
 // opening "AUX.ini" reaches a serial port, and reading it waits for input. None of them is a file.
 bool IsDeviceName(std::string_view path) {
@@ -166,6 +172,19 @@ DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
 
 // Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
 // device straight through.
+// A stamp from what the system tells of a file, by name or by handle.
+FileSystem::FileStamp StampOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite,
+                              const FILETIME& creation) {
+  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  FileSystem::FileStamp stamp;
+  stamp.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileSystem::FileKind::kDirectory
+                                                       : FileSystem::FileKind::kRegular;
+  stamp.size = join(sizeHigh, sizeLow);
+  stamp.modified = static_cast<int64_t>(join(lastWrite.dwHighDateTime, lastWrite.dwLowDateTime));
+  stamp.identity = join(creation.dwHighDateTime, creation.dwLowDateTime);
+  return stamp;
+}
+
 // Writes every piece the writer makes; after a failure the rest are dropped. 0 or the error.
 DWORD WriteProduced(HANDLE file, const FileSystem::ByteWriter& bytes) {
   DWORD failure = 0;
@@ -299,13 +318,8 @@ FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
   if (IsDeviceName(native)) return stamp;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
-  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
-  stamp.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
-  stamp.size = join(data.nFileSizeHigh, data.nFileSizeLow);
-  stamp.modified =
-      static_cast<int64_t>(join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
-  stamp.identity = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
-  return stamp;
+  return StampOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime,
+                 data.ftCreationTime);
 }
 
 bool FileSystem::FileExists(std::string_view path) const {
@@ -361,6 +375,12 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
+  FileStamp stamp;
+  return ReadNative(native, stamp);
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
+  stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
   if (IsDeviceName(native)) return result;
@@ -373,12 +393,19 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
     if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
         err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH && err != ERROR_BAD_NET_NAME) {
       result.status = ReadStatus::kUnreadable;
+      result.reason = ReadReasonOf(err);
     }
     return result;
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {  // a pipe or a device reached by another name
     CloseHandle(file);
     return result;
+  }
+  // The stamp StampNative takes, from the open file.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    stamp = StampOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime,
+                    info.ftCreationTime);
   }
   result.status = ReadStatus::kUnreadable;
   auto read = [file](char* buf, size_t n) -> long long {
@@ -391,7 +418,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
     return GetFileSizeEx(file, &s) ? static_cast<uint64_t>(s.QuadPart) : UINT64_MAX;
   };
   auto close = [file] { CloseHandle(file); };
-  return ReadOpened(read, size, close, std::move(result));
+  auto reason = [] { return ReadReasonOf(GetLastError()); };
+  return ReadOpened(read, size, close, reason, std::move(result));
 }
 
 void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,

@@ -106,7 +106,8 @@ DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, Side
   const std::string played = Text(t.playedTime, "");
   const std::optional<DateTime> parsed = played.empty() ? std::nullopt : ParseDateTime(played, rs);
   r.playedTime = parsed.value_or(now);
-  r.playedTimeUnreadable = !played.empty() && !parsed;
+  r.hasPlayedTime = !played.empty();
+  r.playedTimeUnreadable = r.hasPlayedTime && !parsed;
   return r;
 }
 
@@ -120,11 +121,14 @@ ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, W
   r.path = Text(t.fileName, "");
   // The day log's texts are the defaults of the sidecar's.
   auto orDayLog = [&](std::optional<std::string_view> value, std::optional<std::string_view> dayLog,
-                      std::string_view def) { return value ? std::string(*value) : ProfileDefault(Text(dayLog, def)); };
+                      std::string_view def) {
+    return value ? std::string(*value) : ProfileDefault(Text(dayLog, def));
+  };
   SidecarCache::AudioFile& file = sidecars.ForAudioPath(r.path);
   r.file = &file;
   const SidecarValues* const sidecar = file.sidecar;
   r.hasSidecar = sidecar != nullptr;
+  if (file.unreadable) r.sidecarUnreadable = *file.unreadable;
   if (!r.hasSidecar) {
     r.performer = Text(t.interpret, "");
     r.title = Text(t.song, "");

@@ -72,6 +72,7 @@ struct DayListRecord {
   int32_t lengthMs = 0;
   std::string card;  // display name from the card list, or "(no)" without a sidecar
   DateTime playedTime;
+  bool hasPlayedTime = false;         // a non-empty PlayedTime text
   bool playedTimeUnreadable = false;  // a PlayedTime text the regional pictures cannot read
 };
 // The sidecar comes through sidecars, which the caller keeps for one day load.
@@ -91,8 +92,9 @@ struct ReportRecord {
   std::string origin;
   bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
-  std::optional<FileError> writeBackError;  // why, when refused
-  SidecarCache::AudioFile* file = nullptr;  // what the run keeps of the path
+  std::optional<FileError> writeBackError;     // why, when refused
+  std::optional<FileReason> sidecarUnreadable;  // why, when the sidecar is there and cannot be read
+  SidecarCache::AudioFile* file = nullptr;      // what the run keeps of the path
 };
 // The sidecar comes through sidecars, which the caller keeps for one report run or check; a
 // write-back reaches the file and the cached copy alike.

@@ -1,14 +1,11 @@
 #include "playlog/regional.h"
 
-#include <clocale>
 #include <vector>
 
 #include "playlog/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <langinfo.h>
 #endif
 
 namespace tq8 {
@@ -238,105 +235,8 @@ std::optional<DateTime> ParseDateAndTime(std::string_view text, const RegionalSe
   return result;
 }
 
-#ifndef _WIN32
-// An strftime format as a picture; nullopt for conversions a picture cannot express.
-std::optional<std::string> PictureFromStrftime(std::string_view format) {
-  std::string picture;
-  auto letters = [&picture](std::string_view text) {
-    // Letters outside quotes would be read as pattern letters.
-    picture += '\'';
-    for (const char c : text) picture += c == '\'' ? std::string("''") : std::string(1, c);
-    picture += '\'';
-  };
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char c = format[i];
-    if (c != '%') {
-      if (IsAsciiLetter(c)) {
-        letters(std::string_view(&format[i], 1));
-      } else if (c == '\'') {
-        picture += "''";
-      } else {
-        picture += c;
-      }
-      continue;
-    }
-    if (++i >= format.size()) return std::nullopt;
-    bool unpadded = false;
-    while (i < format.size() &&
-           (format[i] == '-' || format[i] == '_' || format[i] == '0' || format[i] == '^' ||
-            format[i] == '#' || format[i] == 'E' || format[i] == 'O')) {
-      if (format[i] == '-') unpadded = true;
-      ++i;
-    }
-    if (i >= format.size()) return std::nullopt;
-    switch (format[i]) {
-      case 'd':
-        picture += unpadded ? "d" : "dd";
-        break;
-      case 'e':
-        picture += "d";
-        break;
-      case 'm':
-        picture += unpadded ? "M" : "MM";
-        break;
-      case 'Y':
-        picture += "yyyy";
-        break;
-      case 'y':
-        picture += "yy";
-        break;
-      case 'H':
-        picture += unpadded ? "H" : "HH";
-        break;
-      case 'k':
-        picture += "H";
-        break;
-      case 'I':
-        picture += unpadded ? "h" : "hh";
-        break;
-      case 'l':
-        picture += "h";
-        break;
-      case 'M':
-        picture += "mm";
-        break;
-      case 'S':
-        picture += "ss";
-        break;
-      case 'p':
-      case 'P':
-        picture += "tt";
-        break;
-      case 'D':
-        picture += "MM/dd/yy";
-        break;
-      case 'F':
-        picture += "yyyy-MM-dd";
-        break;
-      case 'T':
-        picture += "HH:mm:ss";
-        break;
-      case 'R':
-        picture += "HH:mm";
-        break;
-      case 'r':
-        picture += "hh:mm:ss tt";
-        break;
-      case 'n':
-      case 't':
-        picture += ' ';
-        break;
-      case '%':
-        picture += '%';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return picture;
-}
-#endif
-
+#ifdef _WIN32
+// The system's pictures are taken only when they hold what a date or a time needs.
 bool HasLetters(std::string_view picture, std::string_view required) {
   const std::vector<PictureToken> tokens = Tokenize(picture);
   for (const char letter : required) {
@@ -353,11 +253,13 @@ bool UsableDatePicture(std::string_view p) {
 bool UsableTimePicture(std::string_view p) {
   return HasLetters(p, "m") && (HasLetters(p, "H") || HasLetters(p, "h"));
 }
+#endif
 
 }  // namespace
 
 RegionalSettings RegionalSettings::FromSystem() {
   RegionalSettings rs;
+  // On POSIX the defaults stay: a Linux locale says nothing of how the playout PC wrote its logs.
 #ifdef _WIN32
   auto info = [](LCTYPE type) {
     char buf[128] = {};
@@ -368,24 +270,6 @@ RegionalSettings RegionalSettings::FromSystem() {
   if (std::string p = info(LOCALE_STIMEFORMAT); UsableTimePicture(p)) rs.longTime = p;
   rs.am = info(LOCALE_S1159);
   rs.pm = info(LOCALE_S2359);
-#else
-  const char* current = std::setlocale(LC_TIME, nullptr);
-  const std::string saved = current ? current : "C";
-  const char* chosen = std::setlocale(LC_TIME, "");
-  if (chosen) {
-    // The C locale's pictures (MM/dd/yy) are nobody's regional settings: a job started without a
-    // locale (cron) keeps the fallbacks, which read the station's day logs.
-    const std::string_view name = chosen;
-    if (name == "C" || name == "POSIX" || name.starts_with("C.")) {
-      std::setlocale(LC_TIME, saved.c_str());
-      return rs;
-    }
-    if (auto p = PictureFromStrftime(nl_langinfo(D_FMT)); p && UsableDatePicture(*p)) rs.shortDate = *p;
-    if (auto p = PictureFromStrftime(nl_langinfo(T_FMT)); p && UsableTimePicture(*p)) rs.longTime = *p;
-    rs.am = nl_langinfo(AM_STR);
-    rs.pm = nl_langinfo(PM_STR);
-    std::setlocale(LC_TIME, saved.c_str());
-  }
 #endif
   return rs;
 }

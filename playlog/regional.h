@@ -17,8 +17,8 @@ struct RegionalSettings {
   std::string am = "AM";
   std::string pm = "PM";
 
-  // Windows: the user's locale (GetLocaleInfo); POSIX: the C library's LC_TIME; the defaults
-  // above where neither gives a usable picture.
+  // Windows: the user's locale (GetLocaleInfo), the defaults above where it gives no usable
+  // picture. POSIX: the defaults above, whatever LANG and LC_* say.
   static RegionalSettings FromSystem();
 };
 

@@ -37,6 +37,7 @@ SidecarCache::AudioFile& SidecarCache::ForAudioPath(std::string_view audioPath) 
   AudioFile& file = found->second;
   if (file.load != load_) {
     file.sidecar = Open(file.sidecarPath);
+    file.unreadable = unreadable_;
     file.load = load_;
   }
   return file;
@@ -57,31 +58,61 @@ void SidecarValues::Set(Key key, std::string_view value) {
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {
-  std::optional<FileSystem::Located> located = fs_.Locate(path);
-  if (!located || located->native.empty()) return nullptr;
-  const auto [found, created] = entries_.try_emplace(FileSystem::KeyOfNative(located->native));
-  Entry& entry = found->second;
-  const FileSystem::FileStamp& stamp = located->stamp;
-  if (entry.load == load_ || (!created && entry.whole && stamp == entry.stamp)) {
-    entry.load = load_;
-    return entry.values ? &*entry.values : nullptr;
+  unreadable_ = nullptr;
+  const std::optional<std::string> direct = fs_.NamesPlayoutFile(path) ? fs_.NativePath(path) : std::nullopt;
+  if (!direct || direct->empty()) return nullptr;
+  std::string key = FileSystem::KeyOfNative(*direct);
+  if (const auto known = entries_.find(key); known == entries_.end()) {
+    // A first look: one open gives the bytes and the stamp together, one round trip on a share.
+    FileSystem::FileStamp stamp;
+    FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
+    if (stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), path, stamp, std::move(content));
+  } else if (known->second.load == load_) {
+    return Kept(known->second);
   }
-  entry.load = load_;
+  // Known from an earlier load, or not there under its exact name (the names may match without
+  // regard to letter case): its stamp first.
+  const std::optional<FileSystem::Located> located = fs_.Locate(path);
+  if (!located || located->native.empty()) return nullptr;
+  key = FileSystem::KeyOfNative(located->native);
+  const auto found = entries_.find(key);
+  if (found != entries_.end()) {
+    Entry& entry = found->second;
+    if (entry.load == load_ || (entry.whole && located->stamp == entry.stamp)) {
+      entry.load = load_;
+      return Kept(entry);
+    }
+  }
+  const bool noFile = located->stamp.kind == FileSystem::FileKind::kNone ||
+                      located->stamp.kind == FileSystem::FileKind::kDirectory;
   // The stamp is taken before the read: a change between the two is seen at the next load.
+  return Keep(std::move(key), path, located->stamp,
+              noFile ? FileSystem::ReadResult{} : fs_.ReadNative(located->native));
+}
+
+const SidecarValues* SidecarCache::Kept(const Entry& entry) {
+  if (entry.unreadable) unreadable_ = &*entry.unreadable;
+  return entry.values ? &*entry.values : nullptr;
+}
+
+const SidecarValues* SidecarCache::Keep(std::string key, const std::string& path,
+                                        const FileSystem::FileStamp& stamp, FileSystem::ReadResult content) {
+  Entry& entry = entries_[std::move(key)];
+  entry.load = load_;
   entry.stamp = stamp;
   entry.whole = true;
-  if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory) {
-    entry.values.reset();
-    return nullptr;
-  }
-  FileSystem::ReadResult content = fs_.ReadNative(located->native);
-  if (content.status == FileSystem::ReadStatus::kMissing) {  // gone since the stamp
+  entry.unreadable.reset();
+  // No file, a folder, or gone since the stamp.
+  if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory ||
+      content.status == FileSystem::ReadStatus::kMissing) {
     entry.values.reset();
     return nullptr;
   }
   // A file without read access may become readable without a new stamp, and a device has no
   // content of its own: both are read again at the next load.
   entry.whole = content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
+  if (content.status == FileSystem::ReadStatus::kUnreadable)
+    unreadable_ = &entry.unreadable.emplace(content.reason);
   IniFile file(fs_, path, std::move(content));
   entry.values.emplace(file);
   return &*entry.values;

@@ -56,17 +56,21 @@ class SidecarCache {
   // What a run keeps of one audio path as a day log spells it (letter case counts), so that a play
   // costs one hash lookup for its sidecar and its report entry together.
   struct AudioFile {
-    std::string sidecarPath;                // SidecarPath of the audio path
+    std::string sidecarPath;                 // SidecarPath of the audio path
     const SidecarValues* sidecar = nullptr;  // nullptr: no sidecar; good for the current load
-    int32_t entry = 0;                      // the caller's: its report entry, 0 while there is none
+    const FileReason* unreadable = nullptr;  // why, when the sidecar is there and cannot be read
+    int32_t entry = 0;                       // the caller's: its report entry, 0 while there is none
     uint32_t load = 0;
   };
   AudioFile& ForAudioPath(std::string_view audioPath);
 
   // The sidecar at path (a playout path) as this run or load first found it; nullptr when there is
   // none (no such file, a folder, a path on no mapped root, a device name). A file that is there but
-  // cannot be read reads as defaults. Good until the next load, or a Write to it.
+  // cannot be read reads as defaults, and Unreadable() tells why. Good until the next load, or a
+  // Write to it.
   const SidecarValues* Open(const std::string& path);
+  // Why the file of the last Open is there and cannot be read; nullptr when it was read or is not there.
+  const FileReason* Unreadable() const { return unreadable_; }
 
   // A text write into the sidecar's section Settings (IniFile::WriteString, and its FileError when
   // refused), on the file as it is now. The kept values and stamp follow, so the later plays of the
@@ -86,10 +90,16 @@ class SidecarCache {
  private:
   struct Entry {
     FileSystem::FileStamp stamp;
-    std::optional<SidecarValues> values;  // nullopt: no file
-    bool whole = false;                   // a regular file read whole: its stamp tells a change
+    std::optional<SidecarValues> values;   // nullopt: no file
+    bool whole = false;                    // a regular file read whole: its stamp tells a change
+    std::optional<FileReason> unreadable;  // why it could not be read
     uint32_t load = 0;
   };
+  // What is kept of the file, the reason it could not be read noted for Unreadable().
+  const SidecarValues* Kept(const Entry& entry);
+  // Keeps what was read of the file under key for this load.
+  const SidecarValues* Keep(std::string key, const std::string& path, const FileSystem::FileStamp& stamp,
+                            FileSystem::ReadResult content);
   // A kept sidecar, and the stamp of the file now.
   Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
   struct NameHash {
@@ -99,6 +109,7 @@ class SidecarCache {
 
   FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
   uint32_t load_ = 1;
+  const FileReason* unreadable_ = nullptr;  // the last Open's (an entry's: the map keeps its address)
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, AudioFile, NameHash, std::equal_to<>> audioFiles_;
 };

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "playlog/ini_file.h"
@@ -14,6 +15,7 @@
 #include "rights/check_texts.h"
 #include "rights/report_layout.h"
 #include "rights/report_output.h"
+#include "rights/report_refusal.h"
 #include "rights/report_store.h"
 #include "rights/report_walk.h"
 
@@ -82,8 +84,15 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     for (WalkedEntry& e : entries_) {
       for (std::string* text : {&e.performer, &e.title, &e.producer}) *text = ProfileReadBack(*text);
     }
+    if (result_.dayLogs == 0) {
+      Items(CheckSection::kMissingDays)
+          .insert(Items(CheckSection::kMissingDays).begin(),
+                  {request_.from, 0, 0, Native(request_.baseDir + "Logs"), true,
+                   Say(CheckText::kRangeWithoutDayLog)});
+    }
     Finish();
     SetSeverities();
+    AddReadingFindings();
     return std::move(result_);
   }
 
@@ -119,6 +128,21 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     ++result_.dayFigures.back().plays;
     if (entry != 0) ++result_.dayFigures.back().reportable;
     const PlayRef here{day.date, i};
+    if (RootUse* root = roots_.Find(record.path)) {
+      ++root->plays;
+      if (record.hasSidecar) ++root->playsWithSidecar;
+      // Its plays are told once, by the root: none of them can have a sidecar. Plays on a root no
+      // mapping reaches have a section of their own.
+      if (root->reach != RootReach::kReachable && root->reach != RootReach::kUnmapped) {
+        firstOnRoot_.try_emplace(root->root, here);
+        return;
+      }
+    }
+    if (record.sidecarUnreadable && unreadableSidecars_.insert(record.file->sidecarPath).second) {
+      unreadable_.push_back({day.date, i, 0, record.file->sidecarPath, false,
+                             Say(CheckText::kSidecarUnreadable, {Reason(*record.sidecarUnreadable)}),
+                             CheckSeverity::kError});
+    }
     if (!record.hasSidecar) {
       FirstSeen<FileWithoutSidecar>& files =
           fs_.NamesPlayoutFile(SidecarPath(record.path)) ? withoutSidecar_ : offRoot_;
@@ -146,6 +170,9 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     return Utf8ToCp1250(CheckCounted(request_.language, n, noun));
   }
   std::string Quoted(std::string_view text) const { return Say(CheckText::kQuoted, {text}); }
+  std::string Reason(const FileReason& reason) const {
+    return Utf8ToCp1250(ReasonWords(request_.language, reason));
+  }
   // Performer and title as the report shows them.
   std::string SongLabel(std::string_view performer, std::string_view title) const {
     return Say(CheckText::kSongLabel, {Quoted(Shown(performer)), Quoted(Shown(title))});
@@ -168,14 +195,14 @@ class Checker : public DayLoopVisitor, public ReportProgress {
 
   void AddMonthItem(const Date& day) {
     const Date nextMonth = day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
-    const int64_t days =
-        std::min(nextMonth.DayNumber() - 1, request_.to.DayNumber()) - day.DayNumber() + 1;
+    const int64_t days = std::min(nextMonth.DayNumber() - 1, request_.to.DayNumber()) - day.DayNumber() + 1;
     AddDayItem(day, MonthDirectory(request_.baseDir, day),
                Say(CheckText::kNoMonthDirectory, {Count(days, CheckText::kDays)}));
   }
 
   std::string NoRecordsDetail(DayLogRead& day) const {
-    if (day.status == FileSystem::ReadStatus::kUnreadable) return Say(CheckText::kDayLogUnreadable);
+    if (day.status == FileSystem::ReadStatus::kUnreadable)
+      return Say(CheckText::kDayLogUnreadable, {Reason(day.reason)});
     const std::string items = day.log->ReadString(kGlobalSection, "Items", "");
     if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
@@ -210,7 +237,8 @@ class Checker : public DayLoopVisitor, public ReportProgress {
                         Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
-  void ListFilesWithoutSidecar(const FirstSeen<FileWithoutSidecar>& seen, CheckSection section, CheckText text) {
+  void ListFilesWithoutSidecar(const FirstSeen<FileWithoutSidecar>& seen, CheckSection section,
+                               CheckText text) {
     std::vector<const FileWithoutSidecar*> files;
     files.reserve(seen.values().size());
     for (const FileWithoutSidecar& f : seen.values()) files.push_back(&f);
@@ -218,9 +246,9 @@ class Checker : public DayLoopVisitor, public ReportProgress {
         files.begin(), files.end(),
         [](const FileWithoutSidecar* a, const FileWithoutSidecar* b) { return a->plays > b->plays; });
     for (const FileWithoutSidecar* f : files) {
-      Items(section).push_back({f->first.day, f->first.record, 0, f->path, false,
-                      Say(text,
-                          {Count(f->plays, CheckText::kPlays), SongLabel(f->performer, f->title)})});
+      Items(section).push_back(
+          {f->first.day, f->first.record, 0, f->path, false,
+           Say(text, {Count(f->plays, CheckText::kPlays), SongLabel(f->performer, f->title)})});
     }
   }
 
@@ -313,6 +341,30 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     }
   }
 
+  // Section 2 opens with what makes every play of a root, or of a sidecar, unreadable: roots that
+  // cannot be reached (errors), sidecars that cannot be read (errors), then reachable roots on which no
+  // play has a sidecar (notes: a drive of jingles may have none).
+  void AddReadingFindings() {
+    std::vector<CheckItem> findings;
+    for (const RootUse& root : roots_.roots()) {
+      if (root.reach == RootReach::kReachable || root.reach == RootReach::kUnmapped) continue;
+      const PlayRef& first = firstOnRoot_.at(root.root);
+      findings.push_back(
+          {first.day, first.record, 0, root.root, false,
+           Say(CheckText::kRootUnreachable,
+               {Utf8ToCp1250(RootReachText(request_.language, root)), Count(root.plays, CheckText::kPlays)}),
+           CheckSeverity::kError});
+    }
+    findings.insert(findings.end(), unreadable_.begin(), unreadable_.end());
+    for (const RootUse& root : RootsWithoutSidecars(roots_)) {
+      findings.push_back({std::nullopt, 0, 0, root.root, false,
+                          Say(CheckText::kRootWithoutSidecars, {std::to_string(root.plays)}),
+                          CheckSeverity::kNote});
+    }
+    std::vector<CheckItem>& items = Items(CheckSection::kWithoutSidecar);
+    items.insert(items.begin(), findings.begin(), findings.end());
+  }
+
   const CheckRequest& request_;
   const FileSystem& fs_;
   const std::function<void()>& beforeRecord_;
@@ -323,6 +375,10 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   FirstSeen<FileWithoutSidecar> offRoot_;  // plays whose sidecar no mapping reaches
   std::vector<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
+  PlayRoots roots_{fs_};
+  std::map<std::string, PlayRef> firstOnRoot_;  // unreachable roots: where a play first named them
+  std::unordered_set<std::string> unreadableSidecars_;
+  std::vector<CheckItem> unreadable_;  // sidecars that cannot be read, in the order first met
 };
 
 }  // namespace

@@ -20,7 +20,10 @@ namespace tq8 {
 
 enum class CheckSection {
   kMissingDays = 1,    // days without a day log, months without a directory, day logs without records
-  kWithoutSidecar,     // plays of files without a sidecar (never reported), most-played first
+                       // or that cannot be read, a range without any day log
+  kWithoutSidecar,     // roots that cannot be reached, sidecars that cannot be read (errors), roots
+                       // without any sidecar, plays of files without a sidecar (never reported),
+                       // most-played first
   kIncompleteEntries,  // producer "Unknown", performer or title empty or a placeholder, length 0:00:00
   kSplitSongs,         // the same performer and title under more than one path
   kCutTexts,           // texts the entry line cuts
@@ -85,8 +88,10 @@ CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
 // UTF-8.
 std::string CheckSectionTitle(CheckSection s, Language language = Language::kEnglish);
 
-// The severity of every finding of a section. Errors: days the report lacks (no day log, no month
-// directory, a day log without records: its day adds nothing, as if it had no day log), reportable
+// The severity of the findings of a section, but for the errors that open section 2 (an unreachable
+// root, an unreadable sidecar: the report run stops on each). Errors: days the report lacks (no day
+// log, no month directory, a day log without records or that cannot be read: its day adds nothing,
+// as if it had no day log), reportable
 // entries without a producer, performer, title or length, counters too wide for the layout. Notes:
 // plays without a sidecar (such files are never reported), one song under several paths, texts the
 // layout cuts, producers the run fills in (the report then shows the filled-in producer, so an entry

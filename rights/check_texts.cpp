@@ -8,8 +8,11 @@ using T = CheckText;
 constexpr TextTables<CheckText> kCheckTexts{
     .english = {{
         {T::kMissingDaysTitle,
-         "Days without a day log, months without a directory, day logs without records"},
-        {T::kWithoutSidecarTitle, "Plays of files without a sidecar (never reported), most played first"},
+         "Days without a day log, months without a directory, day logs without records or that cannot be "
+         "read"},
+        {T::kWithoutSidecarTitle,
+         "Plays without a sidecar (never reported): roots that cannot be reached, sidecars that cannot be "
+         "read, roots without any sidecar, then files without one, most played first"},
         {T::kIncompleteEntriesTitle,
          "Report entries with producer \"Unknown\", an empty or placeholder performer or title, or no "
          "length"},
@@ -26,12 +29,17 @@ constexpr TextTables<CheckText> kCheckTexts{
         {T::kSongLabel, "{1} / {2}"},
         {T::kNoDayLog, "no day log"},
         {T::kNoMonthDirectory, "no month directory ({1} of the range)"},
-        {T::kDayLogUnreadable, "no records (the day log cannot be read)"},
+        {T::kDayLogUnreadable, "cannot be read: {1} (the report run stops here)"},
+        {T::kRangeWithoutDayLog, "no day log in the whole range: the report run refuses it"},
         {T::kNoItems, "no records (no Items)"},
         {T::kItemsNotNumber, "no records (Items {1} is not a number)"},
         {T::kItemsWithoutKeys, "no records (Items={1}, but no keys of records 1 to {2})"},
         {T::kItemsNone, "no records (Items={1})"},
         {T::kPlaysWithoutSidecar, "{1} of {2}"},
+        {T::kRootUnreachable,
+         "cannot be reached: {1}; {2} without their sidecars (the report run stops here)"},
+        {T::kSidecarUnreadable, "the sidecar cannot be read: {1} (the report run stops here)"},
+        {T::kRootWithoutSidecars, "none of the plays on it ({1}) has a sidecar"},
         {T::kEntry, "entry {1} {2}"},
         {T::kIncomplete, "{1}: {2}"},
         {T::kListSeparator, ", "},
@@ -65,9 +73,12 @@ constexpr TextTables<CheckText> kCheckTexts{
         {T::kReadingDay, "Checking day {1} of {2}"},
     }},
     .czech = {{
-        {T::kMissingDaysTitle, "Dny bez denního záznamu, měsíce bez složky, denní záznamy bez přehrání"},
+        {T::kMissingDaysTitle,
+         "Dny bez denního záznamu, měsíce bez složky, denní záznamy bez přehrání nebo nečitelné"},
         {T::kWithoutSidecarTitle,
-         "Přehrání skladeb bez informačního souboru (do reportu se nedostanou), nejhranější první"},
+         "Přehrání skladeb bez informačního souboru (do reportu se nedostanou): nedostupné jednotky, "
+         "nečitelné informační soubory, jednotky bez informačních souborů, pak skladby bez něj, nejhranější "
+         "první"},
         {T::kIncompleteEntriesTitle,
          "Položky reportu s producentem „Unknown“, s prázdným nebo zástupným interpretem či názvem, nebo bez "
          "délky"},
@@ -86,7 +97,8 @@ constexpr TextTables<CheckText> kCheckTexts{
         {T::kSongLabel, "{1} / {2}"},
         {T::kNoDayLog, "Den bez denního záznamu: v reportu bude chybět."},
         {T::kNoMonthDirectory, "Měsíc bez složky ({1} rozsahu): v reportu budou chybět."},
-        {T::kDayLogUnreadable, "Denní záznam nelze přečíst: den bude v reportu chybět."},
+        {T::kDayLogUnreadable, "Denní záznam nelze přečíst ({1}): report se tu zastaví a nebude uložen."},
+        {T::kRangeWithoutDayLog, "V celém období není žádný denní záznam: report se nespustí."},
         {T::kNoItems, "Denní záznam bez přehrání (chybí Items): den bude v reportu chybět."},
         {T::kItemsNotNumber, "Denní záznam bez přehrání (Items {1} není číslo): den bude v reportu chybět."},
         {T::kItemsWithoutKeys,
@@ -94,6 +106,12 @@ constexpr TextTables<CheckText> kCheckTexts{
          "chybět."},
         {T::kItemsNone, "Denní záznam bez přehrání (Items={1}): den bude v reportu chybět."},
         {T::kPlaysWithoutSidecar, "Skladba bez informačního souboru, {1}: {2}. Do reportu se nedostane."},
+        {T::kRootUnreachable,
+         "Nedostupné: {1}; {2} bez informačních souborů. Report se tu zastaví a nebude uložen."},
+        {T::kSidecarUnreadable,
+         "Informační soubor nelze přečíst ({1}): report se tu zastaví a nebude uložen."},
+        {T::kRootWithoutSidecars,
+         "Žádná skladba přehraná odsud ({1} přehrání) nemá informační soubor: do reportu se nedostanou."},
         {T::kEntry, "položka {1}: {2}"},
         {T::kIncomplete, "{1}: {2}. Doplňte informační soubor."},
         {T::kListSeparator, ", "},

@@ -34,13 +34,18 @@ enum class CheckText {
   // Findings of section 1.
   kNoDayLog,
   kNoMonthDirectory,  // {1} counted days
-  kDayLogUnreadable,
+  kDayLogUnreadable,  // {1} the reason
+  kRangeWithoutDayLog,
   kNoItems,
   kItemsNotNumber,    // {1} the Items text, quoted
   kItemsWithoutKeys,  // {1} the Items text, {2} the count it promises
   kItemsNone,         // {1} the Items text
-  // Section 2: {1} counted plays, {2} the song.
+  // Section 2: {1} counted plays, {2} the song; a root that cannot be reached ({1} why, {2} counted
+  // plays), a sidecar that cannot be read ({1} the reason), a root without any sidecar ({1} its plays).
   kPlaysWithoutSidecar,
+  kRootUnreachable,
+  kSidecarUnreadable,
+  kRootWithoutSidecars,
   // A finding about a report entry: {1} its number, {2} the rest.
   kEntry,
   // Section 3: {1} the song, {2} its problems joined by kListSeparator.

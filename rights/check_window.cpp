@@ -54,8 +54,14 @@ std::string SectionsText(const CheckResult& result) {
     const auto section = static_cast<CheckSection>(s);
     if (!CheckSectionShown(result, section)) continue;
     if (s > 1) text += "\n";
-    text += std::to_string(s) + ". " + CheckSeverityName(CheckSectionSeverity(section), kCzech) + ": " +
-            CheckSectionTitle(section, kCzech) + ": " + std::to_string(result.Section(section).size());
+    // A section of notes that holds an error (a drive that cannot be reached) is shown as one of errors.
+    const std::vector<CheckItem>& items = result.Section(section);
+    const bool error = std::any_of(items.begin(), items.end(), [](const CheckItem& item) {
+      return item.severity == CheckSeverity::kError;
+    });
+    text += std::to_string(s) + ". " +
+            CheckSeverityName(error ? CheckSeverity::kError : CheckSectionSeverity(section), kCzech) + ": " +
+            CheckSectionTitle(section, kCzech) + ": " + std::to_string(items.size());
   }
   return text;
 }

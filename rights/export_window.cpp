@@ -3,6 +3,7 @@
 #include "rights/export_window.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "playlog/messages.h"
@@ -10,7 +11,9 @@
 #include "rights/check.h"
 #include "rights/check_texts.h"
 #include "rights/report_output.h"
+#include "rights/report_refusal.h"
 #include "rights/report_run.h"
+#include "toolkit/error.h"
 
 namespace tq8 {
 namespace {
@@ -52,17 +55,32 @@ constexpr ui::Rect kCheckProgress{24, 459, 417, 16};
 constexpr int kDefaultRangeDays = 90;
 constexpr Language kCzech = Language::kCzech;
 
-// The end of a run, in one box: where the report went and how many songs it lists, then the refused
-// write-backs, if any, with the first one's file and reason. fullPath is ANSI.
-std::string RunDoneText(const std::string& fullPath, int32_t entries, const std::vector<FileError>& refused) {
-  std::string text = Say(
-      kCzech, Message::kReportSaved,
-      {ui::ToUtf8(ui::FromAnsi(fullPath)), Counted(kCzech, entries, MessageWords(kCzech, Message::kSongs))});
-  if (!refused.empty()) {
+// "1. 11. 2026"
+std::string CzechDate(const Date& d) {
+  return std::to_string(d.day) + ". " + std::to_string(d.month) + ". " + std::to_string(d.year);
+}
+
+std::string Shown(std::string_view ansi) {
+  return ui::ToUtf8(ui::FromAnsi(ansi));
+}
+
+// The end of a run, in one box: the range (the calendars show the default range again by then), where
+// the report went and how many songs it lists, then the roots on which no play has an information
+// file (no failure: a drive of jingles may have none) and the refused write-backs, if any, with the
+// first one's file and reason. fullPath is ANSI.
+std::string RunDoneText(const Date& from, const Date& to, const std::string& fullPath,
+                        const ReportResult& result) {
+  std::string text = Say(kCzech, Message::kReportSaved,
+                         {CzechDate(from), CzechDate(to), Shown(fullPath),
+                          Counted(kCzech, result.entries, MessageWords(kCzech, Message::kSongs))});
+  for (const RootUse& root : result.rootsWithoutSidecars) {
+    text += "\n" + Say(kCzech, Message::kRootWithoutSidecars, {Shown(root.root), std::to_string(root.plays)});
+  }
+  if (!result.refusedWriteBacks.empty()) {
     text += "\n" + Say(kCzech, Message::kRefusedWriteBacks,
-                       {Counted(kCzech, static_cast<int64_t>(refused.size()),
+                       {Counted(kCzech, static_cast<int64_t>(result.refusedWriteBacks.size()),
                                 MessageWords(kCzech, Message::kIntoSidecars))});
-    text += "\n" + ui::ToUtf8(ui::Application::ErrorBoxText(refused.front()));
+    text += "\n" + ui::ToUtf8(ui::Application::ErrorBoxText(result.refusedWriteBacks.front()));
   }
   return text;
 }
@@ -194,6 +212,14 @@ void TForm2::RepButClick() {
     EndRun();
     application().ShowMessage(Say(kCzech, Message::kRunInProgress));
     return;
+  } catch (const ReportRefused& e) {
+    // The report would have been short; the file was not written.
+    EndRun();
+    const FileReason& reason = e.reason();
+    const std::string systemWords =
+        reason.problem == FileProblem::kSystem ? ui::SystemReasonText(reason.systemCode) : std::string();
+    application().ShowMessage(e.Worded(kCzech, Shown(e.path()), systemWords));
+    return;
   } catch (...) {
     // The operator gets a window from which to run again or go back; the error box follows.
     EndRun();
@@ -203,7 +229,7 @@ void TForm2::RepButClick() {
   const std::string written = ui::FullPath(result.outputFile);
   EndRun();
 
-  application().ShowMessage(RunDoneText(written, result.entries, result.refusedWriteBacks));
+  application().ShowMessage(RunDoneText(from, to, written, result));
 }
 
 void TForm2::EndRun() {

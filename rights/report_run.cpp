@@ -12,18 +12,21 @@
 #include "playlog/playout.h"
 #include "playlog/typy.h"
 #include "rights/report_output.h"
+#include "rights/report_refusal.h"
 #include "rights/report_store.h"
 
 namespace tq8 {
 
 namespace {
 
-// Keeps the write-backs' outcomes of the plays.
-class WriteBacks : public DayLoopVisitor {
+// Stops the run where the report would be short (ReportReadingChecks) and keeps the write-backs'
+// outcomes of the plays.
+class WriteBacks : public ReportReadingChecks {
  public:
-  explicit WriteBacks(ReportResult& result) : result_(result) {}
+  WriteBacks(const FileSystem& fs, ReportResult& result) : ReportReadingChecks(fs), result_(result) {}
 
-  void Play(const DayLogRead&, int32_t, ReportRecord& play, int32_t) override {
+  void Play(const DayLogRead& day, int32_t record, ReportRecord& play, int32_t entry) override {
+    ReportReadingChecks::Play(day, record, play, entry);
     if (play.writeBackRefused) {
       const std::string& sidecar = play.file->sidecarPath;
       if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(*play.writeBackError);
@@ -63,6 +66,9 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   fs.RefuseLink(ReportStorePath(request.baseDir));
   fs.RefuseLink(ReportLockPath(request.baseDir));
   const std::optional<FileLock> lock = LockReportRuns(fs, request.baseDir);
+  ReportResult result;
+  WriteBacks writeBacks(fs, result);
+  writeBacks.BeforeRun(request.baseDir, request.from, request.to);
   std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
 
   ReportStore store(fs, ReportStorePath(request.baseDir));
@@ -71,14 +77,14 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   // any write-back.
   store.ProbeFolder();
 
-  ReportResult result;
-  WriteBacks writeBacks(result);
   for (WalkedEntry& e : WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite,
                                        progress, writeBacks)) {
     store.AddEntry(std::move(e.path), std::move(e.performer), std::move(e.title), std::move(e.producer),
                    SecondsToClock(e.lengthMs / 1000),
                    static_cast<int32_t>(std::min<int64_t>(e.counter, std::numeric_limits<int32_t>::max())));
   }
+
+  result.rootsWithoutSidecars = writeBacks.RootsWithoutSidecars();
 
   store.Save();  // a refusal ends the run here, the report file untouched
   const int32_t entries = store.Items();

@@ -11,6 +11,7 @@
 #include "playlog/calendar.h"
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
+#include "playlog/play_roots.h"
 #include "rights/report_walk.h"
 
 namespace tq8 {
@@ -26,6 +27,8 @@ struct ReportResult {
   std::string outputFile;                      // as written
   std::vector<FileError> refusedWriteBacks;  // one per sidecar whose producer could not be written, and why
   std::vector<std::string> filledWriteBacks;   // sidecars whose producer was filled in, in order
+  // Roots on which none of the range's plays has a sidecar (a drive of jingles, or the wrong folder).
+  std::vector<RootUse> rootsWithoutSidecars;
   // What the file received: the header line, then one line per entry, each without its CR LF.
   std::vector<std::string> lines;
 };
@@ -52,7 +55,12 @@ class ReportRunInProgress : public std::runtime_error {
 // folder refuses a new file (found before the day loop, before any write-back), when the store's one
 // write after the day loop is refused, or when the report file cannot be written; an earlier report
 // file of that name is then intact. Each sidecar is looked at once for the run, at its first play
-// (SidecarCache), and the days go through the day loop the check shares (WalkReportDays). from must not be later than to (std::invalid_argument otherwise).
+// (SidecarCache), and the days go through the day loop the check shares (WalkReportDays). Throws
+// ReportRefused when the report would be short (report_refusal.h): a range without any day log, an
+// unreadable first day log, or a root its plays name that cannot be reached, all before anything
+// changes; an unreadable day log or sidecar, or an unreachable root first met later, when met (the
+// store cleared, the write-backs made so far kept, the report file not written). from must not be
+// later than to (std::invalid_argument otherwise).
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName);
 

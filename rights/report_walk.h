@@ -52,7 +52,8 @@ class DayLoopVisitor {
   virtual void Day(DayLogRead& /*day*/) {}
   // A play record as read, after the merge: entry is its report entry's number, 0 when the play is
   // not reportable.
-  virtual void Play(const DayLogRead& /*day*/, int32_t /*record*/, ReportRecord& /*play*/, int32_t /*entry*/) {}
+  virtual void Play(const DayLogRead& /*day*/, int32_t /*record*/, ReportRecord& /*play*/,
+                    int32_t /*entry*/) {}
 };
 
 struct DayLoopRange {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -59,8 +60,8 @@ class CliDay : public ::testing::Test {
 
   // --base and fixed regional pictures, so the output does not depend on the machine's locale.
   std::string Day(const std::string& more) const {
-    return "day --base " + Quoted(base_) + station_.DriveOption() + " --short-date yyyy-MM-dd --long-time HH:mm:ss " +
-           more;
+    return "day --base " + Quoted(base_) + station_.DriveOption() +
+           " --short-date yyyy-MM-dd --long-time HH:mm:ss " + more;
   }
 
   const tq8::test::TempStation station_{"cli-day"};
@@ -133,7 +134,8 @@ TEST_F(CliDay, BadUsageExitsWithTwoAndNamesTheProblem) {
   cases.push_back({"--date 2026-12-24 --drive M", "--drive"});
   cases.push_back({"--date 2026-12-24 --drive '\\\\srv=/tmp'", "\\\\srv"});
   cases.push_back({"--date 2026-12-24 --drive M=/tmp --drive m=/", "m is mapped twice"});
-  cases.push_back({"--date 2026-12-24 --drive '\\\\Srv\\A=/tmp' --drive //srv/a=/", "//srv/a is mapped twice"});
+  cases.push_back(
+      {"--date 2026-12-24 --drive '\\\\Srv\\A=/tmp' --drive //srv/a=/", "//srv/a is mapped twice"});
   cases.push_back({"--date 2026-12-24 --drive M=/no/such/folder", "/no/such/folder mapped to M"});
 #endif
   for (const Case& c : cases) {
@@ -184,8 +186,9 @@ TEST_F(CliDay, DriveMappingReachesPlayoutPathsOnAUncRoot) {
 
   const ToolRun unmapped = Run(Day("--date 2026-12-24 --drive '\\\\studio\\other=" + base_ + "'"));
   EXPECT_EQ(unmapped.exitCode, 2);
-  EXPECT_TRUE(unmapped.err.starts_with("tq8report: plays on \\\\Studio\\Share need --drive "
-                                       "'\\\\Studio\\Share=DIR'"))
+  EXPECT_TRUE(
+      unmapped.err.starts_with("tq8report: plays on \\\\Studio\\Share need --drive "
+                               "'\\\\Studio\\Share=DIR'"))
       << unmapped.err;
 }
 #endif
@@ -285,6 +288,38 @@ TEST_F(CliDay, UnreadablePlayTimesAreToldOnce) {
       << other.err;
 }
 
+// When the pictures read none of a day's play times, every row would carry the time of the run:
+// the command fails, naming the day log, the pictures and the options, and writes no CSV file. A day
+// whose play times are all empty is no such day.
+TEST_F(CliDay, PicturesThatReadNoPlayTimeOfADayFail) {
+  Write("Logs/2026/12/23.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=x.mp3\r\nPlayedTime_1=\r\n");
+  Write("Logs/2026/12/24.sng",
+        "[Global]\r\nItems=2\r\n[Data]\r\nPlayedTime_1=24.12.2026 6:00:01\r\nPlayedTime_2=24.12.2026 "
+        "7:00:00\r\n");
+  const stdfs::path csv = station_.root() / "day.csv";
+  tq8::test::WriteFile(csv, "the earlier export");
+  for (const std::string& output : {std::string(), " --csv " + Quoted(csv.string())}) {
+    SCOPED_TRACE(output);
+    const ToolRun r = Run(Day("--from 2026-12-23 --to 2026-12-24 --quiet" + output));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    // Standard output has had the days before (it is written as each day is loaded), not that day's.
+    EXPECT_EQ(r.out.find("2026-12-24"), std::string::npos) << r.out;
+    if (!output.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_TRUE(r.err.starts_with("tq8report: none of the 2 play times of ")) << r.err;
+    for (const std::string& named : {std::string("24.sng"), std::string("\"yyyy-MM-dd\" and \"HH:mm:ss\""),
+                                     std::string("--short-date and --long-time")}) {
+      EXPECT_NE(r.err.find(named), std::string::npos) << named << " in " << r.err;
+    }
+    EXPECT_EQ(tq8::test::ReadFile(csv), "the earlier export");
+  }
+  const ToolRun empty = Run(Day("--date 2026-12-23 --quiet"));
+  EXPECT_EQ(empty.exitCode, 0) << empty.err;
+  EXPECT_EQ(empty.err, "");
+}
+
 // A base without its Logs folder is no installation: refused, nothing written.
 TEST_F(CliDay, NoInstallationIsRefusedAndNothingIsWritten) {
   WriteDay(Prefix());
@@ -334,6 +369,49 @@ TEST_F(CliDayLocale, TheCLocaleReadsTheStationsPictures) {
               "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:\r\n"
               "24.12.2026;6:00:01;?;;?;0:00:00;(no);x.mp3\r\n");
     EXPECT_EQ(r.err.find("could not be read"), std::string::npos) << r.err;
+  }
+}
+
+// A locale with pictures of its own (cs_CZ: HH:mm:ss gives "06:00:01") changes no byte of the output.
+// The locales are built for the test where the system can (localedef), so that they are in force.
+TEST_F(CliDayLocale, ARealLocaleChangesNothing) {
+  Write("Logs/2026/12/24.sng",
+        "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=x.mp3\r\nPlayedTime_1=24.12.2026 6:00:01\r\n"
+        "FileName_2=y.mp3\r\nPlayedTime_2=24.12.2026 17:00:00\r\n");
+  const std::string day = "day --base " + Quoted(base_) + " --date 2026-12-24";
+  const ToolRun plain = Run(day);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_NE(plain.out.find(";6:00:01;"), std::string::npos) << plain.out;
+
+  const tq8::test::TempDir locales("locales");
+  const char* names[] = {"cs_CZ.UTF-8", "en_US.UTF-8"};
+  for (const char* name : names) {
+    const std::string source = std::string(name).substr(0, 5);
+    const std::string build =
+        "localedef -i " + source + " -f UTF-8 " + Quoted(locales.File(name)) + " 2>/dev/null";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build " << name;
+  }
+  struct LocalePath {
+    explicit LocalePath(const char* path) { setenv("LOCPATH", path, 1); }
+    ~LocalePath() { unsetenv("LOCPATH"); }
+  } locpath(locales.path().c_str());
+  // The locale is in force: the system's own tool shows its date picture.
+  tq8::test::LocaleVariables::Set("cs_CZ.UTF-8", nullptr, nullptr);
+  FILE* pipe = popen("locale d_fmt 2>/dev/null", "r");
+  ASSERT_NE(pipe, nullptr);
+  char shown[64] = {};
+  const size_t n = std::fread(shown, 1, sizeof shown - 1, pipe);
+  pclose(pipe);
+  ASSERT_EQ(std::string(shown, n), "%-d.%-m.%Y\n");
+
+  const struct { const char *lcAll, *lang; } cases[] = {{nullptr, "en_US.UTF-8"}, {"cs_CZ.UTF-8", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lcAll ? c.lcAll : c.lang);
+    tq8::test::LocaleVariables::Set(c.lcAll, nullptr, c.lang);
+    const ToolRun r = Run(day);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.err, plain.err);
   }
 }
 #endif

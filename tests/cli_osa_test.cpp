@@ -3,12 +3,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "cli/period.h"
 #include "playlog/calendar.h"
@@ -180,6 +189,9 @@ TEST_F(CliOsa, VerboseNamesTheFilledSidecarsAndQuietSaysNothing) {
 TEST_F(CliOsa, APeriodAndTheRangesDaysInTheFileName) {
   WriteStation();
   const tq8::cli::DateRange month = *tq8::cli::PeriodRange("last-month", tq8::Now().date);
+  // A day log without a reportable play: the report holds its header alone.
+  Write("Logs/" + tq8::IsoDateText(month.to).substr(0, 7).replace(4, 1, "/") + "/15.sng",
+        "[Global]\r\nItems=0\r\n");
   const ToolRun r = Run(Osa("--period last-month --output " + Quoted("osa-{from}-{to}.prn")));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string name = "osa-" + tq8::IsoDateText(month.from) + "-" + tq8::IsoDateText(month.to) + ".prn";
@@ -224,6 +236,139 @@ TEST_F(CliOsa, PlaysOnAnUnmappedDriveAreRefusedAndNothingChanges) {
   const ToolRun mapped = Run(Osa("--from 2024-03-01 --to 2024-03-03 --drive m=" + Quoted(base_)));
   EXPECT_EQ(mapped.exitCode, 0) << mapped.err;
   EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
+}
+#endif
+
+// A report that would be short fails the run with exit code 1 and a message naming the cause, before
+// the report file is written: the earlier one stays byte for byte. check finds each as an error.
+TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
+  WriteStation();
+#ifdef _WIN32
+  const std::string drive;
+  const std::string unreachable = "Q:\\ does not exist";
+#else
+  stdfs::create_directories(station_.root() / "mnt" / "music");
+  const std::string drive = " --drive Q=" + Quoted((station_.root() / "mnt" / "music").string());
+  const std::string unreachable = "the folder " + (station_.root() / "mnt" / "music").string() +
+                                  " mapped to it is empty (a share that is not mounted?)";
+#endif
+  struct Case {
+    const char* name;
+    std::string range;
+    std::function<void()> prepare;
+    std::string message;  // the start of standard error after "tq8report: "
+    std::string found;    // in check's output
+  };
+  const std::string sidecar = (station_.root() / "Music" / "big.ini").string();
+  const Case cases[] = {
+      {"no day log in the range", "--from 2024-04-01 --to 2024-04-30", [] {},
+       "There is no day log in the range 2024-04-01 to 2024-04-30; the report was not written",
+       "no day log in the whole range"},
+      {"a drive that cannot be reached", "--from 2024-03-05 --to 2024-03-05",
+       [&] {
+         Write("Logs/2024/03/05.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=Q:\\Hudba\\x.mp3\r\n");
+       },
+       "Plays on Q: cannot be reached: " + unreachable, "cannot be reached: " + unreachable},
+      {"a sidecar that cannot be read", "--from 2024-03-06 --to 2024-03-06",
+       [&] {
+         Write("Logs/2024/03/06.sng",
+               "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + prefix_ + "Music\\big.mp3\r\n");
+         Write("Music/big.ini", "[Settings]\r\nReport=1\r\n");
+         stdfs::resize_file(station_.root() / "Music" / "big.ini", tq8::FileSystem::kMaxFileSize + 1);
+       },
+       "Cannot read the song sidecar \"" + sidecar + "\": The file is larger than 256 MB",
+       "the sidecar cannot be read: The file is larger than 256 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    Write("work/selector.prn", "old report");
+    const ToolRun r = Run(Osa(c.range + drive));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(r.err.starts_with("tq8report: " + c.message)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Read("work/selector.prn"), "old report");
+
+    const ToolRun check =
+        Run("check --base " + Quoted(base_) + station_.DriveOption() + " " + c.range + drive);
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_NE(check.out.find(c.found), std::string::npos) << check.out;
+  }
+}
+
+// A drive none of whose plays has a sidecar is said on standard error (unless --quiet); the run is
+// done.
+TEST_F(CliOsa, ADriveWithoutSidecarsIsToldUnlessQuiet) {
+  WriteStation();
+#ifdef _WIN32
+  const std::string drive, jingles = "Z:\\no such folder\\";
+  const std::string root = "Z:";
+#else
+  Write("jingles/one.mp3", "audio");
+  const std::string drive = " --drive j=" + Quoted((station_.root() / "jingles").string());
+  const std::string jingles = "j:\\", root = "J:";
+#endif
+  Write("Logs/2024/03/02.sng", "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=" + jingles +
+                                   "one.mp3\r\nFileName_2=" + jingles + "two.mp3\r\n");
+  const std::string told =
+      "tq8report: none of the plays on " + root + " (2) has a song sidecar, so none of them is reported\n";
+  const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03" + drive));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
+  EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
+  const ToolRun quiet = Run(Osa("--from 2024-03-01 --to 2024-03-03 --quiet" + drive));
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+}
+
+#ifndef _WIN32
+// Files the user of the run may not read, as a scheduled job's user meets them (run as nobody when
+// the tests run as root, for whom no right stops a read).
+TEST_F(CliOsa, FilesTheUserMayNotReadFailTheRun) {
+  WriteStation();
+  Write("work/selector.prn", "old report");
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv to run as a user";
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + Quoted(station_.root().string())).c_str()), 0);
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const std::string exe = TQ8REPORT_EXE;
+  auto runAsUser = [&](const std::string& args) {
+    // The tool itself through setpriv: RunTq8report takes the tool's path as the command's first word.
+    const tq8::test::TempDir errFolder("stderr");
+    const std::string errFile = errFolder.File("err.txt");
+    ::chmod(errFolder.path().c_str(), 0777);
+    const std::string command = "cd " + Quoted((station_.root() / "work").string()) + " && " + asUser +
+                                Quoted(exe) + " " + args + " >/dev/null 2>" + Quoted(errFile);
+    const int status = std::system(command.c_str());
+    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, tq8::test::ReadFile(errFile).value_or("")};
+  };
+  struct Case {
+    const char* file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Logs/2024/03/03.sng", "Cannot read the day log \"" +
+                                  (station_.root() / "Logs/2024/03/03.sng").string() + "\": Access denied"},
+      {"Music/one.ini", "Cannot read the song sidecar \"" + (station_.root() / "Music/one.ini").string() +
+                            "\": Access denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const stdfs::path file = station_.root() / c.file;
+    stdfs::permissions(file, stdfs::perms::none);
+    const auto [code, err] = runAsUser(Osa("--from 2024-03-01 --to 2024-03-03"));
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_TRUE(err.starts_with("tq8report: " + c.message)) << err;
+    EXPECT_EQ(Read("work/selector.prn"), "old report");
+    const auto [checkCode, checkErr] = runAsUser("check --base " + Quoted(base_) + station_.DriveOption() +
+                                                 " --from 2024-03-01 --to 2024-03-03");
+    EXPECT_EQ(checkCode, 1) << checkErr;
+    stdfs::permissions(file, stdfs::perms::owner_read | stdfs::perms::owner_write);
+  }
+  const auto [code, err] = runAsUser(Osa("--from 2024-03-01 --to 2024-03-03"));
+  EXPECT_EQ(code, 0) << err;
 }
 #endif
 

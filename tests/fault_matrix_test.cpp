@@ -20,8 +20,8 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +35,7 @@
 #include "playlog/regional.h"
 #include "playlog/sidecar_cache.h"
 #include "rights/check.h"
+#include "rights/report_refusal.h"
 #include "rights/report_run.h"
 #include "tests/test_support.h"
 
@@ -287,13 +288,15 @@ TEST_P(ReadOnlyLogs, TheStoreWriteIsRefusedNamingItAndTheStoreKeepsWhatItHad) {
     explicit LockOnDay2(const Station& station) : logs_(station.Native(station.base() + "Logs")) {}
     void DayStarted(int d, int) override {
       if (d != 2) return;
-      // A read-only remount is refused while the run holds its lock file open, so the folder itself
-      // refuses new files.
+        // A read-only remount is refused while the run holds its lock file open, so the folder itself
+        // refuses new files.
 #ifndef _WIN32
       locked = test::RefuseNewFiles(logs_, true).empty();
 #endif
     }
-    ~LockOnDay2() override { Release(); }
+    ~LockOnDay2() override {
+      Release();
+    }
     void Release() {
 #ifndef _WIN32
       if (locked) test::RefuseNewFiles(logs_, false);
@@ -915,7 +918,8 @@ TEST(NoWriteOutside, ALinkInPlaceOfTheStoreOrItsLockIsRefusedBeforeAnythingChang
 TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
   Station station;
   const test::TempDir elsewhere("elsewhere");
-  const std::string outside = elsewhere.Write("out.ini", "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
+  const std::string outside =
+      elsewhere.Write("out.ini", "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
   elsewhere.Write("folder/x.ini", "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
   stdfs::create_directories(station.root() / "Music");
   stdfs::create_symlink(outside, station.Native(SidecarPath(station.Song("Out"))));
@@ -923,17 +927,19 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
   // Links that stay under the root: relative, and absolute through the root's own folder.
   station.Write(station.Music("real.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Kept\r\n");
   stdfs::create_symlink("real.ini", station.Native(SidecarPath(station.Song("In"))));
-  stdfs::create_symlink(station.root() / "Music" / "real.ini", station.Native(SidecarPath(station.Song("Abs"))));
+  stdfs::create_symlink(station.root() / "Music" / "real.ini",
+                        station.Native(SidecarPath(station.Song("Abs"))));
   const std::string away = station.Music("Away\\x.mp3");
   station.DayLog(kDay1, {{station.Song("Out"), "p", "t"}, {away, "p", "t"}, {station.Song("In"), "p", "t"}});
 
   const ReportResult result = RunTo(station, kDay1, station.Output());
   EXPECT_EQ(RefusedPaths(result), (std::vector<std::string>{SidecarPath(station.Song("Out")), SidecarPath(away)}));
   EXPECT_EQ(elsewhere.Read("out.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
-  EXPECT_EQ(elsewhere.Read("folder/x.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
+  EXPECT_EQ(elsewhere.Read("folder/x.ini"),
+            "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
   EXPECT_EQ(elsewhere.Snapshot().files.size(), 2u) << "no temporary file left there";
-  EXPECT_EQ(station.Entries(), (std::vector<std::string>{station.Song("Out") + " x1", away + " x1",
-                                                         station.Song("In") + " x1"}))
+  EXPECT_EQ(station.Entries(),
+            (std::vector<std::string>{station.Song("Out") + " x1", away + " x1", station.Song("In") + " x1"}))
       << "read as Windows reads them";
   EXPECT_TRUE(stdfs::is_symlink(station.Native(SidecarPath(station.Song("In")))));
   EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Kept"), std::string::npos);
@@ -972,13 +978,17 @@ TEST(NoWriteOutside, PathsAboveTheirRootOrWithoutOneReachNothingOutside) {
                                           native + "/x.mp3", "\\\\host\\share" + backslashed + "\\x.mp3"};
   std::vector<Play> plays;
   for (const std::string& path : paths) plays.push_back({path, "p", "t"});
-  station.DayLog(kDay1, plays);
+  // The plays on an unmapped UNC root stop the run where they are met (its report would be short):
+  // on a day of their own, the others go through the whole day loop first.
+  station.DayLog(kDay1, {plays.begin(), plays.end() - 1});
+  station.DayLog(kDay2, {plays.back()});
 
   const ReportResult result = RunTo(station, kDay1, station.Output());
   EXPECT_EQ(result.entries, 0);
   EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{});
+  EXPECT_THROW(RunTo(station, kDay2, station.Output()), ReportRefused);
   EXPECT_EQ(elsewhere.Read("x.ini"), sidecar);
-  const CheckResult check = RunCheck({station.base(), kDay1, kDay1}, station.fs());
+  const CheckResult check = RunCheck({station.base(), kDay1, kDay2}, station.fs());
   EXPECT_EQ(check.Section(CheckSection::kPlaysOffRoot).size(), 3u) << "all but the one on S:";
 }
 

@@ -221,7 +221,8 @@ class LocaleEnvironment : public ::testing::Test {
   const test::LocaleVariables saved_;
 };
 
-TEST_F(LocaleEnvironment, TheCLocaleGivesTheFallbackPictures) {
+// Whatever locale a job runs with, the pictures are those the playout PC writes with.
+TEST_F(LocaleEnvironment, NoLocaleChangesThePictures) {
   const struct {
     const char *lcAll, *lcTime, *lang;
   } cases[] = {
@@ -231,6 +232,9 @@ TEST_F(LocaleEnvironment, TheCLocaleGivesTheFallbackPictures) {
       {nullptr, "C", "C.UTF-8"},
       {nullptr, nullptr, "C.UTF-8"},
       {nullptr, "xx_NOWHERE.UTF-8", nullptr},  // a locale that is not installed
+      {nullptr, nullptr, "en_US.UTF-8"},
+      {"cs_CZ.UTF-8", nullptr, nullptr},
+      {nullptr, "de_DE.UTF-8", "en_US.UTF-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcTime ? c.lcTime : "-") + " " +
@@ -242,20 +246,6 @@ TEST_F(LocaleEnvironment, TheCLocaleGivesTheFallbackPictures) {
     EXPECT_EQ(rs.am, "AM");
     EXPECT_EQ(rs.pm, "PM");
   }
-}
-
-// A locale with pictures of its own keeps them, where one is installed.
-TEST_F(LocaleEnvironment, ARealLocaleKeepsItsPictures) {
-  for (const char* name : {"en_US.UTF-8", "en_US.utf8", "cs_CZ.UTF-8", "de_DE.UTF-8"}) {
-    Set(nullptr, name, nullptr);
-    const std::string before = std::setlocale(LC_TIME, nullptr);
-    if (!std::setlocale(LC_TIME, name)) continue;
-    std::setlocale(LC_TIME, before.c_str());
-    const RegionalSettings rs = RegionalSettings::FromSystem();
-    EXPECT_NE(rs.shortDate + rs.longTime, "d.M.yyyyH:mm:ss") << name;
-    return;
-  }
-  GTEST_SKIP() << "no locale but C is installed";
 }
 #endif
 

@@ -667,6 +667,7 @@ TEST(ReportRunErrors, AStoreThatCannotBeDeletedStopsTheRunBeforeTheDayLoop) {
   const std::string old = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=old\r\n";
   station.Write(station.Store(), old);
   station.Write(ReportLockPath(station.base()), "");  // as the earlier run left it
+  station.DayLog(kDay1, {});
   if (!station.MakeUnwritable(station.Store()))
     GTEST_SKIP() << "files cannot be made unwritable here (root?)";
   if (station.fs().Delete(station.Store())) GTEST_SKIP() << "a read-only file can be deleted here";

@@ -202,9 +202,17 @@ class RightsWindowsTest : public ::testing::Test {
   }
 
   // The box that ends a successful run, for a report in the work folder.
-  std::wstring Done(const std::string& file, const wchar_t* songs) const {
-    return L"Report byl uložen do souboru " + ui::FromAnsi(station.work() + "\\" + file) + L": " + songs +
-           L".";
+  // "Report za období 10. 3. 2024 – 12. 3. 2024 byl uložen do souboru ...: 2 skladby."
+  static std::wstring Done(const Date& from, const Date& to, const std::string& fullPath,
+                           const wchar_t* songs) {
+    auto day = [](const Date& d) {
+      return std::to_wstring(d.day) + L". " + std::to_wstring(d.month) + L". " + std::to_wstring(d.year);
+    };
+    return L"Report za období " + day(from) + L" – " + day(to) + L" byl uložen do souboru " +
+           ui::FromAnsi(fullPath) + L": " + songs + L".";
+  }
+  std::wstring Done(const Date& from, const Date& to, const wchar_t* songs) const {
+    return Done(from, to, station.work() + "\\selector.prn", songs);
   }
 
   void Range(const Date& from, const Date& to) {
@@ -431,10 +439,11 @@ TEST_F(RightsWindowsTest, ReversedRangeIsRefusedWithAMessageAndNothingElse) {
   EXPECT_EQ(Posts(), L"celek 0/100 [?] aktualni 0/100 soubor=? pocet=?");
   EXPECT_EQ(form2().datumod.DateValue(), kDay2) << "the window keeps the operator's range";
 
-  Range(kDay2, kDay2);  // FROM equal to TO is a range of one day
+  station.DayLog(kDay2, {});  // a day log without plays: the header alone
+  Range(kDay2, kDay2);        // FROM equal to TO is a range of one day
   Press(form2().RepBut);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"0 skladeb")) << "the run went through";
+  EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb")) << "the run went through";
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=? pocet=?");
 }
 
@@ -472,7 +481,7 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
   for (const Arrangement& at : during) EXPECT_EQ(at, running);
 
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby"));
+  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay3, L"2 skladby"));
   EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
@@ -723,14 +732,15 @@ TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
   EXPECT_EQ(*file, " 100324 120324\r\n" + a1 + c1);
   EXPECT_TRUE(station.Read(station.store())) << "the store stays on disk after the run";
 
-  // A second run over days without reportable plays: what it does not post stays.
+  // A second run over a day log without reportable plays: what it does not post stays.
+  station.DayLog(kDay2, {});
   Range(kDay2, kDay2);
   Press(form2().RepBut);
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=" + ui::FromAnsi(a) + L" pocet=2");
   EXPECT_EQ(*station.Read(station.work() + "\\selector.prn"), " 110324 110324\r\n");
   EXPECT_FALSE(station.Read(station.store())) << "deleted and not made again";
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"0 skladeb"));
+  EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb"));
 }
 
 // One plain box at the end of a run: the full path the report went to and the number of its songs,
@@ -751,9 +761,9 @@ TEST_F(RightsWindowsTest, AFinishedRunSaysWhereTheReportWentAndHowManySongsItLis
   };
   const std::string absolute = station.base() + "jaro.prn";
   const Case cases[] = {
-      {"selector.prn", kDay1, Done("selector.prn", L"1 skladba")},
-      {"sub\\five", kDay2, Done("sub\\five", L"5 skladeb")},
-      {absolute.c_str(), kDay2, L"Report byl uložen do souboru " + ui::FromAnsi(absolute) + L": 5 skladeb."},
+      {"selector.prn", kDay1, Done(kDay1, kDay1, L"1 skladba")},
+      {"sub\\five", kDay2, Done(kDay1, kDay2, station.work() + "\\sub\\five", L"5 skladeb")},
+      {absolute.c_str(), kDay2, Done(kDay1, kDay2, absolute, L"5 skladeb")},
   };
   for (const Case& c : cases) {
     boxes.clear();
@@ -845,8 +855,69 @@ TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsToldInAPlainMessage) {
   other.reset();
   Press(form2().RepBut);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_TRUE(boxes[1].text.starts_with(L"Report byl uložen do souboru ")) << boxes[1].text;
+  EXPECT_TRUE(boxes[1].text.starts_with(L"Report za období ")) << boxes[1].text;
   EXPECT_TRUE(station.Read(station.work() + "\\selector.prn"));
+}
+
+// A report that would be short is not written: the plain box says why in Czech, the windows are
+// idle again and the earlier report file stays byte for byte.
+TEST_F(RightsWindowsTest, AReportThatWouldBeShortIsToldInAPlainBoxAndNotWritten) {
+  ThreeDays();
+  const std::string report = station.work() + "\\selector.prn";
+  const std::string earlier = " 010124 310124\r\n";
+  station.Write(report, earlier);
+  // Held open by another program that shares nothing.
+  const std::string locked = station.Song("Locked");
+  station.Sidecar(locked, "Report=1\r\n");
+  struct Case {
+    const char* name;
+    Date from, to;
+    std::function<void()> prepare;
+    std::wstring text;  // the box's text, or its start
+  };
+  const Case cases[] = {
+      {"no day log in the range", kDay2, kDay2, [] {}, L"V zadaném období není žádný denní záznam."},
+      {"a drive that does not exist", kDay1, kDay3, [this] { station.DayLog(kDay3, {"Q:\\Hudba\\x.mp3"}); },
+       L"Report nebyl uložen: jednotka Q: není dostupná (není připojena?), a skladby z ní by v něm chyběly "
+       L"(uvádí je denní záznam „" +
+           ui::FromAnsi(DayLogPath(station.base(), kDay3)) + L"“)."},
+      {"a sidecar another program holds", kDay1, kDay3,
+       [this, locked] {
+         station.DayLog(kDay3, {a, locked});
+       },
+       L"Informační soubor skladby „" + ui::FromAnsi(SidecarPath(locked)) +
+           L"“ nelze přečíst: soubor používá jiný program. Report nebyl uložen."},
+  };
+  const HANDLE holder = CreateFileA(SidecarPath(locked).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    c.prepare();
+    Range(c.from, c.to);
+    Press(form2().RepBut);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+    EXPECT_EQ(boxes[0].at, kIdle);
+    EXPECT_EQ(Windows(), kIdle);
+    EXPECT_EQ(station.Read(report), earlier);
+  }
+  CloseHandle(holder);
+}
+
+// A drive none of whose plays has an information file is said in the box that ends the run.
+TEST_F(RightsWindowsTest, ADriveWithoutInformationFilesIsToldInTheBoxThatEndsTheRun) {
+  ThreeDays();
+  station.DayLog(kDay2, {"Z:\\no such folder\\jingle 1.mp3", "Z:\\no such folder\\jingle 2.mp3"});
+  Range(kDay1, kDay3);
+  Press(form2().RepBut);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            Done(kDay1, kDay3, L"2 skladby") +
+                L"\nŽádná skladba přehraná z Z: (2 přehrání) nemá informační soubor, v reportu "
+                L"proto nejsou.");
 }
 
 TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun) {
@@ -867,7 +938,7 @@ TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun
   Press(form2().RepBut);
 
   ASSERT_EQ(boxes.size(), 1u) << "one box, not two";
-  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby") +
+  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay1, L"2 skladby") +
                                L"\nProducenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.\n"
                                L"Soubor „" + ui::FromAnsi(SidecarPath(locked1)) + L"“ nelze uložit: přístup byl odepřen.");
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
@@ -901,7 +972,7 @@ TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
   SetFocus(f.VystupniSoubor.edit.hwnd());
   Key(VK_RETURN);
   ASSERT_EQ(boxes.size(), 1u) << "Enter in the output box reports";
-  EXPECT_EQ(boxes[0].text, Done("selector.prn", L"2 skladby"));
+  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay3, L"2 skladby"));
 
   Key(VK_ESCAPE);
   EXPECT_FALSE(f.Visible()) << "Esc is Zavřít";
@@ -912,7 +983,7 @@ TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
   SetFocus(f.RepBut.hwnd());
   Key(VK_RETURN);
   ASSERT_EQ(boxes.size(), 2u) << "Enter on the focused Reportovat";
-  EXPECT_EQ(boxes[1].text, Done("selector.prn", L"1 skladba"));
+  EXPECT_EQ(boxes[1].text, Done(kDay1, kDay1, L"1 skladba"));
   SetFocus(f.ZavriBut.hwnd());
   Key(VK_RETURN);
   EXPECT_FALSE(f.Visible()) << "Enter on the focused Zavřít";
@@ -1089,8 +1160,10 @@ TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToo
   }
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(f.souhrn.Text(), L"Nalezeno: 9 chyb, 9 poznámek.");
-  EXPECT_TRUE(f.oddily.Text().starts_with(
-      L"1. chyba: Dny bez denního záznamu, měsíce bez složky, denní záznamy bez přehrání: 7\n2. poznámka: "))
+  EXPECT_TRUE(
+      f.oddily.Text().starts_with(L"1. chyba: Dny bez denního záznamu, měsíce bez složky, denní záznamy bez "
+                                  L"přehrání nebo nečitelné: 7\n2. "
+                                  L"poznámka: "))
       << f.oddily.Text();
 
   const std::string csv = station.base() + "kontrola.csv";

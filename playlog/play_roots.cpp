@@ -1,0 +1,73 @@
+#include "playlog/play_roots.h"
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "playlog/playout_path.h"
+#include "playlog/text.h"
+
+namespace tq8 {
+
+namespace {
+
+constexpr bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+std::string PlayRoot(std::string_view path) {
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') return {AsciiUpper(path[0]), ':'};
+  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2])) return {};
+  // \\server\share: the server's name and the share's.
+  size_t end = 2;
+  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  if (end + 1 >= path.size() || IsSeparator(path[end + 1])) return {};
+  ++end;
+  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  std::string root(path.substr(0, end));
+  for (char& c : root) c = IsSeparator(c) ? '\\' : c;
+  return root;
+}
+
+RootUse LookAtRoot(const FileSystem& fs, std::string root) {
+  RootUse use;
+  const std::string top = root + "\\";
+  use.root = std::move(root);
+#ifdef _WIN32
+  if (!fs.DirectoryExists(top)) use.reach = RootReach::kMissing;
+#else
+  const std::optional<std::string> folder = fs.NativePath(top);
+  if (!folder) {
+    use.reach = RootReach::kUnmapped;
+    return use;
+  }
+  use.folder = *folder;
+  while (use.folder.size() > 1 && use.folder.back() == '/') use.folder.pop_back();
+  if (!fs.DirectoryExists(top)) {
+    use.reach = RootReach::kMissing;
+    return use;
+  }
+  // A mount point whose share is not mounted is an empty folder. One that cannot be listed may
+  // still lead to its files: it counts as reachable.
+  std::error_code ec;
+  const std::filesystem::directory_iterator entries(*folder, ec);
+  if (!ec && entries == std::filesystem::directory_iterator()) use.reach = RootReach::kEmpty;
+#endif
+  return use;
+}
+
+RootUse* PlayRoots::Find(std::string_view path) {
+  const std::string root = PlayRoot(path);
+  if (root.empty()) return nullptr;
+  const std::string key = RootKeyOf(root);  // as mappings compare roots
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    if (keys_[k] == key) return &roots_[k];
+  }
+  keys_.push_back(key);
+  roots_.push_back(LookAtRoot(*fs_, root));
+  return &roots_.back();
+}
+
+}  // namespace tq8

@@ -1,0 +1,131 @@
+#include "rights/report_refusal.h"
+
+#include <utility>
+
+#include "playlog/messages.h"
+#include "playlog/text.h"
+
+namespace tq8 {
+
+namespace {
+
+// The root as the sentences name it: "jednotka M:", "síťová složka \\server\share" in Czech.
+std::string RootName(Language language, const std::string& root) {
+  return Say(language, root.size() == 2 ? Message::kDriveName : Message::kShareName, {root});
+}
+
+}  // namespace
+
+ReportRefused::ReportRefused(Kind kind, std::string path, RootUse root, FileReason reason, const Date& from,
+                             const Date& to)
+    : std::runtime_error(Text(Language::kEnglish, kind, path, root, reason, from, to, {})),
+      kind_(kind),
+      path_(std::move(path)),
+      root_(std::move(root)),
+      reason_(std::move(reason)),
+      from_(from),
+      to_(to) {}
+
+ReportRefused ReportRefused::NoDayLog(const Date& from, const Date& to) {
+  return ReportRefused(Kind::kNoDayLog, "", {}, FileProblem::kUnreadable, from, to);
+}
+
+ReportRefused ReportRefused::UnreachableRoot(const RootUse& root, const std::string& dayLog) {
+  return ReportRefused(Kind::kUnreachableRoot, dayLog, root, FileProblem::kUnreadable, {}, {});
+}
+
+ReportRefused ReportRefused::Unreadable(Kind kind, const std::string& path, const FileReason& reason) {
+  return ReportRefused(kind, path, {}, reason, {}, {});
+}
+
+std::string ReportRefused::Worded(Language language, std::string_view shownPath,
+                                  std::string_view systemWords) const {
+  return Text(language, kind_, shownPath, root_, reason_, from_, to_, systemWords);
+}
+
+std::string ReportRefused::Text(Language language, Kind kind, std::string_view shownPath, const RootUse& root,
+                                const FileReason& reason, const Date& from, const Date& to,
+                                std::string_view systemWords) {
+  switch (kind) {
+    case Kind::kNoDayLog:
+      return Say(language, Message::kNoDayLogInRange, {IsoDateText(from), IsoDateText(to)});
+    case Kind::kUnreadableDayLog:
+    case Kind::kUnreadableSidecar:
+      return Say(language,
+                 kind == Kind::kUnreadableDayLog ? Message::kDayLogUnreadable : Message::kSidecarUnreadable,
+                 {shownPath, ReasonWords(language, reason, systemWords)});
+    case Kind::kUnreachableRoot:
+      break;
+  }
+  return Say(language, Message::kRootUnreachable,
+             {RootName(language, root.root), RootReachText(language, root), shownPath});
+}
+
+std::string RootReachText(Language language, const RootUse& root) {
+  const std::string name = RootName(language, root.root);
+  switch (root.reach) {
+    case RootReach::kUnmapped:
+      return Say(language, Message::kRootUnmapped, {name});
+    case RootReach::kMissing:
+      // Windows tells no folder of its own: the root itself is not there.
+      if (root.folder.empty()) return Say(language, Message::kRootNotThere, {name});
+      return Say(language, Message::kRootFolderMissing, {name, root.folder});
+    case RootReach::kEmpty:
+      return Say(language, Message::kRootFolderEmpty, {name, root.folder});
+    case RootReach::kReachable:
+      break;
+  }
+  return name;
+}
+
+std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
+                                       const Date& to) {
+  for (int64_t n = from.DayNumber(); n <= to.DayNumber(); ++n) {
+    const Date day = Date::FromDayNumber(n);
+    if (fs.FileExists(DayLogPath(baseDir, day))) return day;
+  }
+  return std::nullopt;
+}
+
+void ReportReadingChecks::BeforeRun(const std::string& baseDir, const Date& from, const Date& to) {
+  const std::optional<Date> first = FirstDayWithDayLog(fs_, baseDir, from, to);
+  if (!first) throw ReportRefused::NoDayLog(from, to);
+  DayLogRead day = ReadDayLog(fs_, baseDir, *first);
+  Day(day);
+  for (const DayRecordTexts& texts : day.texts) {
+    const RootUse* root = roots_.Find(texts.fileName.value_or(""));
+    if (root && root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);
+  }
+}
+
+void ReportReadingChecks::Day(DayLogRead& day) {
+  if (day.exists && day.status == FileSystem::ReadStatus::kUnreadable)
+    throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, day.path, day.reason);
+}
+
+void ReportReadingChecks::Play(const DayLogRead& day, int32_t, ReportRecord& play, int32_t) {
+  if (RootUse* root = roots_.Find(play.path)) {
+    if (root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);
+    ++root->plays;
+    if (play.hasSidecar) ++root->playsWithSidecar;
+  }
+  if (play.sidecarUnreadable) {
+    throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableSidecar, play.file->sidecarPath,
+                                    *play.sidecarUnreadable);
+  }
+}
+
+std::vector<RootUse> ReportReadingChecks::RootsWithoutSidecars() const {
+  return tq8::RootsWithoutSidecars(roots_);
+}
+
+std::vector<RootUse> RootsWithoutSidecars(const PlayRoots& roots) {
+  std::vector<RootUse> without;
+  for (const RootUse& root : roots.roots()) {
+    if (root.reach == RootReach::kReachable && root.plays > 0 && root.playsWithSidecar == 0)
+      without.push_back(root);
+  }
+  return without;
+}
+
+}  // namespace tq8
