@@ -59,11 +59,16 @@ RootUse LookAtRoot(const FileSystem& fs, std::string root) {
 }
 
 RootUse* PlayRoots::Find(std::string_view path) {
+  // Most plays name the drive the one before named: found without building its name.
+  if (last_ < roots_.size() && path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
+    const std::string& root = roots_[last_].root;
+    if (root.size() == 2 && root[0] == AsciiUpper(path[0])) return &roots_[last_];
+  }
   const std::string root = PlayRoot(path);
   if (root.empty()) return nullptr;
   const std::string key = RootKeyOf(root);  // as mappings compare roots
-  for (size_t k = 0; k < keys_.size(); ++k) {
-    if (keys_[k] == key) return &roots_[k];
+  for (last_ = 0; last_ < keys_.size(); ++last_) {
+    if (keys_[last_] == key) return &roots_[last_];
   }
   keys_.push_back(key);
   roots_.push_back(LookAtRoot(*fs_, root));

@@ -47,6 +47,7 @@ class PlayRoots {
   const FileSystem* fs_;
   std::vector<RootUse> roots_;  // a run's plays name few roots: a list is the fastest lookup
   std::vector<std::string> keys_;
+  size_t last_ = 0;  // the root found last
 };
 
 }  // namespace tq8

@@ -4,6 +4,19 @@
 
 namespace tq8 {
 
+namespace {
+
+// Whether the producer write-back would leave a play of this sidecar as it is (ReadReportRecord's
+// rule: a producer "Unknown" with an Origin to fill it from): the sidecar's own producer is known, or
+// there is no origin.
+bool NothingToFill(const SidecarValues& sidecar) {
+  const std::optional<std::string_view> origin = sidecar.Get(SidecarValues::kOrigin);
+  const std::optional<std::string_view> producer = sidecar.Get(SidecarValues::kProducer);
+  return !origin || origin->empty() || (producer && *producer != kUnknownProducer);
+}
+
+}  // namespace
+
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
                                         ReportProgress& progress, DayLoopVisitor& visitor) {
   std::vector<WalkedEntry> entries;
@@ -23,7 +36,22 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       progress.ProcessMessages();
       progress.RecordStarted(k);
       const int32_t i = day.records[k - 1];
-      ReportRecord play = ReadReportRecord(day.texts[k - 1], sidecars, mode);
+      const DayRecordTexts& texts = day.texts[k - 1];
+      SidecarCache::AudioFile& file = sidecars.ForAudioPath(texts.fileName.value_or(""));
+      if (file.entry != 0 && NothingToFill(*file.sidecar)) {
+        // A later play of an entry's file, whose producer the write-back cannot change: it only
+        // counts, so its texts are not made again.
+        ReportRecord play;
+        play.path = std::string(texts.fileName.value_or(""));
+        play.hasSidecar = play.reportable = true;
+        play.file = &file;
+        if (file.unreadable) play.sidecarUnreadable = *file.unreadable;
+        progress.FileReportable(play.path);
+        ++entries[static_cast<size_t>(file.entry) - 1].counter;
+        visitor.Play(day, i, play, file.entry);
+        continue;
+      }
+      ReportRecord play = ReadReportRecord(texts, sidecars, mode);
       int32_t entry = 0;
       if (play.reportable) {
         progress.FileReportable(play.path);
