@@ -216,7 +216,8 @@ struct NewTemp {
 // from dirFd (AT_FDCWD: as it stands).
 NewTemp CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_FDCWD) {
   int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+  // Room for clean-ups that catch several new files in a row on a busy machine.
+  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
     temp = folder + TempName();
     fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;

@@ -395,6 +395,7 @@ TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
     while (!done) {
       for (const std::string& name : file_system_detail::TempNamesIn(folder))
         if (file_system_detail::RemoveIfAbandoned(folder + name)) ++removed;
+      std::this_thread::yield();
     }
   });
   int failures = 0;
