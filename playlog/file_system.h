@@ -119,8 +119,7 @@ class FileSystem {
     std::uint64_t volume = 0;
     bool operator==(const FileStamp&) const = default;
   };
-  FileStamp Stamp(std::string_view path) const;
-  // The same for a native path.
+  // What is at a native path now.
   FileStamp StampNative(const std::string& native) const;
   // Where a path from a day log leads now and what is there, in one metadata call when the exact
   // names are there (ReachedPath otherwise); nullopt when it names no file (NamesPlayoutFile).

@@ -2,7 +2,7 @@
 TQ8_PACKAGES=(cmake ninja-build g++ clang libgtest-dev googletest libbenchmark-dev libcli11-dev
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps imagemagick
   fonts-liberation fonts-wine
-  zlib1g-dev nsis dpkg-dev lintian man-db bsdextrautils)
+  zlib1g-dev nsis dpkg-dev lintian man-db bsdextrautils locales)
 
 tq8_install_deps() {
   local missing=()

@@ -139,6 +139,10 @@ int Start(const wchar_t* link) {
   }
   int status = 1;
   if (found.window) {
+    // The caption names the day before its load ends, and no message is handled during the load:
+    // once this one is, the load is over and the count label holds the day's count.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(found.window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
     wchar_t caption[512] = L"";
     GetWindowTextW(found.window, caption, 512);
     Print("caption", caption);
