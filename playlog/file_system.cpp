@@ -107,6 +107,11 @@ std::string FileSystem::KeyOfNative(std::string native) {
   return native;
 }
 
+FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
+  const auto native = ReachedPath(path);
+  return native ? StampNative(*native) : FileStamp{};
+}
+
 void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
   ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, links);
 }

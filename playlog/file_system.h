@@ -119,7 +119,8 @@ class FileSystem {
     std::uint64_t volume = 0;
     bool operator==(const FileStamp&) const = default;
   };
-  // What is at a native path now.
+  // What is at a path now (the producer write-back's look before its rename), and at a native path.
+  FileStamp Stamp(std::string_view path) const;
   FileStamp StampNative(const std::string& native) const;
   // Where a path from a day log leads now and what is there, in one metadata call when the exact
   // names are there (ReachedPath otherwise); nullopt when it names no file (NamesPlayoutFile).
