@@ -66,6 +66,14 @@ namespace {
 std::string Text(std::optional<std::string_view> value, std::string_view def) {
   return value ? std::string(*value) : ProfileDefault(def);
 }
+// Text into out, keeping its buffer: a day loop reads every play into the same record.
+void AssignText(std::string& out, std::optional<std::string_view> value, std::string_view def) {
+  if (value) {
+    out.assign(*value);
+  } else {
+    out = ProfileDefault(def);
+  }
+}
 int32_t Integer(std::optional<std::string_view> value, int32_t def) {
   return value ? ParseProfileInteger(*value).value_or(def) : def;
 }
@@ -116,33 +124,41 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
   return ReadDayListRecord(ReadDayRecordTexts(dayLog, i), cardList, sidecars, rs, now);
 }
 
-ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode) {
-  ReportRecord r;
-  r.path = Text(t.fileName, "");
+void ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode, ReportRecord& r) {
+  AssignText(r.path, t.fileName, "");
+  r.hasSidecar = r.reportable = r.producerFilled = r.writeBackRefused = false;
+  r.lengthMs = 0;
+  r.origin.clear();
+  r.writeBackError.clear();
+  r.sidecarUnreadable.reset();
   // The day log's texts are the defaults of the sidecar's.
-  auto orDayLog = [&](std::optional<std::string_view> value, std::optional<std::string_view> dayLog,
-                      std::string_view def) {
-    return value ? std::string(*value) : ProfileDefault(Text(dayLog, def));
+  auto orDayLog = [&](std::string& out, std::optional<std::string_view> value,
+                      std::optional<std::string_view> dayLog, std::string_view def) {
+    if (value) {
+      out.assign(*value);
+    } else {
+      out = ProfileDefault(Text(dayLog, def));
+    }
   };
   SidecarCache::AudioFile& file = sidecars.ForAudioPath(r.path);
   r.file = &file;
   const SidecarValues* const sidecar = file.sidecar;
   r.hasSidecar = sidecar != nullptr;
-  if (file.unreadable) r.sidecarUnreadable = *file.unreadable;
+  if (file.unreadable) r.sidecarUnreadable.emplace(*file.unreadable);
   if (!r.hasSidecar) {
-    r.performer = Text(t.interpret, "");
-    r.title = Text(t.song, "");
-    r.producer = Text(t.producer, kUnknownProducer);
-    return r;
+    AssignText(r.performer, t.interpret, "");
+    AssignText(r.title, t.song, "");
+    AssignText(r.producer, t.producer, kUnknownProducer);
+    return;
   }
 
   const SidecarValues& v = *sidecar;
   r.reportable = Flag(v.Get(v.kReport), false);
-  r.performer = orDayLog(v.Get(v.kArtist), t.interpret, "");
-  r.title = orDayLog(v.Get(v.kSong), t.song, "");
-  r.producer = orDayLog(v.Get(v.kProducer), t.producer, kUnknownProducer);
+  orDayLog(r.performer, v.Get(v.kArtist), t.interpret, "");
+  orDayLog(r.title, v.Get(v.kSong), t.song, "");
+  orDayLog(r.producer, v.Get(v.kProducer), t.producer, kUnknownProducer);
   r.lengthMs = Integer(v.Get(v.kLength), 0);
-  r.origin = Text(v.Get(v.kOrigin), "");
+  AssignText(r.origin, v.Get(v.kOrigin), "");
   // The write-back fills a missing producer whether or not the song is reported.
   if (r.producer == kUnknownProducer && !r.origin.empty()) {
     r.producer = r.origin;
@@ -158,6 +174,26 @@ ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, W
       }
     }
   }
+}
+
+void CountedPlayRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, ReportRecord& r) {
+  AssignText(r.path, t.fileName, "");
+  r.hasSidecar = r.reportable = true;
+  r.performer.clear();
+  r.title.clear();
+  r.producer.clear();
+  r.lengthMs = 0;
+  r.origin.clear();
+  r.producerFilled = r.writeBackRefused = false;
+  r.writeBackError.clear();
+  r.sidecarUnreadable.reset();
+  if (file.unreadable) r.sidecarUnreadable.emplace(*file.unreadable);
+  r.file = &file;
+}
+
+ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode) {
+  ReportRecord r;
+  ReadReportRecord(t, sidecars, mode, r);
   return r;
 }
 

@@ -99,6 +99,11 @@ struct ReportRecord {
 // The sidecar comes through sidecars, which the caller keeps for one report run or check; a
 // write-back reaches the file and the cached copy alike.
 ReportRecord ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode);
+// The same into r, every field set anew, its strings keeping their buffers from play to play.
+void ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode, ReportRecord& r);
+// A later play of a file that has its report entry and whose producer the write-back cannot change,
+// into r without its texts: its path, its file, reportable with a sidecar.
+void CountedPlayRecord(const DayRecordTexts& record, SidecarCache::AudioFile& file, ReportRecord& r);
 ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

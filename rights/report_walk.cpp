@@ -22,6 +22,7 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
   std::vector<WalkedEntry> entries;
   SidecarCache sidecars(fs);  // for this walk only
   DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers);
+  ReportRecord play;  // every play read into this one, its strings' buffers kept
   const int n = reader.days();
   progress.DaysTotal(n);
   for (int d = 1; d <= n; ++d) {
@@ -41,17 +42,13 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       if (file.entry != 0 && NothingToFill(*file.sidecar)) {
         // A later play of an entry's file, whose producer the write-back cannot change: it only
         // counts, so its texts are not made again.
-        ReportRecord play;
-        play.path = std::string(texts.fileName.value_or(""));
-        play.hasSidecar = play.reportable = true;
-        play.file = &file;
-        if (file.unreadable) play.sidecarUnreadable = *file.unreadable;
+        CountedPlayRecord(texts, file, play);
         progress.FileReportable(play.path);
         ++entries[static_cast<size_t>(file.entry) - 1].counter;
         visitor.Play(day, i, play, file.entry);
         continue;
       }
-      ReportRecord play = ReadReportRecord(texts, sidecars, mode);
+      ReadReportRecord(texts, sidecars, mode, play);
       int32_t entry = 0;
       if (play.reportable) {
         progress.FileReportable(play.path);
