@@ -32,12 +32,13 @@ int DefaultDayLogWorkers() {
 }
 
 DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
-                           int workers)
+                           int workers, SidecarReadAhead* readAhead)
     : fs_(fs),
       baseDir_(std::move(baseDir)),
       first_(from.DayNumber()),
       days_(static_cast<int>(std::max<int64_t>(to.DayNumber() - from.DayNumber() + 1, 0))),
-      ahead_(std::max(workers + 1, 1)) {
+      ahead_(std::max(workers + 1, 1)),
+      readAhead_(readAhead) {
   workers = std::min(workers, days_);
   for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
 }
@@ -61,6 +62,12 @@ void DayLogReader::Work() {
     Slot slot;
     try {
       slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+      if (readAhead_) {
+        std::vector<std::string_view> audioPaths;
+        audioPaths.reserve(slot.day->texts.size());
+        for (const DayRecordTexts& texts : slot.day->texts) audioPaths.push_back(texts.fileName.value_or(""));
+        readAhead_->Read(audioPaths);
+      }
     } catch (...) {
       slot.error = std::current_exception();
     }

@@ -44,8 +44,10 @@ int DefaultDayLogWorkers();
 class DayLogReader {
  public:
   // workers 0: every day is read on the caller's thread when it asks for it.
+  // With readAhead, the workers also read the sidecars a day plays before handing it out (readAhead
+  // outlives the reader).
   DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
-               int workers = DefaultDayLogWorkers());
+               int workers = DefaultDayLogWorkers(), SidecarReadAhead* readAhead = nullptr);
   ~DayLogReader();
   DayLogReader(const DayLogReader&) = delete;
   DayLogReader& operator=(const DayLogReader&) = delete;
@@ -63,6 +65,7 @@ class DayLogReader {
   const int64_t first_;
   const int days_;
   const int ahead_;  // days read but not yet taken, at most
+  SidecarReadAhead* const readAhead_;
 
   std::mutex mutex_;
   std::condition_variable ready_;  // a day was read

@@ -12,16 +12,23 @@ constexpr std::string_view kSettings = "Settings";
 }  // namespace
 
 SidecarValues::SidecarValues(IniFile& sidecar) {
+  // Views into the parsed file first, so the one string is allocated once at its size.
+  std::array<std::optional<std::string_view>, kKeyCount> values;
+  size_t size = 0;
+  for (int k = 0; k < kKeyCount; ++k) {
+    values[k] = sidecar.FindValue(kSettings, kNames[k]);
+    if (values[k]) size += values[k]->size();
+  }
+  text_.reserve(size);
   for (int k = 0; k < kKeyCount; ++k) {
     starts_[k] = static_cast<uint16_t>(text_.size());
     // At most 2047 characters each: every start fits.
-    if (const std::optional<std::string> value = sidecar.ReadValue(kSettings, kNames[k])) {
+    if (values[k]) {
       present_ |= static_cast<uint8_t>(1u << k);
-      text_ += *value;
+      text_ += *values[k];
     }
   }
   starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
-  text_.shrink_to_fit();
 }
 
 std::optional<std::string_view> SidecarValues::Get(Key key) const {
@@ -65,7 +72,8 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   if (const auto known = entries_.find(key); known == entries_.end()) {
     // A first look: one open gives the bytes and the stamp together, one round trip on a share.
     FileSystem::FileStamp stamp;
-    FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
+    FileSystem::ReadResult content;
+    if (!readAhead_ || !readAhead_->Take(key, stamp, content)) content = fs_.ReadNative(*direct, stamp);
     if (stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), path, stamp, std::move(content));
   } else if (known->second.load == load_) {
     return Kept(known->second);
@@ -165,6 +173,53 @@ void SidecarCache::Assume(const std::string& path, SidecarValues::Key key, std::
 void SidecarCache::NextLoad() {
   ++load_;
   fs_ = fs_.ForOneRun();
+}
+
+void SidecarReadAhead::Read(const std::vector<std::string_view>& audioPaths) {
+  std::vector<std::string_view> fresh;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string_view path : audioPaths) {
+      if (audioPaths_.find(path) == audioPaths_.end()) {
+        audioPaths_.emplace(path);
+        fresh.push_back(path);
+      }
+    }
+  }
+  for (const std::string_view audioPath : fresh) {
+    // As SidecarCache::Open's first look: the name as spelled, on a mapped root.
+    const std::string path = SidecarPath(audioPath);
+    if (!fs_.NamesPlayoutFile(path)) continue;
+    const std::optional<std::string> native = fs_.NativePath(path);
+    if (!native || native->empty()) continue;
+    const std::string key = FileSystem::KeyOfNative(*native);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!reads_.try_emplace(key).second) continue;  // read, or looked at, already
+    }
+    Slot read;
+    read.content = fs_.ReadNative(*native, read.stamp);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& slot = reads_[key];
+    if (slot.state == State::kReading) {
+      slot = std::move(read);
+      slot.state = State::kDone;
+    }
+  }
+}
+
+bool SidecarReadAhead::Take(const std::string& key, FileSystem::FileStamp& stamp,
+                            FileSystem::ReadResult& content) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Slot& slot = reads_[key];
+  const bool done = slot.state == State::kDone;
+  if (done) {
+    stamp = slot.stamp;
+    content = std::move(slot.content);
+    slot.content = {};
+  }
+  slot.state = State::kTaken;
+  return done;
 }
 
 size_t SidecarCache::size() const {

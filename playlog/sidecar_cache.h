@@ -13,10 +13,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
@@ -42,6 +45,37 @@ class SidecarValues {
   std::string text_;  // the values present, one after the other
   std::array<uint16_t, kKeyCount + 1> starts_{};
   uint8_t present_ = 0;  // bit k: key k is there
+};
+
+// Sidecars read on the day-log workers ahead of the day loop, each once: the loop's first look at a
+// file takes the bytes and stamp read for it instead of opening it itself, so the first looks of a
+// run cost the loop no file-system call. Only names that exist as spelled are read ahead; a read is
+// the run's one look at the file, as the loop's own would be, and a file the loop looked at first
+// is not read again.
+class SidecarReadAhead {
+ public:
+  explicit SidecarReadAhead(const FileSystem& fs) : fs_(fs) {}
+  // On a worker: reads the sidecars of these audio paths that no one has read or looked at yet.
+  void Read(const std::vector<std::string_view>& audioPaths);
+  // On the day loop: the read done for the file at native path key, taken; false when there is none
+  // (not read ahead, or still being read), and then no worker reads it later.
+  bool Take(const std::string& key, FileSystem::FileStamp& stamp, FileSystem::ReadResult& content);
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  enum class State { kReading, kDone, kTaken };
+  struct Slot {
+    State state = State::kReading;
+    FileSystem::FileStamp stamp;
+    FileSystem::ReadResult content;
+  };
+  const FileSystem& fs_;
+  std::mutex mutex_;
+  std::unordered_set<std::string, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker
+  std::unordered_map<std::string, Slot> reads_;                            // by native key
 };
 
 class SidecarCache {
@@ -87,6 +121,9 @@ class SidecarCache {
 
   size_t size() const;  // sidecars kept
 
+  // First looks take what readAhead read, when it did (it outlives the cache's use).
+  void ReadAheadFrom(SidecarReadAhead* readAhead) { readAhead_ = readAhead; }
+
  private:
   struct Entry {
     FileSystem::FileStamp stamp;
@@ -109,6 +146,7 @@ class SidecarCache {
 
   FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
   uint32_t load_ = 1;
+  SidecarReadAhead* readAhead_ = nullptr;
   const FileReason* unreadable_ = nullptr;  // the last Open's (an entry's: the map keeps its address)
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, AudioFile, NameHash, std::equal_to<>> audioFiles_;

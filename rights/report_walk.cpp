@@ -20,8 +20,10 @@ bool NothingToFill(const SidecarValues& sidecar) {
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
                                         ReportProgress& progress, DayLoopVisitor& visitor) {
   std::vector<WalkedEntry> entries;
+  SidecarReadAhead readAhead(fs);
   SidecarCache sidecars(fs);  // for this walk only
-  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers);
+  sidecars.ReadAheadFrom(&readAhead);
+  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead);
   ReportRecord play;  // every play read into this one, its strings' buffers kept
   const int n = reader.days();
   progress.DaysTotal(n);

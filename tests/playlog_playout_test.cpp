@@ -110,6 +110,35 @@ TEST(SidecarCacheTest, PathsThatLeadToOneFileShareIt) {
 }
 #endif
 
+// A sidecar read ahead on a worker is the run's one look at it: the run keeps what was read then, a
+// path read ahead twice is read once, and one the run looked at first is not read ahead later.
+TEST(SidecarCacheTest, ReadAheadIsTheRunsOneLook) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string a = dir.Playout(fs, "a.mp3"), c = dir.Playout(fs, "c.mp3");
+  const std::string missing = dir.Playout(fs, "missing.mp3");
+  dir.Write("a.ini", "[Settings]\r\nArtist=first\r\n");
+  dir.Write("c.ini", "[Settings]\r\nArtist=first\r\n");
+  SidecarReadAhead readAhead(fs);
+  readAhead.Read({a, missing, a});
+  dir.Write("a.ini", "[Settings]\r\nArtist=second\r\n");
+  readAhead.Read({a});  // seen: not read again
+  SidecarCache cache(fs);
+  cache.ReadAheadFrom(&readAhead);
+  const SidecarValues* first = cache.ForAudioPath(a).sidecar;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Get(SidecarValues::kArtist), "first");
+  EXPECT_EQ(cache.ForAudioPath(missing).sidecar, nullptr);  // read ahead as missing
+  ASSERT_NE(cache.ForAudioPath(c).sidecar, nullptr);        // looked at before any read ahead
+  readAhead.Read({c});
+  dir.Write("c.ini", "[Settings]\r\nArtist=second\r\n");
+  SidecarCache later(fs);
+  later.ReadAheadFrom(&readAhead);
+  const SidecarValues* again = later.ForAudioPath(c).sidecar;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Get(SidecarValues::kArtist), "second");
+}
+
 TEST(PlayoutPaths, Sidecar) {
   const struct {
     const char* fileName;
