@@ -21,7 +21,6 @@ constexpr ui::Rect kExportButton{32, 629, 286, 36};
 constexpr ui::Rect kEndButton{736, 637, 142, 52};
 constexpr ui::Rect kNotice{8, 702, 362, 18};
 constexpr int kStartTimerMs = 10;
-constexpr int kRunTimerMs = 1000;
 
 // Shown until the first day load puts the day log's path in the caption.
 constexpr const char* kStartCaption = "Reporter for Talvora 8. built 3.";
@@ -68,7 +67,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateHeader() {
-  logo.Create(*this, ui::PictureArgs{.bounds = kLogo, .handCursor = true});
+  // A click on the logo does nothing, so it shows the arrow.
+  logo.Create(*this, ui::PictureArgs{.bounds = kLogo});
   logo.SetBitmap(DrawLogo(ui::Scale(kLogo.width), ui::Scale(kLogo.height)));
 
   Label1.Create(*this, ui::LabelArgs{.bounds = kLabel1,
@@ -112,7 +112,8 @@ void TForm1::FormCreate() {
 void TForm1::Timer1Timer() {
   if (RunState != "START") return;
   RunState = "RUN";
-  Timer1.SetInterval(kRunTimerMs);
+  // Its work is done: nothing else needs its ticks.
+  Timer1.SetEnabled(false);
   dayList.datumek.SetDate(station_.Now().date);
   dayList.datumekClick();
 }

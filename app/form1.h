@@ -26,7 +26,7 @@ class TForm1 : public ui::Form {
   ui::ColorButton SRColorButton2;  // "Export do formátu OSA/Intergram"
   ui::ColorButton KonecBut;        // "Konec!": ends the program
   ui::Label Label2;                // the notice with the web address, which opens it
-  ui::Timer Timer1;                // the first day load, soon after the start
+  ui::Timer Timer1;                // the first day load, soon after the start; then stopped
   ui::Directories dir1;            // the current and the desktop directory
 
   DayList dayList;

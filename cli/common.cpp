@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "playlog/win32_text.h"
 #endif
 
 namespace tq8::cli {
@@ -75,14 +77,7 @@ std::string Recoded(std::string_view text, Encoding from, Encoding to) {
   const unsigned fromPage = CodePage(from);
   const unsigned toPage = CodePage(to);
   if (text.empty() || fromPage == toPage) return std::string(text);
-  const int size = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(fromPage, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(fromPage, 0, text.data(), size, wide.data(), wideLength);
-  const int length = WideCharToMultiByte(toPage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string recoded(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(toPage, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
-  return recoded;
+  return win32::Narrow(toPage, win32::Widen(fromPage, text));
 #else
   if (from == Encoding::kPlayout && to != Encoding::kPlayout) return Cp1250ToUtf8(text);
   return std::string(text);

@@ -6,6 +6,8 @@
 #include "cli/tool.h"
 
 int main(int argc, char** argv) {
+  // Ctrl+C or a stopped job leaves no temporary file of a write under way.
+  tq8::FileSystem::RemoveTemporaryFilesOnSignals();
   CLI::App app;
   int exitCode = 0;
   tq8::cli::DescribeTool(app, exitCode);

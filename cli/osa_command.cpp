@@ -129,8 +129,8 @@ int RunOsa(const OsaOptions& options) {
   if (!result.refusedWriteBacks.empty()) {
     Tell(CountText(static_cast<int64_t>(result.refusedWriteBacks.size()), "song sidecar", "song sidecars") +
          " could not be updated with the producer; the report is complete:");
-    for (const std::string& sidecar : result.refusedWriteBacks)
-      Tell("not updated: " + Recoded(sidecar, Encoding::kPlayout, Encoding::kUtf8));
+    for (const FileError& refusal : result.refusedWriteBacks)
+      Tell(refusal.Worded(Language::kEnglish, Recoded(refusal.path(), Encoding::kPlayout, Encoding::kUtf8)));
   }
   return 0;
 }

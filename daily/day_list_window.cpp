@@ -142,7 +142,14 @@ void DayList::datumekClick() {
   } else {
     sidecars_.emplace(station_.fs);
   }
-  DayLoad load = LoadDay(station_.baseDir, day, station_.regional, *sidecars_, station_.Now());
+  DayLoad load;
+  try {
+    load = LoadDay(station_.baseDir, day, station_.regional, *sidecars_, station_.Now());
+  } catch (...) {
+    // The error goes to the error box; the (empty) list comes back over the please-wait label.
+    report.Show();
+    throw;
+  }
 
   lastLoad_ = std::move(load);
   Memo1.SetText(lastLoad_.csv);

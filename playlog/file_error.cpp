@@ -29,6 +29,8 @@ Message ReasonMessage(FileProblem problem) {
       return Message::kLinkInPlace;
     case FileProblem::kTooLarge:
       return Message::kTooLarge;
+    case FileProblem::kKeptChanging:
+      return Message::kKeptChanging;
     case FileProblem::kInUse:
       return Message::kInUse;
     case FileProblem::kTooLargeToRead:
@@ -49,6 +51,7 @@ std::string FileError::Text(Language language, std::string_view shownPath, const
     return Say(language, Message::kCannotDeleteStore, {shownPath});
   const Message sentence = action == FileAction::kRead     ? Message::kCannotRead
                            : action == FileAction::kDelete ? Message::kCannotDelete
+                           : action == FileAction::kOpen   ? Message::kCannotOpen
                                                            : Message::kCannotWrite;
   return Say(language, sentence, {shownPath, ReasonWords(language, reason, systemWords)});
 }

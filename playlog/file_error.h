@@ -30,6 +30,7 @@ enum class FileProblem {
   kInUse,               // read: another program holds the file without sharing it, or locks it
   kTooLargeToRead,      // read: larger than the readers take
   kEarlierReportStore,  // the store of an earlier run could not be deleted
+  kKeptChanging,        // saved by someone else at every attempt to write it
   kSystem,
 };
 
@@ -45,7 +46,7 @@ struct FileReason {
   unsigned long systemCode = 0;
 };
 
-enum class FileAction { kWrite, kRead, kDelete };
+enum class FileAction { kWrite, kRead, kDelete, kOpen };
 
 // A reason in language's words (UTF-8); systemWords, when given, stand for the system's English text
 // of a kSystem reason.

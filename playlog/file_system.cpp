@@ -107,8 +107,28 @@ std::string FileSystem::KeyOfNative(std::string native) {
   return native;
 }
 
+FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
+  const auto native = ReachedPath(path);
+  return native ? StampNative(*native) : FileStamp{};
+}
+
 void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
   ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, links);
+}
+
+void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {
+  ReplaceChecked(path, bytes, {}, links);
+}
+
+bool FileSystem::ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                           Links links) const {
+  try {
+    ReplaceChecked(
+        path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, unchanged, links);
+  } catch (const file_system_detail::ChangedMeanwhile&) {
+    return false;
+  }
+  return true;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}

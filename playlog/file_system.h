@@ -119,7 +119,8 @@ class FileSystem {
     std::uint64_t volume = 0;
     bool operator==(const FileStamp&) const = default;
   };
-  // What is at a native path now.
+  // What is at a path now (the producer write-back's look before its rename), and at a native path.
+  FileStamp Stamp(std::string_view path) const;
   FileStamp StampNative(const std::string& native) const;
   // Where a path from a day log leads now and what is there, in one metadata call when the exact
   // names are there (ReachedPath otherwise); nullopt when it names no file (NamesPlayoutFile).
@@ -154,6 +155,12 @@ class FileSystem {
   // a name for a link between a look and the write can move it. On Windows, with ConfineWrites,
   // a file whose links lead off the drive its path names is refused the same way.
   void Replace(std::string_view path, std::string_view bytes, Links links = Links::kFollow) const;
+  // Replace, asking unchanged() just before the new bytes take the file's place (the rename, or the
+  // write in place): false leaves the file as it is, the temporary file removed, and returns false.
+  // A writer that read the file passes a look at it, so that a save by someone else since the read
+  // is not undone.
+  bool ReplaceIf(std::string_view path, std::string_view bytes, const std::function<bool()>& unchanged,
+                 Links links = Links::kFollow) const;
 
   // Makes a file's bytes in pieces: calls write with each, in order.
   using ByteWriter = std::function<void(const std::function<void(std::string_view)>& write)>;
@@ -172,12 +179,19 @@ class FileSystem {
   // FileError when the file cannot be opened or created. The file stays after the lock is gone.
   std::optional<FileLock> TryLockExclusive(std::string_view path, Links links = Links::kFollow) const;
 
+  // From now on SIGINT and SIGTERM remove the temporary files this process is writing, then end it
+  // as the signal would (POSIX; on Windows the next write into the folder removes them).
+  static void RemoveTemporaryFilesOnSignals();
+
   // Proves that the folder of path accepts a new file, as Replace will need: creates an empty
   // temporary file there (named as Replace names its own) and removes it at once. Throws FileError
   // naming path when the folder refuses.
   void ProbeNewFile(std::string_view path) const;
 
  private:
+  // Replace with the look of ReplaceIf; throws file_system_detail::ChangedMeanwhile where it says no.
+  void ReplaceChecked(std::string_view path, const ByteWriter& bytes, const std::function<bool()>& unchanged,
+                      Links links) const;
   // The folder a playout path's root is mapped to, and its path after the root, Windows-normalized.
   const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;
   // The native path of a playout path whose direct native path is missing, its names found one by

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -113,6 +114,12 @@ struct StaleTemps {
   std::mutex mutex;
   std::map<NativeName, std::vector<NativeName>> listed;
 };
+
+// Thrown inside a platform's ReplaceIf where unchanged() said no; caught there, never beyond it.
+struct ChangedMeanwhile {};
+inline void StillUnchanged(const std::function<bool()>& unchanged) {
+  if (unchanged && !unchanged()) throw ChangedMeanwhile{};
+}
 
 // Each platform's: an absolute folder (a native path up to a name), the files in it named as
 // temporary files, and the removal of one whose writer is gone (true when it is no longer there).

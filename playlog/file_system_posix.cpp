@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -158,41 +162,101 @@ void WriteIntoOpened(const std::string& given, int fd, const FileSystem::ByteWri
   if (!ok) throw FileError(given, ReasonOf(err));
 }
 
-// Creates a new temporary file in folder (its name in temp) and takes the lock that tells a
-// clean-up its writer is alive; folder is taken from dirFd (AT_FDCWD: as it stands). The
-// descriptor, or -1 with errno set.
-int CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_FDCWD) {
+// The temporary files this process is writing, for the clean-up on SIGINT and SIGTERM. Fixed
+// slots of the whole process, since a signal handler may neither allocate nor lock; a slot is
+// claimed, filled, and only then marked ready for the handler.
+struct LiveTemp {
+  std::atomic<bool> claimed{false};
+  std::atomic<bool> ready{false};
+  int dirFd = AT_FDCWD;
+  char name[PATH_MAX] = {};
+};
+LiveTemp liveTemps[32];
+
+// The slot now holding the file (dirFd, name), or -1 when all are taken (the file is then left to
+// the next write's clean-up, as a crash would leave it).
+int TrackTemp(int dirFd, const std::string& name) {
+  if (name.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(liveTemps)); ++i) {
+    LiveTemp& t = liveTemps[i];
+    bool expected = false;
+    if (!t.claimed.compare_exchange_strong(expected, true)) continue;
+    t.dirFd = dirFd;
+    std::memcpy(t.name, name.c_str(), name.size() + 1);
+    t.ready.store(true);
+    return i;
+  }
+  return -1;
+}
+
+// Before the file is renamed, removed or its folder handle closed.
+void UntrackTemp(int slot) {
+  if (slot < 0) return;
+  liveTemps[slot].ready.store(false);
+  liveTemps[slot].claimed.store(false);
+}
+
+extern "C" void RemoveLiveTempsAndEnd(int signal) {
+  for (LiveTemp& t : liveTemps) {
+    if (t.ready.load()) ::unlinkat(t.dirFd, t.name, 0);
+  }
+  // Ended by the signal itself, so the exit status stays the one it gives (130, 143 in a shell).
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// A new temporary file, locked to tell a clean-up that its writer is alive, and tracked for the
+// clean-up on signals (UntrackTemp when done with it).
+struct NewTemp {
+  int fd = -1;  // -1 with errno set when the folder refuses
+  int slot = -1;
+};
+
+// Creates a new temporary file in folder (its name in temp) and takes its lock; folder is taken
+// from dirFd (AT_FDCWD: as it stands).
+NewTemp CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_FDCWD) {
   int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+  // Room for clean-ups that catch several new files in a row on a busy machine.
+  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
     temp = folder + TempName();
     fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
     if (fd < 0) continue;
-    // A clean-up that found the file in the moment before the lock was taken may have removed it,
-    // so a name that no longer holds this file is dropped.
     struct stat opened, named;
     int lockErr = 0;
-    if (LockDescriptor(fd, lockErr) && ::fstat(fd, &opened) == 0 &&
-        (::fstatat(dirFd, temp.c_str(), &named, 0) != 0 || named.st_ino != opened.st_ino ||
-         named.st_dev != opened.st_dev)) {
+    const bool locked = LockDescriptor(fd, lockErr);
+    const bool stillNamed = ::fstat(fd, &opened) == 0 && ::fstatat(dirFd, temp.c_str(), &named, 0) == 0 &&
+                            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    // Another process's clean-up holds the new file's lock at this instant (it found the file before
+    // the lock was taken): the file is taken as abandoned and removed, so another name is taken. A
+    // file system without byte-range locks is written unlocked, as before.
+    const bool heldElsewhere = !locked && (lockErr == EAGAIN || lockErr == EACCES);
+    if (heldElsewhere || !stillNamed) {
+      if (heldElsewhere && stillNamed) ::unlinkat(dirFd, temp.c_str(), 0);
       ::close(fd);
       fd = -1;
+      errno = EEXIST;
     }
   }
-  return fd;
+  return {fd, fd < 0 ? -1 : TrackTemp(dirFd, temp)};
 }
 
 // Fills a new temporary file (fd, named temp in dirFd) with bytes, gives it the owner, group and
 // mode of the file it replaces (old; none for a new file), flushes it and renames it to target in
 // the same folder. On a failure the temporary file is removed and FileError names given.
-void PutInPlace(const std::string& given, int fd, int dirFd, const std::string& temp, const std::string& target,
-                const FileSystem::ByteWriter& bytes, const struct stat* old) {
+// Just before the rename, unchanged() may still say no: the temporary file then goes and
+// ChangedMeanwhile is thrown. The temporary file's slot for the clean-up on signals ends here.
+void PutInPlace(const std::string& given, const NewTemp& created, int dirFd, const std::string& temp,
+                const std::string& target, const FileSystem::ByteWriter& bytes, const struct stat* old,
+                const std::function<bool()>& unchanged) {
+  const int fd = created.fd;
   int err = 0;
   bool ok = true;
   try {
     WriteProduced(fd, bytes, ok, err);
   } catch (...) {
     ::unlinkat(dirFd, temp.c_str(), 0);
+    UntrackTemp(created.slot);
     ::close(fd);
     throw;
   }
@@ -213,11 +277,17 @@ void PutInPlace(const std::string& given, int fd, int dirFd, const std::string& 
     err = errno;
     ok = false;
   }
-  if (ok && ::renameat(dirFd, temp.c_str(), dirFd, target.c_str()) != 0) {
+  const bool changed = ok && unchanged && !unchanged();
+  if (ok && !changed && ::renameat(dirFd, temp.c_str(), dirFd, target.c_str()) != 0) {
     err = errno;
     ok = false;
   }
-  if (!ok) ::unlinkat(dirFd, temp.c_str(), 0);
+  if (!ok || changed) ::unlinkat(dirFd, temp.c_str(), 0);
+  UntrackTemp(created.slot);
+  if (changed) {
+    ::close(fd);
+    throw ChangedMeanwhile{};
+  }
   // Closed after the rename: until then the lock says the temporary file is a live writer's.
   if (::close(fd) != 0 && ok) {
     err = errno;
@@ -286,7 +356,7 @@ std::vector<std::string> SplitNative(std::string_view text) {
 // handle. A swap of any name for a link meanwhile cannot move the write out of the root.
 // followLast false: a link as the last name is refused (kLinkInPlace), never followed.
 void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
-                    const FileSystem::ByteWriter& bytes, bool followLast) {
+                    const FileSystem::ByteWriter& bytes, bool followLast, const std::function<bool()>& unchanged) {
   const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
@@ -374,6 +444,7 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     }
   }
   auto writeInPlace = [&] {
+    StillUnchanged(unchanged);
     const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw FileError(given, ReasonOf(errno));
     struct stat now {};
@@ -389,12 +460,13 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
   const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd) + "/";
   if (::access(viaHandle.c_str(), F_OK) == 0) RemoveStaleTemps(nullptr, viaHandle);
   std::string temp;
-  const int fd = CreateTemp("", temp, dirFd);
+  const NewTemp created = CreateTemp("", temp, dirFd);
+  const int fd = created.fd;
   if (fd < 0) {
     if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace();
     throw FileError(given, ReasonOf(errno));
   }
-  PutInPlace(given, fd, dirFd, temp, name, bytes, exists ? &old : nullptr);
+  PutInPlace(given, created, dirFd, temp, name, bytes, exists ? &old : nullptr, unchanged);
   ::fsync(dirFd);
 }
 
@@ -666,20 +738,22 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   return ReadOpened(read, size, close, reason, std::move(result));
 }
 
-void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {
+void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
+                                const std::function<bool()>& unchanged, Links links) const {
   const std::string given(path);
   if (OnRootForm(path)) {
     PlayoutPath parsed;
     const std::string* folder = RootFolder(path, parsed);
     if (!folder) throw FileError(given, FileProblem::kDriveNotMapped);
     if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
-    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true);
+    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged);
   }
   const std::string native = NativeForWriting(*this, given);
   if (links == Links::kRefuse) {
     RefuseLink(path);
     const size_t start = NameStart(native);
-    return ReplaceBeneath(given, start == 0 ? "." : native.substr(0, start), {native.substr(start)}, bytes, false);
+    return ReplaceBeneath(given, start == 0 ? "." : native.substr(0, start), {native.substr(start)}, bytes, false,
+                          unchanged);
   }
   std::string target;
   int err = 0;
@@ -702,17 +776,24 @@ void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes,
                   (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
     throw FileError(given, FileProblem::kAccessDenied);
   }
-  if (existed && st.st_nlink > 1) return WriteInto(given, target, bytes, true);
+  if (existed && st.st_nlink > 1) {
+    StillUnchanged(unchanged);
+    return WriteInto(given, target, bytes, true);
+  }
   const std::string folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::string temp;
-  int fd = CreateTemp(folder, temp);
+  const NewTemp created = CreateTemp(folder, temp);
+  const int fd = created.fd;
   if (fd < 0) {
     // A folder that takes no new files may still let its file be written.
-    if (existed && (errno == EACCES || errno == EPERM)) return WriteInto(given, target, bytes, true);
+    if (existed && (errno == EACCES || errno == EPERM)) {
+      StillUnchanged(unchanged);
+      return WriteInto(given, target, bytes, true);
+    }
     throw FileError(given, ReasonOf(errno));
   }
-  PutInPlace(given, fd, AT_FDCWD, temp, target, bytes, existed ? &st : nullptr);
+  PutInPlace(given, created, AT_FDCWD, temp, target, bytes, existed ? &st : nullptr, unchanged);
   // Make the rename itself durable.
   const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -741,15 +822,19 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   const int noFollow = links == Links::kRefuse ? O_NOFOLLOW : 0;
-  // A new lock file is open to every user: a scheduled job and the operator share the station.
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | noFollow, 0666);
+  // A new lock file has the rights its folder gives (read and write, never execute): who may write
+  // the store there may lock it, a scheduled job and the operator alike, and nobody else.
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | noFollow, 0600);
+  FileAction action = FileAction::kWrite;
   if (fd >= 0) {
-    ::fchmod(fd, 0666);
+    struct stat folder;
+    if (::stat(FolderOf(native).c_str(), &folder) == 0) ::fchmod(fd, folder.st_mode & 0666);
   } else if (errno == EEXIST) {
     fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
+    action = FileAction::kOpen;
   }
   if (fd < 0 && errno == ELOOP && noFollow) throw FileError(given, FileProblem::kLinkInPlace);
-  if (fd < 0) throw FileError(given, ReasonOf(errno));
+  if (fd < 0) throw FileError(given, ReasonOf(errno), action);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -767,15 +852,30 @@ FileLock::~FileLock() {
   ::close(static_cast<int>(handle_));
 }
 
+void FileSystem::RemoveTemporaryFilesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemoveLiveTempsAndEnd;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    // A signal the caller's parent set to be ignored (a job in the background) stays ignored.
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
 void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   const std::string folder = native.substr(0, NameStart(native));
   std::string probe;
-  const int fd = CreateTemp(folder, probe);
-  if (fd < 0) throw FileError(given, ReasonOf(errno));
+  const NewTemp created = CreateTemp(folder, probe);
+  if (created.fd < 0) throw FileError(given, ReasonOf(errno));
   ::unlink(probe.c_str());
-  ::close(fd);
+  UntrackTemp(created.slot);
+  ::close(created.fd);
 }
 
 }  // namespace tq8

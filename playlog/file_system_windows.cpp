@@ -14,6 +14,7 @@
 #include "playlog/file_system_common.h"
 #include "playlog/playout_path.h"
 #include "playlog/text.h"
+#include "playlog/win32_text.h"
 
 namespace tq8 {
 
@@ -41,17 +42,9 @@ FileReason ReasonOf(DWORD code) {
     default:
       break;
   }
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = n && text ? std::string(text, n) : "System error " + std::to_string(code);
-  if (text) LocalFree(text);
-  // The error box adds its own full stop.
-  while (!reason.empty() &&
-         (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.' || reason.back() == ' ')) {
-    reason.pop_back();
-  }
+  std::string reason =
+      win32::Narrow(CP_ACP, win32::SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
+  if (reason.empty()) reason = "System error " + std::to_string(code);
   return FileReason(std::move(reason), code);
 }
 
@@ -80,11 +73,7 @@ bool IsDeviceName(std::string_view path) {
 }
 
 std::wstring Wide(std::string_view ansi) {
-  if (ansi.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
-  return wide;
+  return win32::Widen(CP_ACP, ansi);
 }
 
 // ReplaceFileW needs full names: under Wine a relative one fails with ERROR_DIRECTORY.
@@ -141,19 +130,21 @@ bool OnRootOf(const std::string& given, const std::wstring& final) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Locks the lock bytes, or one of them (a writer hands its lock from one handle to another).
-bool LockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
+OVERLAPPED LockBytes() {
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, count, 0, &at) != 0;
+  at.Offset = static_cast<DWORD>(kLockOffset & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  return at;
 }
 
-void UnlockHandle(HANDLE file, DWORD first = 0, DWORD count = kLockLength) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>((kLockOffset + first) & 0xffffffffu);
-  at.OffsetHigh = static_cast<DWORD>((kLockOffset + first) >> 32);
-  UnlockFileEx(file, 0, count, 0, &at);
+bool LockHandle(HANDLE file) {
+  OVERLAPPED at = LockBytes();
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kLockLength, 0, &at) != 0;
+}
+
+void UnlockHandle(HANDLE file) {
+  OVERLAPPED at = LockBytes();
+  UnlockFileEx(file, 0, kLockLength, 0, &at);
 }
 
 // Where the name begins in a native path: after its last separator or its drive.
@@ -431,7 +422,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   return ReadOpened(read, size, close, reason, std::move(result));
 }
 
-void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links) const {
+void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
+                                const std::function<bool()>& unchanged, Links links) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   if (links == Links::kRefuse) RefuseLink(path);
@@ -454,7 +446,10 @@ void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes,
     if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       throw FileError(given, FileProblem::kAccessDenied);
     }
-    if (known && info.nNumberOfLinks > 1) return WriteInto(given, target, bytes, true);
+    if (known && info.nNumberOfLinks > 1) {
+      StillUnchanged(unchanged);
+      return WriteInto(given, target, bytes, true);
+    }
     keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
   }
   const std::wstring folder = target.substr(0, NameStart(target));
@@ -464,7 +459,10 @@ void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes,
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder that takes no new files may still let its file be written.
-    if (existed && err == ERROR_ACCESS_DENIED) return WriteInto(given, target, bytes, true);
+    if (existed && err == ERROR_ACCESS_DENIED) {
+      StillUnchanged(unchanged);
+      return WriteInto(given, target, bytes, true);
+    }
     throw FileError(given, ReasonOf(err));
   }
   LockHandle(file);
@@ -483,6 +481,10 @@ void FileSystem::ReplaceStreamed(std::string_view path, const ByteWriter& bytes,
   // is a live writer's (RemoveIfAbandoned).
   UnlockHandle(file);
   CloseHandle(file);
+  if (!failure && unchanged && !unchanged()) {
+    DeleteFileW(temp.c_str());
+    throw ChangedMeanwhile{};
+  }
   if (!failure && existed &&
       !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                     nullptr)) {
@@ -530,12 +532,14 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   const std::string native = NativeForWriting(*this, given);
   if (IsDeviceName(native)) throw FileError(given, FileProblem::kDeviceName);
   if (links == Links::kRefuse) RefuseLink(path);
+  const FileAction action =
+      GetFileAttributesA(native.c_str()) == INVALID_FILE_ATTRIBUTES ? FileAction::kWrite : FileAction::kOpen;
   // Refusing links, the link itself would be opened, never its target.
   const HANDLE file = CreateFileA(
       native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | (links == Links::kRefuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
       nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()), action);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     throw FileError(given, FileProblem::kAccessDenied);
@@ -554,6 +558,9 @@ FileLock::~FileLock() {
   UnlockHandle(file);
   CloseHandle(file);
 }
+
+// A temporary file a stopped writer leaves is removed by the next write into its folder.
+void FileSystem::RemoveTemporaryFilesOnSignals() {}
 
 void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::string given(path);

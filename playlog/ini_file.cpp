@@ -20,10 +20,16 @@ bool IsBreak(char c) {
   return c == '\r' || c == '\n';
 }
 
+// What the system's profile functions skip around names and values: space, tab, vertical tab, form
+// feed and the end-of-file character of old text files.
+constexpr bool IsProfileBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
+}
+
 std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsProfileBlank(s[b])) ++b;
+  while (e > b && IsProfileBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
@@ -61,14 +67,18 @@ std::string_view NameOf(std::string_view raw) {
   return UpToNul(Trim(raw));
 }
 
-// A value as the reader returns it: blanks dropped, one enclosing pair of double or single quotes
-// removed (a lone or unpaired quote stays), cut.
+// A value as the reader returns it, before the cut: blanks dropped, one enclosing pair of double or
+// single quotes removed (a lone or unpaired quote stays).
 std::string_view ReadableValue(std::string_view raw) {
   std::string_view v = UpToNul(Trim(raw));
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
   }
-  return v.substr(0, std::min(v.size(), kMaxValueLength));
+  return v;
+}
+
+std::string Cut(std::string_view v) {
+  return std::string(v.substr(0, std::min(v.size(), kMaxValueLength)));
 }
 
 // How often c occurs in text, eight bytes at a time: every file is counted once as it is parsed.
@@ -97,6 +107,9 @@ class IniDocument {
   explicit IniDocument(FileSystem::ReadResult read);
 
   bool writable() const { return status_ != FileSystem::ReadStatus::kUnreadable; }
+  // A file that starts with a UTF-8 byte-order mark holds UTF-8; names, values and writes are
+  // converted at the IniFile's edge.
+  bool utf8() const { return bodyStart_ != 0; }
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
   std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last) const;
   void Set(std::string_view section, std::string_view key, std::string_view value);
@@ -110,19 +123,24 @@ class IniDocument {
     std::vector<uint32_t> appended;  // owned lines added to it, in order
   };
   // A key line that was replaced or added. Replaced lines keep everything of the old line up to
-  // and including "=" and its line ending; added lines are key "=" value and the file's ending.
+  // and including "=" and its line ending (a line without "=" gains one after its text); added
+  // lines are key "=" value and the file's ending.
   struct OwnedLine {
     std::string key;  // added lines only
     std::string value;
     uint32_t keyAt = 0;  // replaced lines: offset of the original line's key
     bool added = false;
+    bool valueless = false;  // replaced lines: the original line had no "="
   };
   // One slot of the open-addressing key index; 20 bytes per key keeps huge files affordable.
   struct Slot {
     uint32_t hash = 0;
     uint32_t section = kNoSection;  // kNoSection: empty
     uint32_t keyAt = 0;             // the key's offset in text_, blanks dropped
-    uint32_t keyLength = 0;
+    uint32_t keyLength : 31 = 0;
+    // A line without "=": a key as the system's functions see it (it hides a later line of that
+    // key, and a write gives it a value), whose reads give the default.
+    uint32_t valueless : 1 = 0;
     uint32_t owned = 0;  // 1 + index into owned_, or 0 while the line is untouched
   };
 
@@ -130,7 +148,7 @@ class IniDocument {
   uint32_t LineContentEnd(uint32_t from) const;
   uint32_t EqualsOf(uint32_t keyAt) const;  // offset of the "=" after a key
   std::string_view KeyOf(const Slot& slot) const;
-  std::string_view RawValueOf(const Slot& slot) const;
+  std::optional<std::string_view> RawValueOf(const Slot& slot) const;
   static uint32_t SlotHash(uint32_t section, std::string_view key);
   size_t FindSlot(uint32_t section, std::string_view key, uint32_t hash) const;
   void InsertSlot(const Slot& slot);
@@ -171,8 +189,9 @@ std::string_view IniDocument::KeyOf(const Slot& slot) const {
   return std::string_view(text_).substr(slot.keyAt, slot.keyLength);
 }
 
-std::string_view IniDocument::RawValueOf(const Slot& slot) const {
+std::optional<std::string_view> IniDocument::RawValueOf(const Slot& slot) const {
   if (slot.owned) return owned_[slot.owned - 1].value;
+  if (slot.valueless) return std::nullopt;
   const uint32_t eq = EqualsOf(slot.keyAt + slot.keyLength);
   return std::string_view(text_).substr(eq + 1, LineContentEnd(eq + 1) - (eq + 1));
 }
@@ -269,7 +288,7 @@ void IniDocument::Parse() {
     pos = next;
 
     uint32_t s = start;
-    while (s < end && IsBlank(text[s])) ++s;
+    while (s < end && IsProfileBlank(text[s])) ++s;
     if (s < end && text[s] == '[') {
       uint32_t close = end - 1;
       while (close > s && text[close] != ']') --close;
@@ -280,14 +299,19 @@ void IniDocument::Parse() {
       if (!inRepeatedSection) current = AddSection(name, next, false);
       continue;
     }
+    if (s == end || inRepeatedSection) continue;
     const size_t eq = text.substr(s, end - s).find('=');
-    if (eq == std::string_view::npos || inRepeatedSection) continue;
+    const bool valueless = eq == std::string_view::npos;
+    const std::string_view key = NameOf(text.substr(s, valueless ? end - s : eq));
+    // A comment stays a comment: keys added to its section go before it.
+    if (valueless && (key.empty() || key.front() == ';')) continue;
     sections_[current].insertAt = next;
-    const std::string_view key = NameOf(text.substr(s, eq));
     const uint32_t hash = SlotHash(current, key);
     if (!slots_.empty() && slots_[FindSlot(current, key, hash)].section != kNoSection) continue;
-    InsertSlot({hash, current, static_cast<uint32_t>(key.data() - text.data()),
-                static_cast<uint32_t>(key.size()), 0});
+    Slot slot{hash, current, static_cast<uint32_t>(key.data() - text.data()), 0, 0, 0};
+    slot.keyLength = static_cast<uint32_t>(key.size()) & 0x7FFFFFFFu;
+    slot.valueless = valueless;
+    InsertSlot(slot);
   }
 }
 
@@ -297,7 +321,9 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
   key = NameOf(key);
   const Slot& slot = slots_[FindSlot(sec, key, SlotHash(sec, key))];
   if (slot.section == kNoSection) return std::nullopt;
-  return ReadableValue(RawValueOf(slot));
+  const std::optional<std::string_view> raw = RawValueOf(slot);
+  if (!raw) return std::nullopt;
+  return ReadableValue(*raw);
 }
 
 std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_t last) const {
@@ -356,22 +382,25 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
       if (slot.owned) {
         owned_[slot.owned - 1].value = value;
       } else {
-        owned_.push_back({{}, std::string(value), slot.keyAt, false});
+        owned_.push_back({{}, std::string(value), slot.keyAt, false, slot.valueless != 0});
         slot.owned = static_cast<uint32_t>(owned_.size());
       }
       return;
     }
   }
-  owned_.push_back({std::string(key), std::string(value), 0, true});
+  owned_.push_back({std::string(key), std::string(value), 0, true, false});
   const uint32_t id = static_cast<uint32_t>(owned_.size());
   sections_[sec].appended.push_back(id - 1);
-  InsertSlot({hash, sec, 0, 0, id});
+  Slot slot{hash, sec, 0, 0, 0, id};
+  InsertSlot(slot);
 }
 
 std::string IniDocument::Serialise() const {
   struct Edit {
     uint32_t at;
-    uint32_t kind;  // 0: a replaced value, 1: keys added after a section's last key line
+    // 0: a replaced value, 1: "=" and a value after a line that had none, 2: keys added after a
+    // section's last key line (after 1 when a last line without ending is both).
+    uint32_t kind;
     uint32_t until;
     uint32_t id;
     bool operator<(const Edit& o) const { return at != o.at ? at < o.at : kind < o.kind; }
@@ -382,15 +411,20 @@ std::string IniDocument::Serialise() const {
     const OwnedLine& line = owned_[i];
     extra += line.key.size() + line.value.size() + 4;
     if (line.added) continue;
+    if (line.valueless) {
+      const uint32_t lineEnd = LineContentEnd(line.keyAt);
+      edits.push_back({lineEnd, 1, lineEnd, i});
+      continue;
+    }
     // The blanks between "=" and the old value stay, like the rest of the line before the value.
     uint32_t valueStart = EqualsOf(line.keyAt) + 1;
     const uint32_t valueEnd = LineContentEnd(valueStart);
-    while (valueStart < valueEnd && IsBlank(text_[valueStart])) ++valueStart;
+    while (valueStart < valueEnd && IsProfileBlank(text_[valueStart])) ++valueStart;
     edits.push_back({valueStart, 0, valueEnd, i});
   }
   for (uint32_t i = 0; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
-    if (!s.isNew && !s.appended.empty()) edits.push_back({s.insertAt, 1, s.insertAt, i});
+    if (!s.isNew && !s.appended.empty()) edits.push_back({s.insertAt, 2, s.insertAt, i});
     if (s.isNew) extra += s.name.size() + 4;
   }
   std::sort(edits.begin(), edits.end());
@@ -421,7 +455,8 @@ std::string IniDocument::Serialise() const {
   uint32_t pos = 0;
   for (const Edit& e : edits) {
     put(text.substr(pos, e.at - pos));
-    if (e.kind == 0) {
+    if (e.kind != 2) {
+      if (e.kind == 1) *p++ = '=';
       put(owned_[e.id].value);
       pos = e.until;
     } else {
@@ -456,18 +491,36 @@ IniDocument& IniFile::Doc() {
   return *doc_;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
-  if (const auto value = Doc().Find(section, key)) return std::string(*value);
-  return ProfileDefault(def);
-}
-
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) {
-  if (const auto value = Doc().Find(section, key)) return std::string(*value);
+  if (const auto value = FindValue(section, key)) return std::string(*value);
   return std::nullopt;
 }
 
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
+  if (std::optional<std::string> value = ReadValue(section, key)) return std::move(*value);
+  return ProfileDefault(def);
+}
+
+std::string ProfileStoredValue(std::string_view written) {
+  return std::string(UpToNul(Trim(written)));
+}
+
+std::string ProfileReadBack(std::string_view written) {
+  return Cut(ReadableValue(written));
+}
+
 std::optional<std::string_view> IniFile::FindValue(std::string_view section, std::string_view key) {
-  return Doc().Find(section, key);
+  IniDocument& doc = Doc();
+  if (!doc.utf8()) {
+    const auto value = doc.Find(section, key);
+    if (!value) return std::nullopt;
+    return value->substr(0, std::min(value->size(), kMaxValueLength));
+  }
+  const auto value = doc.Find(Cp1250ToUtf8(section), Cp1250ToUtf8(key));
+  if (!value) return std::nullopt;
+  // Cut after the conversion: the limit counts the characters a reader gets.
+  converted_.push_back(Cut(Utf8ToCp1250(*value)));
+  return converted_.back();
 }
 
 std::string ProfileDefault(std::string_view def) {
@@ -476,7 +529,8 @@ std::string ProfileDefault(std::string_view def) {
 }
 
 std::vector<int32_t> IniFile::RecordNumbers(std::string_view section, int32_t last) {
-  return Doc().RecordNumbers(section, last);
+  IniDocument& doc = Doc();
+  return doc.utf8() ? doc.RecordNumbers(Cp1250ToUtf8(section), last) : doc.RecordNumbers(section, last);
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) {
@@ -498,7 +552,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   IniDocument& doc = Doc();
   // A file that is there but cannot be read must not be replaced by one holding this value alone.
   if (!doc.writable()) throw FileError(path_, FileProblem::kUnreadable);
-  doc.Set(section, key, value);
+  if (doc.utf8())
+    doc.Set(Cp1250ToUtf8(section), Cp1250ToUtf8(key), Cp1250ToUtf8(value));
+  else
+    doc.Set(section, key, value);
   if (deferred_) {
     dirty_ = true;
     return;
@@ -534,13 +591,24 @@ void IniFile::Flush() {
   dirty_ = false;
 }
 
+bool IniFile::FlushIf(const std::function<bool()>& unchanged) {
+  if (!dirty_ || !doc_) return true;
+  const std::string bytes = doc_->Serialise();
+  if (bytes.size() > FileSystem::kMaxFileSize) throw FileError(path_, FileProblem::kTooLarge);
+  if (!fs_->ReplaceIf(path_, bytes, unchanged)) return false;
+  dirty_ = false;
+  return true;
+}
+
 void IniFile::Reload() {
   doc_.reset();
+  converted_.clear();
   dirty_ = false;
 }
 
 void IniFile::StartEmpty() {
   doc_ = std::make_unique<IniDocument>(FileSystem::ReadResult{});
+  converted_.clear();
   dirty_ = false;
 }
 

@@ -3,12 +3,17 @@
 // access, and every later read of that opening is a hash lookup.
 //
 // Reading never fails: a missing or unreadable file, section or key gives the default. Names match
-// without regard to ASCII letter case; blanks around names and values are dropped, and a value in
-// one pair of double or of single quotes is read without them ("a" and 'a' read as a; a lone or
-// unpaired quote stays). Values are cut to 2047 characters.
+// without regard to ASCII letter case; blanks (space, tab, vertical tab, form feed, 0x1A) around
+// names and values are dropped, and a value in one pair of double or of single quotes is read
+// without them ("a" and 'a' read as a; a lone or unpaired quote stays). Values are cut to 2047
+// characters.
 // As the system's own profile functions read: lines end with CR LF, LF or CR; of a repeated
 // section or key the first one counts; keys before any section belong to the section ""; a NUL
-// byte ends a name or value; lines that are neither "[section]" nor "key=value" are ignored.
+// byte ends a name or value; a line without "=" (not a ";" comment) is a key whose reads give the
+// default (it hides a later line of that key, and a write gives it "=" and the value); a line
+// "[section" without its bracket is ignored. A file that starts with a UTF-8 byte-order mark is
+// UTF-8: its names and values are read as Windows-1250 (a character that lacks becomes "?"), and
+// writes into it are UTF-8, the mark kept.
 //
 // Writes change only what they must: a replaced value rewrites its one line, a missing key is added
 // at the end of its section, a missing section at the end of the file, a missing file is created.
@@ -17,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +74,9 @@ class IniFile {
   void SetDeferredWrites(bool deferred);
   bool HasUnflushedWrites() const;
   void Flush();  // throws FileError; nothing is written when nothing changed
+  // Flush through FileSystem::ReplaceIf: false, with the writes still pending, when unchanged() said
+  // the file changed since it was read.
+  bool FlushIf(const std::function<bool()>& unchanged);
 
   // Drops what was read, and any unflushed writes, so the next access reads the file again.
   void Reload();
@@ -80,6 +90,7 @@ class IniFile {
   const FileSystem* fs_;
   std::string path_;
   std::unique_ptr<IniDocument> doc_;
+  std::deque<std::string> converted_;  // values of a UTF-8 file as FindValue gave them
   bool deferred_ = false;
   bool dirty_ = false;
 };
@@ -87,6 +98,13 @@ class IniFile {
 // A default as a text read returns it, as the profile functions do: trailing blanks dropped, cut to
 // 2047 characters.
 std::string ProfileDefault(std::string_view def);
+
+// A value written with the system's profile functions, as the file then holds it (the blanks around
+// it dropped when the file is next rewritten) and as a read gives it back (one pair of quotes
+// dropped too, cut to 2047 characters): " Spaced " is stored and read as Spaced, "\"x\"" is stored
+// as it is and read as x.
+std::string ProfileStoredValue(std::string_view written);
+std::string ProfileReadBack(std::string_view written);
 
 // The integer rule of the private-profile functions: optional leading blanks; decimal with an
 // optional sign within the 32-bit range; or "$", "x", "0x" (either case) and up to eight

@@ -16,6 +16,7 @@ enum class Message {
   kCannotWrite,
   kCannotRead,
   kCannotDelete,
+  kCannotOpen,  // a file that is there, opened to be used as it is (the station's lock)
   // The reasons, in the words of the sentence above.
   kAccessDenied,
   kFolderMissing,
@@ -30,6 +31,7 @@ enum class Message {
   kLinkInPlace,
   kTooLarge,
   kUnreadable,
+  kKeptChanging,
   kInUse,
   kTooLargeToRead,
   // The report store of an earlier run is still there: {1} the store.
@@ -56,6 +58,8 @@ enum class Message {
   kUnexpectedError,
   // The system's file dialog could not be opened: {1} its error code.
   kFileDialogFailed,
+  // A file name chosen in a window that the ANSI code page cannot spell: {1} the name.
+  kNameNotInCodePage,
   kCount
 };
 

@@ -129,7 +129,7 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBack
   r.hasSidecar = r.reportable = r.producerFilled = r.writeBackRefused = false;
   r.lengthMs = 0;
   r.origin.clear();
-  r.writeBackError.clear();
+  r.writeBackError.reset();
   r.sidecarUnreadable.reset();
   // The day log's texts are the defaults of the sidecar's.
   auto orDayLog = [&](std::string& out, std::optional<std::string_view> value,
@@ -170,7 +170,7 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBack
         sidecars.Write(file.sidecarPath, "Producer", r.producer);
       } catch (const FileError& e) {
         r.writeBackRefused = true;
-        r.writeBackError = e.what();
+        r.writeBackError = e;
       }
     }
   }
@@ -185,7 +185,7 @@ void CountedPlayRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, R
   r.lengthMs = 0;
   r.origin.clear();
   r.producerFilled = r.writeBackRefused = false;
-  r.writeBackError.clear();
+  r.writeBackError.reset();
   r.sidecarUnreadable.reset();
   if (file.unreadable) r.sidecarUnreadable.emplace(*file.unreadable);
   r.file = &file;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "playlog/calendar.h"
+#include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
 #include "playlog/regional.h"
@@ -91,7 +92,7 @@ struct ReportRecord {
   std::string origin;
   bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
-  std::string writeBackError;     // the FileError's text when refused
+  std::optional<FileError> writeBackError;     // why, when refused
   std::optional<FileReason> sidecarUnreadable;  // why, when the sidecar is there and cannot be read
   SidecarCache::AudioFile* file = nullptr;      // what the run keeps of the path
 };

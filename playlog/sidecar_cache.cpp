@@ -137,8 +137,22 @@ SidecarCache::Entry* SidecarCache::Find(const std::string& path, FileSystem::Fil
 
 void SidecarCache::Write(const std::string& path, std::string_view key, std::string_view value) {
   if (!fs_.NamesPlayoutFile(path)) throw FileError(path, FileProblem::kNoMappedRoot);
-  IniFile file(fs_, path);
-  file.WriteString(kSettings, key, value);
+  // The file is looked at once more just before the new one takes its place: one saved by someone
+  // else since it was read is read again and written on its new content, so their save stays.
+  constexpr int kAttempts = 5;
+  std::optional<IniFile> written;
+  for (int attempt = 1; !written; ++attempt) {
+    const FileSystem::FileStamp read = fs_.Stamp(path);  // before the read: a change after it shows
+    IniFile file(fs_, path);
+    file.SetDeferredWrites(true);
+    file.WriteString(kSettings, key, value);
+    if (file.FlushIf([&] { return fs_.Stamp(path) == read; })) {
+      written.emplace(std::move(file));
+    } else if (attempt == kAttempts) {
+      throw FileError(path, FileProblem::kKeptChanging);
+    }
+  }
+  IniFile& file = *written;
   FileSystem::FileStamp stamp;
   Entry* const entry = Find(path, &stamp);
   if (!entry) return;

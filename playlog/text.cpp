@@ -74,30 +74,57 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 std::string Utf8ToCp1250(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  std::string out;
+  out.reserve(text.size());
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto continuation = [&](size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
   for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t u = length == 1 ? lead : lead & (0x7Fu >> length);
-    if (lead >= 0x80 && (length == 1 || i + length > text.size())) {
-      bytes += '?';
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
       ++i;
       continue;
     }
-    for (size_t k = 1; k < length; ++k) u = (u << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += length;
-    if (u < 0x80) {
-      bytes += static_cast<char>(u);
-      continue;
+    // The sequence's length and the range its second byte must lie in (no overlong forms, no
+    // surrogates, nothing above U+10FFFF).
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
     }
-    char byte = '?';
-    for (int b = 0; b < 128; ++b) {
-      if (kUpperHalf[b] == u && u != 0xFFFD) byte = static_cast<char>(0x80 + b);
+    // An invalid sequence gives one "?" for its longest valid start (at least its first byte).
+    size_t used = 1;
+    uint32_t code = length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    bool valid = length != 0;
+    for (size_t k = 1; valid && k < length; ++k) {
+      const size_t at = i + k;
+      const bool inRange = k == 1 ? at < text.size() && byte(at) >= low && byte(at) <= high : continuation(at);
+      if (!inRange) {
+        valid = false;
+        break;
+      }
+      code = (code << 6) | (byte(at) & 0x3Fu);
+      ++used;
     }
-    bytes += byte;
+    i += used;
+    char mapped = '?';
+    if (valid) {
+      for (size_t k = 0; k < 128; ++k) {
+        if (kUpperHalf[k] == code && code != 0xFFFD) mapped = static_cast<char>(0x80 + k);
+      }
+    }
+    out += mapped;
+    // Beyond U+FFFF the system's wide text holds two units, and each becomes a "?".
+    if (valid && length == 4) out += '?';
   }
-  return bytes;
+  return out;
 }
 
 std::string ZeroPadded(int64_t value, int width) {

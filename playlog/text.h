@@ -1,4 +1,4 @@
-// Small text helpers every part of the program shares: ISO dates, Windows-1250 to UTF-8, ASCII
+// Small text helpers every part of the program shares: ISO dates, Windows-1250 and UTF-8, ASCII
 // character classes, zero padding and counted nouns.
 #pragma once
 
@@ -18,7 +18,8 @@ std::optional<Date> ParseIsoDate(std::string_view text);
 
 // Windows-1250 bytes as UTF-8; the five bytes that code page leaves undefined become U+FFFD.
 std::string Cp1250ToUtf8(std::string_view text);
-// UTF-8 as Windows-1250 bytes; a character the code page lacks, or a broken sequence, becomes "?".
+// UTF-8 as Windows-1250: a character that code page lacks becomes "?" ("??" beyond U+FFFF, as
+// through UTF-16), and so does each invalid sequence.
 std::string Utf8ToCp1250(std::string_view text);
 // Appends a code point below U+10000 as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);

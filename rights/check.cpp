@@ -80,6 +80,10 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   CheckResult Run() {
     entries_ = WalkReportDays({request_.baseDir, request_.from, request_.to}, fs_, WriteBackMode::kDryRun,
                               *this, *this);
+    // The texts as the report reads them back from its store.
+    for (WalkedEntry& e : entries_) {
+      for (std::string* text : {&e.performer, &e.title, &e.producer}) *text = ProfileReadBack(*text);
+    }
     if (result_.dayLogs == 0) {
       Items(CheckSection::kMissingDays)
           .insert(Items(CheckSection::kMissingDays).begin(),

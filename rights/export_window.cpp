@@ -66,8 +66,8 @@ std::string Shown(std::string_view ansi) {
 
 // The end of a run, in one box: the range (the calendars show the default range again by then), where
 // the report went and how many songs it lists, then the roots on which no play has an information
-// file (no failure: a drive of jingles may have none) and the refused write-backs, if any. fullPath
-// is ANSI.
+// file (no failure: a drive of jingles may have none) and the refused write-backs, if any, with the
+// first one's file and reason. fullPath is ANSI.
 std::string RunDoneText(const Date& from, const Date& to, const std::string& fullPath,
                         const ReportResult& result) {
   std::string text = Say(kCzech, Message::kReportSaved,
@@ -80,29 +80,12 @@ std::string RunDoneText(const Date& from, const Date& to, const std::string& ful
     text += "\n" + Say(kCzech, Message::kRefusedWriteBacks,
                        {Counted(kCzech, static_cast<int64_t>(result.refusedWriteBacks.size()),
                                 MessageWords(kCzech, Message::kIntoSidecars))});
+    text += "\n" + ui::ToUtf8(ui::Application::ErrorBoxText(result.refusedWriteBacks.front()));
   }
   return text;
 }
 
 // The progress window's posts, and the path list kept beside the run's entries.
-class RunPosts : public ProgressPosts {
- public:
-  RunPosts(TForm3& form, ui::StringList& paths) : ProgressPosts(form), paths_(paths) {}
-
-  void FileReportable(const std::string& path) override {
-    ProgressPosts::FileReportable(path);
-    lastPath_ = path;
-  }
-  // Always right after FileReportable of the play that made the entry.
-  void EntryCreated(int32_t e) override {
-    ProgressPosts::EntryCreated(e);
-    paths_.push_back(lastPath_);
-  }
-
- private:
-  ui::StringList& paths_;
-  std::string lastPath_;
-};
 
 }  // namespace
 
@@ -202,7 +185,6 @@ void TForm2::FormShow() {
 }
 
 void TForm2::RepButClick() {
-  vystup.Clear();
   const Date from = datumod.DateValue();
   const Date to = datumdo.DateValue();
   if (from > to) {
@@ -221,9 +203,7 @@ void TForm2::RepButClick() {
   ReportResult result;
   try {
     BUWaitingGradient1.SetRunning(true);
-    vystup.Add(ReportHeaderLine(from, to));
-    pomocny.clear();
-    RunPosts posts(progress_, pomocny);
+    ProgressPosts posts(progress_);
     // The name is read at the output phase: one typed or browsed during the run is the one used.
     result = RunReport(ReportRequest{station_.baseDir, from, to}, station_.fs, posts,
                        [this] { return VystupniSoubor.TextAnsi(); });
@@ -247,8 +227,6 @@ void TForm2::RepButClick() {
   }
   // Where the file went: a relative name against the current directory of the moment it was written.
   const std::string written = ui::FullPath(result.outputFile);
-  // The buffer holds what the file received, header line included.
-  vystup.SetLines(std::move(result.lines));
   EndRun();
 
   application().ShowMessage(RunDoneText(from, to, written, result));

@@ -34,11 +34,6 @@ class TForm2 : public ui::Form {
   // "Kontrola": the check of the range, shown in the check window.
   ui::ColorButton KontrolaBut;
   ui::Label stavKontroly;  // the day a check is reading, of the range's days
-  // The report's lines: the header line, then one line per entry.
-  ui::LineBuffer vystup;
-  // The paths of the last run's entries in creation order (entry p + 1 at position p); the run itself
-  // finds entries by path through the report store.
-  ui::StringList pomocny;
 
   void FormShow();
   void RepButClick();

@@ -29,7 +29,7 @@ class WriteBacks : public ReportReadingChecks {
     ReportReadingChecks::Play(day, record, play, entry);
     if (play.writeBackRefused) {
       const std::string& sidecar = play.file->sidecarPath;
-      if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(sidecar);
+      if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(*play.writeBackError);
     } else if (play.producerFilled) {
       result_.filledWriteBacks.push_back(play.file->sidecarPath);  // written once: later plays find it
     }

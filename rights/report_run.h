@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "playlog/calendar.h"
+#include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/play_roots.h"
 #include "rights/report_walk.h"
@@ -24,7 +25,7 @@ struct ReportRequest {
 struct ReportResult {
   int32_t entries = 0;
   std::string outputFile;                      // as written
-  std::vector<std::string> refusedWriteBacks;  // sidecars whose producer could not be written
+  std::vector<FileError> refusedWriteBacks;  // one per sidecar whose producer could not be written, and why
   std::vector<std::string> filledWriteBacks;   // sidecars whose producer was filled in, in order
   // Roots on which none of the range's plays has a sidecar (a drive of jingles, or the wrong folder).
   std::vector<RootUse> rootsWithoutSidecars;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "playlog/file_error.h"
+#include "playlog/ini_file.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
@@ -21,15 +22,16 @@ void ReportStore::ProbeFolder() const {
   fs_->ProbeNewFile(path_);
 }
 
-void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title,
-                           std::string producer, std::string lengthClock, int32_t counter) {
-  entries_.push_back({std::move(fileName), std::move(performer), std::move(title), std::move(producer),
-                      std::move(lengthClock), counter});
+void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
+                           std::string lengthClock, int32_t counter) {
+  entries_.push_back({ProfileStoredValue(fileName), ProfileStoredValue(performer), ProfileStoredValue(title),
+                      ProfileStoredValue(producer), ProfileStoredValue(lengthClock), counter});
 }
 
 ReportEntry ReportStore::ReadEntry(int32_t k) const {
   const Entry& e = entries_.at(static_cast<size_t>(k) - 1);
-  return {e.title, e.counter, e.length, e.performer, e.producer};
+  return {ProfileReadBack(e.title), e.counter, ProfileReadBack(e.length), ProfileReadBack(e.performer),
+          ProfileReadBack(e.producer)};
 }
 
 std::string ReportStore::Bytes() const {

@@ -36,11 +36,13 @@ class ReportStore {
   // the store.
   void ProbeFolder() const;
 
-  // An entry as the merge of its plays made it (WalkReportDays), numbered Items() + 1.
+  // An entry as the merge of its plays made it (WalkReportDays), numbered Items() + 1; its texts as
+  // the store's file holds them once written (ProfileStoredValue).
   void AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
                 std::string lengthClock, int32_t counter);
 
   int32_t Items() const { return static_cast<int32_t>(entries_.size()); }
+  // The entry's texts as a read of the store's file gives them back (ProfileReadBack).
   ReportEntry ReadEntry(int32_t k) const;  // 1 <= k <= Items()
 
   // The file's bytes: [Global] Items, then [Data] with each entry's FileName_k, Interpret_k, Song_k,

@@ -147,7 +147,9 @@ TEST_F(CliOsa, RefusedWriteBacksAreCountedAndTheReportIsStillWritten) {
 
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("tq8report: 1 song sidecar could not be updated"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("tq8report: not updated: " + station_.Music("one.ini") + "\n"), std::string::npos)
+  // Each named with its reason.
+  EXPECT_NE(r.err.find("tq8report: Cannot create file \"" + station_.Music("one.ini") + "\". Access denied\n"),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(Read("work/selector.prn"), ExpectedReport());
   EXPECT_EQ(Read("Music/one.ini")->find("Producer="), std::string::npos);

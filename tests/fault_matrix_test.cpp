@@ -42,6 +42,13 @@
 namespace tq8 {
 namespace {
 
+// The sidecars whose producer write-back was refused, in order.
+std::vector<std::string> RefusedPaths(const ReportResult& result) {
+  std::vector<std::string> paths;
+  for (const FileError& refusal : result.refusedWriteBacks) paths.push_back(refusal.path());
+  return paths;
+}
+
 namespace stdfs = std::filesystem;
 
 constexpr Date kDay1{2024, 3, 1};
@@ -367,7 +374,7 @@ TEST_P(ReadOnlySidecar, TheWriteBackIsRefusedTheRunGoesOnAndCountsIt) {
 
     const ReportResult result = RunTo(station, kDay1, station.base() + "selector.prn");
 
-    EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{SidecarPath(a)});
+    EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{SidecarPath(a)});
     EXPECT_EQ(station.Read(SidecarPath(a)), sidecarBefore);
     IniFile written(station.fs(), SidecarPath(b));
     EXPECT_EQ(written.ReadString("Settings", "Producer", ""), "Studio Jih");
@@ -629,6 +636,38 @@ TEST(GrowingDayLog, DayLoadsDuringRewritesHoldTheRecordsOfOneMoment) {
 // A crash between writing the temporary file and putting it in place leaves the old file whole
 // and the temporary file beside it; the next replace of that file removes it.
 
+#ifndef _WIN32
+// Forks a writer of a large file into target (in folder) and sends it signal while its temporary
+// file is being written: the writer's wait status, or nullopt when it finished first, five times.
+std::optional<int> StopWhileWriting(const std::string& target, const stdfs::path& folder, int signal,
+                                    bool cleanUpOnSignals) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+      if (cleanUpOnSignals) FileSystem::RemoveTemporaryFilesOnSignals();
+      FileSystem fs;
+      fs.Replace(target, std::string(size_t{96} << 20, 'x'));
+      ::_exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
+      for (const auto& entry : stdfs::directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
+          ::kill(child, signal);
+          ::waitpid(child, &status, 0);
+          return status;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+#endif
+
 TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   Station station;
 #ifdef _WIN32
@@ -637,34 +676,10 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   const std::string target = station.base() + "selector.prn";
   const std::string old = " 010124 010124\r\n";
   station.Write(target, old);
-  const stdfs::path folder = station.Native(station.base());
 
   // A writer killed while its temporary file is being written: a real crash, at a real moment.
-  std::optional<stdfs::path> leftover;
-  for (int attempt = 0; attempt < 5 && !leftover; ++attempt) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FileSystem fs;
-      fs.Replace(target, std::string(size_t{96} << 20, 'x'));
-      ::_exit(0);
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!leftover && std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be stopped
-      for (const auto& entry : stdfs::directory_iterator(folder)) {
-        std::error_code ec;
-        if (entry.path().filename().string().starts_with("~tq8") && entry.file_size(ec) > 0) {
-          ::kill(child, SIGKILL);
-          ::waitpid(child, &status, 0);
-          leftover = entry.path();
-          break;
-        }
-      }
-    }
-  }
-  if (!leftover) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
+  if (!StopWhileWriting(target, station.Native(station.base()), SIGKILL, false))
+    GTEST_SKIP() << "the writer finished before it could be stopped, five times";
   EXPECT_EQ(station.Read(target), old);
   EXPECT_EQ(station.Temporaries().size(), 1u);
 
@@ -673,6 +688,26 @@ TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   RunTo(station, kDay1, target);
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
   EXPECT_NE(station.Read(target), old);
+#endif
+}
+
+// SIGINT or SIGTERM while a temporary file is being written: the process removes it and ends by
+// that signal (a shell's 130 or 143); the old file stays whole.
+TEST(SignalDuringWrite, TheTemporaryFileGoesAndTheSignalEndsTheProcess) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no POSIX signals on Windows; a stopped writer's file goes at the next write";
+#else
+  for (const int signal : {SIGINT, SIGTERM}) {
+    Station station;
+    const std::string target = station.base() + "selector.prn";
+    const std::string old = " 010124 010124\r\n";
+    station.Write(target, old);
+    const std::optional<int> status = StopWhileWriting(target, station.Native(station.base()), signal, true);
+    if (!status) GTEST_SKIP() << "the writer finished before it could be stopped, five times";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "signal " << signal << ", status " << *status;
+    EXPECT_EQ(station.Temporaries(), std::vector<std::string>{}) << "signal " << signal;
+    EXPECT_EQ(station.Read(target), old);
+  }
 #endif
 }
 
@@ -898,8 +933,7 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
   station.DayLog(kDay1, {{station.Song("Out"), "p", "t"}, {away, "p", "t"}, {station.Song("In"), "p", "t"}});
 
   const ReportResult result = RunTo(station, kDay1, station.Output());
-  EXPECT_EQ(result.refusedWriteBacks,
-            (std::vector<std::string>{SidecarPath(station.Song("Out")), SidecarPath(away)}));
+  EXPECT_EQ(RefusedPaths(result), (std::vector<std::string>{SidecarPath(station.Song("Out")), SidecarPath(away)}));
   EXPECT_EQ(elsewhere.Read("out.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n");
   EXPECT_EQ(elsewhere.Read("folder/x.ini"),
             "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Via folder\r\n");
@@ -912,7 +946,7 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
 
   station.DayLog(kDay1, {{station.Song("Abs"), "p", "t"}});
   station.Write(station.Music("real.ini"), "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Again\r\n");
-  EXPECT_EQ(RunTo(station, kDay1, station.Output()).refusedWriteBacks, std::vector<std::string>{});
+  EXPECT_EQ(RefusedPaths(RunTo(station, kDay1, station.Output())), std::vector<std::string>{});
   EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Again"), std::string::npos);
 
   // A drive mapped to a link of the folder: a link spelled through the mapping stays inside too.
@@ -951,7 +985,7 @@ TEST(NoWriteOutside, PathsAboveTheirRootOrWithoutOneReachNothingOutside) {
 
   const ReportResult result = RunTo(station, kDay1, station.Output());
   EXPECT_EQ(result.entries, 0);
-  EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{});
+  EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{});
   EXPECT_THROW(RunTo(station, kDay2, station.Output()), ReportRefused);
   EXPECT_EQ(elsewhere.Read("x.ini"), sidecar);
   const CheckResult check = RunCheck({station.base(), kDay1, kDay2}, station.fs());

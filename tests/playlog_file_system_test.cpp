@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
+#include "playlog/file_system_common.h"
 #include "tests/test_support.h"
 
 #ifdef _WIN32
@@ -241,6 +243,48 @@ TEST(FileSystem, ReplaceKeepsPermissions) {
 }
 #endif
 
+// A save by someone else between a writer's read and its write is not undone: ReplaceIf looks just
+// before the new bytes take the file's place, whichever way the file is written.
+TEST(FileSystem, ReplaceIfLeavesAFileSavedMeanwhile) {
+  const struct {
+    const char* name;
+    bool hardLinked;
+    bool onMappedRoot;  // the write-back's path on POSIX: through folder handles from the root
+  } cases[] = {{"renamed into place", false, false},
+               {"written in place (two hard links)", true, false},
+#ifndef _WIN32
+               {"renamed inside its root's folder", false, true}
+#endif
+  };
+  for (const auto& c : cases) {
+    for (const bool savedMeanwhile : {false, true}) {
+      TempDir dir;
+      FileSystem fs;
+      const std::string native = dir.Write("song.ini", "[Settings]\r\nProducer=Unknown\r\n");
+      if (c.hardLinked) stdfs::create_hard_link(native, dir.path() / "other.ini");
+      std::string path = native;
+#ifndef _WIN32
+      if (c.onMappedRoot) {
+        ASSERT_TRUE(fs.MapRoot("D:", dir.path().string()));
+        path = "D:\\song.ini";
+      }
+#endif
+      const FileSystem::FileStamp read = fs.Stamp(path);
+      const bool replaced = fs.ReplaceIf(path, "[Settings]\r\nProducer=Ours\r\n", [&] {
+        if (savedMeanwhile) test::WriteFile(native, "[Settings]\r\nProducer=Theirs, saved later\r\n");
+        return fs.Stamp(path) == read;
+      });
+      EXPECT_EQ(replaced, !savedMeanwhile) << c.name;
+      EXPECT_EQ(dir.Read("song.ini"), savedMeanwhile ? "[Settings]\r\nProducer=Theirs, saved later\r\n"
+                                                      : "[Settings]\r\nProducer=Ours\r\n")
+          << c.name << (savedMeanwhile ? ", saved meanwhile" : "");
+      std::vector<std::string> expected = {"song.ini"};
+      if (c.hardLinked) expected.insert(expected.begin(), "other.ini");
+      EXPECT_EQ(dir.Names(), expected) << c.name << ": no temporary file left";
+    }
+  }
+}
+
 TEST(FileSystem, ReplaceCreatesAndReplaces) {
   TempDir dir;
   FileSystem fs;
@@ -335,6 +379,78 @@ TEST(FileSystemLock, OneHolderAtATimeUntilItLetsGo) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + missing + "\". The folder does not exist");
   }
 }
+
+#ifndef _WIN32
+// Another process's clean-up that opens a writer's temporary file in the moment before the writer
+// locks it takes it for abandoned: the writer must then take another name, or its file would be
+// removed under it. A clean-up in a thread of its own (the locks are per open file, so it counts
+// as another process) sweeps the folder all the time while the writer writes.
+TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string folder = dir.path().string() + "/";
+  std::atomic<bool> done{false};
+  std::atomic<int> removed{0};
+  std::thread cleaner([&] {
+    while (!done) {
+      for (const std::string& name : file_system_detail::TempNamesIn(folder))
+        if (file_system_detail::RemoveIfAbandoned(folder + name)) ++removed;
+      std::this_thread::yield();
+    }
+  });
+  int failures = 0;
+  std::string firstFailure;
+  for (int i = 0; i < 400; ++i) {
+    try {
+      fs.Replace(dir.File("store.dat"), "write " + std::to_string(i));
+    } catch (const FileError& e) {
+      if (failures++ == 0) firstFailure = e.what();
+    }
+  }
+  done = true;
+  cleaner.join();
+  EXPECT_EQ(failures, 0) << firstFailure;
+  EXPECT_EQ(dir.Read("store.dat"), "write 399");
+  std::cout << "[          ] the clean-up removed " << removed << " files it had caught before their lock\n";
+}
+
+// A new lock file gets the rights its folder gives, read and write only: who may write the store
+// there may lock it. One that is there but cannot be opened is said to be so.
+TEST(FileSystemLock, ANewLockFileHasItsFoldersRights) {
+  const struct {
+    stdfs::perms folder;
+    stdfs::perms lock;
+  } cases[] = {
+      {static_cast<stdfs::perms>(0750), static_cast<stdfs::perms>(0640)},
+      {static_cast<stdfs::perms>(0755), static_cast<stdfs::perms>(0644)},
+      {static_cast<stdfs::perms>(0775), static_cast<stdfs::perms>(0664)},
+      {static_cast<stdfs::perms>(0777), static_cast<stdfs::perms>(0666)},
+      {static_cast<stdfs::perms>(01777), static_cast<stdfs::perms>(0666)},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    FileSystem fs;
+    stdfs::create_directory(dir.path() / "Logs");
+    stdfs::permissions(dir.path() / "Logs", c.folder);
+    const std::string path = dir.File("Logs/report.lck");
+    ASSERT_TRUE(fs.TryLockExclusive(path).has_value());
+    EXPECT_EQ(stdfs::status(path).permissions(), c.lock) << std::oct << static_cast<int>(c.folder);
+    stdfs::permissions(dir.path() / "Logs", stdfs::perms::all);
+  }
+
+  TempDir dir;
+  FileSystem fs;
+  const std::string inTheWay = dir.File("report.lck");
+  stdfs::create_directory(inTheWay);
+  try {
+    fs.TryLockExclusive(inTheWay);
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + inTheWay + "\". Access denied");
+    EXPECT_EQ(e.Worded(Language::kCzech, inTheWay), "Soubor „" + inTheWay + "“ nelze otevřít: přístup byl odepřen.");
+  }
+}
+#endif
 
 // A writer that crashed leaves its temporary file; the next write in that folder removes it, but
 // never the temporary file of a writer that still runs (here: one whose lock is held), nor a file

@@ -189,6 +189,46 @@ TEST(IniRead, Rules) {
   }
 }
 
+std::string Repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The system's functions' rules beyond the plain form: more blanks, lines without "=", UTF-8 files.
+TEST(IniRead, BlanksKeysWithoutEqualsAndUtf8Files) {
+  const struct {
+    const char* why;
+    std::string file;
+    const char* section;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"vertical tab and form feed are blanks", "[S]\r\n\va\f=\fv\v\r\n", "S", "a", "v"},
+      {"0x1A is a blank", "\x1A[\x1AS\x1A]\r\n\x1A" "a\x1A=\x1A" "v\x1A\r\n", "S", "a", "v"},
+      {"0x1A inside a value stays", "[S]\r\na=x\x1Ay\r\n", "S", "a", "x\x1Ay"},
+      {"blanks around quotes", "[S]\r\na=\v\"q \"\f\r\n", "S", "a", "q "},
+      {"a line without = reads as the default", "[S]\r\nReport\r\n", "S", "Report", "d"},
+      {"and hides a later line of its key", "[S]\r\nReport \r\nreport=1\r\n", "S", "Report", "d"},
+      {"a comment without = is no key", "[S]\r\n;a\r\n;a=1\r\n", "S", ";a", "1"},
+      {"UTF-8 values as Windows-1250", "\xEF\xBB\xBF[S]\r\na=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n", "S", "a",
+       "\x9Elu\x9Dou\xE8k\xFD"},
+      {"UTF-8 names", "\xEF\xBB\xBF[\xC4\x8C]\r\n\xC5\xA1=1\r\n", "\xC8", "\x9A", "1"},
+      {"characters Windows-1250 lacks", "\xEF\xBB\xBF[S]\r\na=\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x8E\xB5\r\n", "S", "a",
+       "?\x80??"},
+      {"invalid UTF-8", "\xEF\xBB\xBF[S]\r\na=\xC3x\xFF\xE2\x82\r\n", "S", "a", "?x??"},
+      {"without the mark the bytes are Windows-1250", "[S]\r\na=\xC3\xA1\r\n", "S", "a", "\xC3\xA1"},
+      {"the cut counts characters after the conversion", "\xEF\xBB\xBF[S]\r\na=" + Repeat("\xC3\xA1", 1000) + std::string(1500, 'x'),
+       "S", "a", std::string(1000, '\xE1') + std::string(1047, 'x')},
+  };
+  TempDir dir;
+  FileSystem fs;
+  for (const auto& c : cases) {
+    IniFile ini(fs, dir.Write("b.ini", c.file));
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "d"), c.value) << c.why;
+  }
+}
+
 TEST(IniRead, EveryLineEnding) {
   TempDir dir;
   FileSystem fs;
@@ -355,6 +395,15 @@ const std::vector<GoldenCase>& GoldenCases() {
        "\xEF\xBB\xBF[S]\r\nk=1\r\n",
        {{"S", "k", "2"}, {"T", "t", "3"}},
        "\xEF\xBB\xBF[S]\r\nk=2\r\n[T]\r\nt=3\r\n"},
+      {"a key line without = gets = and the value",
+       "[Settings]\r\nReport\r\nProducer\r\nreport=1\r\nLast",
+       {{"Settings", "Producer", "Arcona"}, {"Settings", "last", "2"}, {"Settings", "New", "3"}},
+       "[Settings]\r\nReport\r\nProducer=Arcona\r\nreport=1\r\nLast=2\r\nNew=3\r\n"},
+      {"a UTF-8 file is written in UTF-8, its mark and its other characters kept",
+       "\xEF\xBB\xBF[Settings]\r\nArtist=\xE4\xB8\xAD\r\nProducer=Unknown\r\n",
+       {{"Settings", "Producer", "\x8Akoda \x80"}, {"Settings", "\xC8", "\xE1"}, {"N\xE9", "k", "v"}},
+       "\xEF\xBB\xBF[Settings]\r\nArtist=\xE4\xB8\xAD\r\nProducer=\xC5\xA0koda \xE2\x82\xAC\r\n\xC4\x8C=\xC3\xA1\r\n"
+       "[N\xC3\xA9]\r\nk=v\r\n"},
       {"NUL bytes and Windows-1250 bytes elsewhere stay",
        "[S]\r\nn=a\0b\r\nc=\xE1\r\n"s,
        {{"S", "c", "\xFD"}},

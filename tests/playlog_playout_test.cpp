@@ -220,7 +220,7 @@ class DayListReader : public ::testing::Test {
   TempDir dir_;
   FileSystem fs_;
   std::optional<SidecarCache> sidecars_;
-  const RegionalSettings rs_;
+  const RegionalSettings rs_{};
   const DateTime now_{{2024, 6, 1}, 10, 11, 12};
 };
 
@@ -418,7 +418,9 @@ TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);
   EXPECT_TRUE(r.writeBackRefused);
-  EXPECT_NE(r.writeBackError.find(dir_.Playout(fs_, "music/Song.ini")), std::string::npos) << r.writeBackError;
+  ASSERT_TRUE(r.writeBackError);
+  EXPECT_EQ(r.writeBackError->path(), dir_.Playout(fs_, "music/Song.ini"));
+  EXPECT_EQ(r.writeBackError->reason().problem, FileProblem::kAccessDenied) << r.writeBackError->what();
   EXPECT_EQ(Sidecar(), sidecar);
 }
 

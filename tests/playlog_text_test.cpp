@@ -47,6 +47,7 @@ TEST(Utf8ToCp1250, TakesBackWhatCp1250ToUtf8Gives) {
       {"Ж and ü", "? and \xfc"},    // a letter the code page lacks
       {"broken \xc3", "broken ?"},  // a sequence cut short
       {"\xef\xbf\xbd", "?"},        // U+FFFD has no byte of its own
+      {"\xf0\x9f\x8e\xb5 \xe0\x80\xaf", "?? ???"},  // two UTF-16 units; an overlong form is no character
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1250(c.utf8), c.cp1250) << c.utf8;
 }

@@ -261,7 +261,9 @@ TEST(ReportRunWriteBackRefused, TheRunGoesOnAndNamesTheSidecarOnce) {
 
   const ReportResult result = RunRange(station, kDay1, kDay1);
 
-  EXPECT_EQ(result.refusedWriteBacks, std::vector<std::string>{SidecarPath(a)});
+  ASSERT_EQ(result.refusedWriteBacks.size(), 1u);
+  EXPECT_EQ(result.refusedWriteBacks[0].path(), SidecarPath(a));
+  EXPECT_EQ(result.refusedWriteBacks[0].reason().problem, FileProblem::kAccessDenied) << "the reason is kept";
   EXPECT_EQ(station.Read(SidecarPath(a)), lockedBefore);
   EXPECT_EQ(Settings(station, b, "Producer"), "Studio Jih");
   const std::vector<StoredEntry> expected = {{a, "pa", "ta", "Arcona Records", "0:00:00", 2},
@@ -311,6 +313,46 @@ TEST(ReportRunStore, HoldsExactlyWhatWritingThroughWouldLeave) {
   const std::optional<std::string> stored = station.Read(station.Store());
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, *station.Read(expectedPath));
+}
+
+// The entries hold what writing each text into the store and reading it back gives: the file keeps
+// a text without its outer blanks, the report reads it without one more pair of quotes.
+TEST(ReportRunStore, TextsAreWhatTheStoreReadsBack) {
+  Station station;
+  const struct {
+    const char* artist;
+    const char* song;
+    const char* storedArtist;
+    const char* storedSong;
+    const char* reportArtist;
+    const char* reportSong;
+  } cases[] = {
+      {"plain", "\"\"Nested\"\"", "plain", "\"Nested\"", "plain", "Nested"},
+      {"\" Spaced \"", "\"\tq\t\"", "Spaced", "q", "Spaced", "q"},
+      {"\"'y'\"", "\" \"in\" \"", "'y'", "\"in\"", "y", "in"},
+  };
+  std::vector<Play> plays;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string song = station.Song("S" + std::to_string(i));
+    station.Sidecar(song, {"Report=1", std::string("Artist=") + cases[i].artist,
+                           std::string("Song=") + cases[i].song, "Producer=\"\" P \"\""});
+    plays.push_back({song});
+  }
+  station.DayLog(kDay1, plays);
+
+  RunRange(station, kDay1, kDay1);
+
+  const std::string store = station.Read(station.Store()).value();
+  std::string report = station.Read(station.Output()).value();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i + 1);
+    EXPECT_NE(store.find("\r\nInterpret_" + n + "=" + cases[i].storedArtist + "\r\nSong_" + n + "=" +
+                         cases[i].storedSong + "\r\nProducer_" + n + "=\" P \"\r\n"),
+              std::string::npos)
+        << store;
+    const std::string line = ReportEntryLine({cases[i].reportSong, 1, "0:00:00", cases[i].reportArtist, " P "});
+    EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

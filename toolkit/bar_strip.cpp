@@ -77,13 +77,8 @@ void BarStrip::PaintContent(HDC dc) {
 }
 
 LRESULT BarStrip::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  LRESULT result = 0;
-  const auto paint = [this](HDC dc) {
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    PaintBuffered(dc, client, [this](HDC target, const RECT&) { PaintContent(target); });
-  };
-  if (HandlePaintMessage(msg, wp, paint, &result)) return result;
+  LRESULT painted = 0;
+  if (HandlePaintMessage(msg, wp, [this](HDC dc) { PaintContent(dc); }, &painted, true)) return painted;
   return Default(msg, wp, lp);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "playlog/win32_text.h"
 #include "toolkit/text.h"
 
 namespace tq8::ui {
@@ -19,28 +20,13 @@ std::string_view ShortFile(std::string_view file) {
 }  // namespace
 
 std::string SystemErrorText(unsigned long code) {
-  char* buffer = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = n ? std::string(buffer, n) : std::string();
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() &&
-         (text.back() == '\r' || text.back() == '\n' || text.back() == '.' || text.back() == ' '))
-    text.pop_back();
+  const std::string text =
+      win32::Narrow(CP_ACP, win32::SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
   return text.empty() ? "unknown error" : text;
 }
 
 std::string SystemReasonText(unsigned long code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() &&
-         (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' || text.back() == L' '))
-    text.pop_back();
+  const std::wstring text = win32::SystemMessage(code, 0);
   return text.empty() ? SystemErrorText(code) : ToUtf8(text);
 }
 

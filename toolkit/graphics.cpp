@@ -122,18 +122,32 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
 void PaintBuffered(HDC dc, const RECT& r, const std::function<void(HDC dc, const RECT& r)>& paint) {
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, w, h) : nullptr;
-  if (bitmap) {
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    paint(memory, RECT{0, 0, w, h});
-    BitBlt(dc, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  } else {
+  // Released however the painting ends, also when it throws.
+  struct Buffer {
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    ~Buffer() {
+      if (old) SelectObject(memory, old);
+      if (bitmap) DeleteObject(bitmap);
+      if (memory) DeleteDC(memory);
+    }
+  } buffer;
+  buffer.memory = CreateCompatibleDC(dc);
+  buffer.bitmap = buffer.memory ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+  if (!buffer.bitmap) {
     paint(dc, r);
+    return;
   }
-  if (memory) DeleteDC(memory);
+  buffer.old = SelectObject(buffer.memory, buffer.bitmap);
+  paint(buffer.memory, RECT{0, 0, w, h});
+  BitBlt(dc, r.left, r.top, w, h, buffer.memory, 0, 0, SRCCOPY);
+}
+
+PaintScope::PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
+
+PaintScope::~PaintScope() {
+  EndPaint(hwnd_, &ps_);
 }
 
 void FillGradient(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertical) {

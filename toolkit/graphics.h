@@ -107,4 +107,19 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour);
 // for the bitmap it paints on dc itself.
 void PaintBuffered(HDC dc, const RECT& r, const std::function<void(HDC dc, const RECT& r)>& paint);
 
+// BeginPaint for WM_PAINT, and EndPaint however the painting ends, also when it throws.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND hwnd);
+  ~PaintScope();
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};
+
 }  // namespace tq8::ui

@@ -9,7 +9,6 @@ constexpr wchar_t kPictureClass[] = L"tq8.Picture";
 
 void Picture::Create(Container& parent, const PictureArgs& args) {
   RegisterClassOnce(kPictureClass);
-  handCursor_ = args.handCursor;
   CreateOwn(kPictureClass, 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, L"", ScaleRect(args.bounds),
             parent.ContainerHandle());
   Attach(parent, nullptr);
@@ -44,9 +43,6 @@ LRESULT Picture::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   const auto paint = [this](HDC dc) { PaintContent(dc); };
   if (HandlePaintMessage(msg, wp, paint, &painted)) return painted;
   switch (msg) {
-    case WM_SETCURSOR:
-      if (handCursor_ && SetHandCursor(lp)) return TRUE;
-      break;
     case WM_LBUTTONUP:
       Raise(OnClick);
       return 0;

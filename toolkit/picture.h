@@ -1,4 +1,4 @@
-// A picture: a bitmap stretched to its box, optionally with a hand cursor.
+// A picture: a bitmap stretched to its box.
 #pragma once
 
 #include "toolkit/graphics.h"
@@ -8,7 +8,6 @@ namespace tq8::ui {
 
 struct PictureArgs {
   Rect bounds{};
-  bool handCursor = false;
 };
 
 class Picture : public Control {
@@ -24,7 +23,6 @@ class Picture : public Control {
  private:
   void PaintContent(HDC dc);
   Bitmap bitmap_;
-  bool handCursor_ = false;
 };
 
 }  // namespace tq8::ui

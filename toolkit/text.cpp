@@ -2,40 +2,27 @@
 
 #include <windows.h>
 
+#include "playlog/messages.h"
+#include "playlog/win32_text.h"
+#include "toolkit/error.h"
+
 namespace tq8::ui {
-namespace {
-
-std::wstring Widen(UINT codePage, std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(UINT codePage, std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
-
-}  // namespace
 
 std::wstring FromUtf8(std::string_view utf8) {
-  return Widen(CP_UTF8, utf8);
+  return win32::Widen(CP_UTF8, utf8);
 }
 std::wstring FromAnsi(std::string_view ansi) {
-  return Widen(CP_ACP, ansi);
+  return win32::Widen(CP_ACP, ansi);
 }
 std::string ToUtf8(std::wstring_view text) {
-  return Narrow(CP_UTF8, text);
+  return win32::Narrow(CP_UTF8, text);
 }
-std::string ToAnsi(std::wstring_view text) {
-  return Narrow(CP_ACP, text);
+std::string ToAnsi(std::wstring_view name) {
+  bool lacking = false;
+  std::string ansi = win32::Narrow(CP_ACP, name, &lacking);
+  // A look-alike or a "?" would name another file than the one chosen.
+  if (lacking) throw WordedError(Say(Language::kCzech, Message::kNameNotInCodePage, {ToUtf8(name)}));
+  return ansi;
 }
 
 }  // namespace tq8::ui

@@ -10,6 +10,8 @@ namespace tq8::ui {
 std::wstring FromUtf8(std::string_view utf8);  // invalid sequences become U+FFFD
 std::wstring FromAnsi(std::string_view ansi);  // CP_ACP
 std::string ToUtf8(std::wstring_view text);
-std::string ToAnsi(std::wstring_view text);  // characters the code page lacks become '?'
+// A file name in the ANSI code page; a name with a character the code page lacks is refused
+// (WordedError), since no ANSI call could reach that file.
+std::string ToAnsi(std::wstring_view name);
 
 }  // namespace tq8::ui

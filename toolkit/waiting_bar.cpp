@@ -69,24 +69,12 @@ void WaitingBar::PaintContent(HDC dc) {
 }
 
 LRESULT WaitingBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT painted = 0;
+  if (HandlePaintMessage(msg, wp, [this](HDC dc) { PaintContent(dc); }, &painted, true)) return painted;
   switch (msg) {
     case WM_TIMER:
       if (wp == kStepTimer && running_) Step();
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd(), &ps);
-      RECT client{};
-      GetClientRect(hwnd(), &client);
-      PaintBuffered(dc, client, [this](HDC target, const RECT&) { PaintContent(target); });
-      EndPaint(hwnd(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintContent(reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_DESTROY:
       KillTimer(hwnd(), kStepTimer);
       return 0;

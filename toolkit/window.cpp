@@ -4,17 +4,28 @@
 
 #include "toolkit/application.h"
 #include "toolkit/error.h"
+#include "toolkit/graphics.h"
 #include "toolkit/text.h"
 
 namespace tq8::ui {
+
+namespace {
+
+// Marks every window this toolkit made with the object behind it. The user data slot alone proves
+// nothing: a window of another maker may keep anything there.
+constexpr wchar_t kOwnerProperty[] = L"tq8.ui.Window";
+
+}  // namespace
 
 Window::~Window() {
   DestroyNow();
 }
 
 void Window::DestroyNow() {
-  if (hwnd_ && IsWindow(hwnd_) && GetWindowLongPtrW(hwnd_, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+  if (hwnd_ && IsWindow(hwnd_) && GetPropW(hwnd_, kOwnerProperty) == this) {
+    RemovePropW(hwnd_, kOwnerProperty);
     DestroyWindow(hwnd_);
+  }
   hwnd_ = nullptr;
 }
 
@@ -55,17 +66,22 @@ void Window::CreateOwn(const wchar_t* className, DWORD exStyle, DWORD style, std
 void Window::CreateSystem(const wchar_t* className, DWORD exStyle, DWORD style, std::wstring_view text,
                           const RECT& r, HWND parent) {
   hwnd_ = CreateChecked(className, exStyle, style, text, r, parent, nullptr);
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetPropW(hwnd_, kOwnerProperty, this);
 }
 
-bool Window::HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result) {
+bool Window::HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result,
+                                bool buffered) {
   *result = 0;
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      paint(dc);
-      EndPaint(hwnd_, &ps);
+      const PaintScope scope(hwnd_);
+      if (!buffered) {
+        paint(scope.dc());
+        return true;
+      }
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      PaintBuffered(scope.dc(), client, [&paint](HDC target, const RECT&) { paint(target); });
       return true;
     }
     case WM_PRINTCLIENT:
@@ -109,6 +125,7 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetPropW(hwnd, kOwnerProperty, self);
   } else {
     self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
@@ -123,6 +140,7 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    RemovePropW(hwnd, kOwnerProperty);
     self->hwnd_ = nullptr;
   }
   return result;
@@ -168,8 +186,7 @@ RECT Control::BoundsPx() const {
 
 Control* Control::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
-  auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  return dynamic_cast<Control*>(window);
+  return dynamic_cast<Control*>(static_cast<Window*>(GetPropW(hwnd, kOwnerProperty)));
 }
 
 void Control::OnUncaught(const std::exception& error) {

@@ -51,9 +51,11 @@ class Window {
                     const RECT& r, HWND parent);
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-  // For a window that paints its whole client area with one function: answers WM_PAINT,
-  // WM_PRINTCLIENT and WM_ERASEBKGND, setting *result. False for any other message.
-  bool HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result);
+  // For a window that paints its whole client area with one function: answers WM_PAINT (through a
+  // bitmap of the client area when buffered, so that layers do not flicker), WM_PRINTCLIENT and
+  // WM_ERASEBKGND, setting *result. False for any other message.
+  bool HandlePaintMessage(UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT* result,
+                          bool buffered = false);
   // The hand cursor over the client area, as WM_SETCURSOR's answer; false elsewhere.
   static bool SetHandCursor(LPARAM lp);
   LRESULT Default(UINT msg, WPARAM wp, LPARAM lp);

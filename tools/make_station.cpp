@@ -399,7 +399,31 @@ struct Song {
   int logLengthMs = 0;
 
   uint64_t weight = 1;  // how often it is played, relatively
+
+  // How the sidecar is spelt (OddForm): plain, or a form the readers must take as the system's
+  // functions do.
+  int odd = 0;
 };
+
+// The odd spellings of a sidecar, for --odd-share.
+enum OddForm {
+  kPlain,
+  kNestedQuotes,   // Song=""title""
+  kSpacedQuotes,   // Artist=" artist "
+  kTabbedQuotes,   // Song="<TAB>title<TAB>"
+  kSingleInside,   // Artist="'artist'"
+  kOtherBlanks,    // vertical tab, form feed and 0x1A around values
+  kUtf8File,       // UTF-8 with its byte-order mark
+  kBareReportKey,  // a "Report" line without "=" before the Report key
+  kOddForms
+};
+
+// The sidecar's producer write-back: the system's functions rewrite the whole file, and drop the
+// blanks around every value as they do.
+bool WritesBack(const Song& s) {
+  const std::string& producer = s.hasProducer ? s.producer : (s.logHasProducer ? s.logProducer : kUnknown);
+  return producer == kUnknown && s.hasOrigin && !s.origin.empty();
+}
 
 struct Options {
   std::string out;
@@ -412,6 +436,7 @@ struct Options {
   double noSidecarShare = 0.08;
   double reportShare = 0.85;
   double unknownProducerShare = 0.03;
+  double oddShare = 0;
   std::string shortDate = "d.M.yyyy";
   std::string longTime = "H:mm:ss";
   bool replace = false;
@@ -525,6 +550,11 @@ class Library {
     for (Song& s : songs) {
       if (rng_.Chance(o_.noSidecarShare)) s.hasSidecar = false;
       LogView(s);
+      // Asked for only when wanted, so that the other stations stay as they were.
+      if (o_.oddShare > 0 && s.hasSidecar && rng_.Chance(o_.oddShare)) {
+        s.odd = 1 + static_cast<int>(rng_.Below(kOddForms - 1));
+        if (s.odd == kOtherBlanks && WritesBack(s)) s.odd = kNestedQuotes;
+      }
     }
     // Popularity: a random rank per music song, weight falling off with the rank; jingles and
     // ads are chosen separately by the scheduler.
@@ -677,14 +707,19 @@ class Library {
 
 class Writer {
  public:
+  // The file being written is UTF-8 with a byte-order mark, up to its Save.
+  void Utf8File() {
+    text_ += "\xEF\xBB\xBF";
+    utf8_ = true;
+  }
   void Line(std::string_view utf8) {
-    text_ += ToCp1250(utf8);
+    text_ += Text(utf8);
     text_ += "\r\n";
   }
   void Key(std::string_view key, std::string_view utf8Value) {
     text_ += key;
     text_ += '=';
-    text_ += ToCp1250(utf8Value);
+    text_ += Text(utf8Value);
     text_ += "\r\n";
   }
   void Save(const fs::path& path) {
@@ -696,12 +731,16 @@ class Writer {
     bytes_ += text_.size();
     ++files_;
     text_.clear();
+    utf8_ = false;
   }
   uint64_t bytes() const { return bytes_; }
   uint64_t files() const { return files_; }
 
  private:
+  std::string Text(std::string_view utf8) const { return utf8_ ? std::string(utf8) : ToCp1250(utf8); }
+
   std::string text_;
+  bool utf8_ = false;
   uint64_t bytes_ = 0;
   uint64_t files_ = 0;
 };
@@ -714,10 +753,24 @@ fs::path NativeOnD(const fs::path& driveRoot, const std::string& path) {
 }
 
 void WriteSidecar(Writer& w, const Song& s) {
+  if (s.odd == kUtf8File) w.Utf8File();
   w.Line("[Settings]");
+  if (s.odd == kBareReportKey) w.Line("Report");
   if (!s.report.empty()) w.Key("Report", s.report);
-  w.Key("Artist", s.artist);
-  w.Key("Song", s.title);
+  std::string artist = s.artist, title = s.title;
+  switch (s.odd) {
+    case kNestedQuotes: title = "\"\"" + title + "\"\""; break;
+    case kSpacedQuotes: artist = "\" " + artist + " \""; break;
+    case kTabbedQuotes: title = "\"\t" + title + "\t\""; break;
+    case kSingleInside: artist = "\"'" + artist + "'\""; break;
+    case kOtherBlanks:
+      artist = "\v" + artist + "\x1A";
+      title = "\f" + title + "\v";
+      break;
+    default: break;
+  }
+  w.Key("Artist", artist);
+  w.Key("Song", title);
   if (s.hasAlbum) w.Key("Album", s.album);
   if (s.hasProducer) w.Key("Producer", s.producer);
   if (s.hasLength) w.Key("Length", std::to_string(s.lengthMs));
@@ -914,6 +967,11 @@ int main(int argc, char** argv) {
   app.add_option("--unknown-producer-share", o.unknownProducerShare,
                  "Share of songs whose producer is \"Unknown\" with an Origin to fill it from")
       ->check(CLI::Range(0.0, 0.9))
+      ->capture_default_str();
+  app.add_option("--odd-share", o.oddShare,
+                 "Share of sidecars spelt as the system's functions still read them: quoted texts with "
+                 "blanks or quotes inside, other blanks, UTF-8 with a byte-order mark, a Report line without =")
+      ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
   app.add_option("--short-date", o.shortDate, "Short date picture of the play times")->capture_default_str();
   app.add_option("--long-time", o.longTime, "Long time picture of the play times")->capture_default_str();

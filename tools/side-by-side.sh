@@ -7,14 +7,16 @@
 # anything differs.
 #
 #   tools/side-by-side.sh [--days N] [--plays-per-day N] [--songs N] [--day-plays N] [--seed N]
+#                         [--odd-share X]
 #
 # Defaults: 31 days of 400 plays of 1,500 songs for the report, one day of 2,000 plays for the day
-# load. TQ8_SBS_BUILD moves every folder it uses (default: build/side-by-side in the repository).
+# load; a twentieth of the sidecars spelt oddly (make_station --odd-share: quoted texts with blanks
+# or quotes inside, other blanks, UTF-8 files, a Report line without "="). TQ8_SBS_BUILD moves every folder it uses (default: build/side-by-side in the repository).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
-days=31 plays=400 songs=1500 day_plays=2000 seed=1
+days=31 plays=400 songs=1500 day_plays=2000 seed=1 odd=0.05
 while [ $# -gt 0 ]; do
   case $1 in
     --days) days=$2; shift 2 ;;
@@ -22,6 +24,7 @@ while [ $# -gt 0 ]; do
     --songs) songs=$2; shift 2 ;;
     --day-plays) day_plays=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --odd-share) odd=$2; shift 2 ;;
     *) echo "side-by-side.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -139,7 +142,7 @@ from=$(date -d "$end - $((days - 1)) days" +%Y-%m-%d)
 rm -rf "$work"
 mkdir -p "$work"
 "$native/tools/make_station" --out "$work/station" --days "$days" --plays-per-day "$plays" --songs "$songs" \
-  --end "$end" --seed "$seed" >/dev/null
+  --end "$end" --seed "$seed" --odd-share "$odd" >/dev/null
 cp -a "$work/station" "$work/reference"
 cp -a "$work/station" "$work/ours"
 
@@ -180,7 +183,7 @@ echo "  tq8report osa natively: $(seconds "$t0" "$t1") s"
 # ---------------------------------------------------------------- day load
 day=2025-03-31
 "$native/tools/make_station" --out "$work/daystation" --days 1 --plays-per-day "$day_plays" --songs "$songs" \
-  --end "$day" --seed "$seed" >/dev/null
+  --end "$day" --seed "$seed" --odd-share "$odd" >/dev/null
 cp -a "$work/daystation" "$work/day-reference"
 cp -a "$work/daystation" "$work/day-ours"
 echo "Day load: $day_plays plays on $day, $songs songs"

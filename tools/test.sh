@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native and the Windows configuration and runs every test.
+# Installs what is missing, builds the native configuration with GCC and with Clang and the Windows
+# configuration, and runs every test.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -9,6 +10,8 @@ tq8_install_deps
 jobs=$(nproc)
 cmake -S . -B build/native -G Ninja -DTQ8_WERROR=ON >/dev/null
 cmake --build build/native -j "$jobs"
+CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DTQ8_WERROR=ON >/dev/null
+cmake --build build/clang -j "$jobs"
 cmake -S . -B build/win -G Ninja -DTQ8_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build/win -j "$jobs"
 
@@ -16,6 +19,7 @@ tools/wine-init.sh
 
 status=0
 (cd build/native && ctest --output-on-failure -j "$jobs") || status=1
+(cd build/clang && ctest --output-on-failure -j "$jobs") || status=1
 # Window tests need a display; one private Xvfb serves the whole Windows test run.
 (cd build/win && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j 4) || status=1
 # Playout paths found alike by both builds, on one station.

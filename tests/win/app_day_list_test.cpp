@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@ class DayListTest : public ::testing::Test {
  protected:
   DayListTest() {
     StartOptions o;
-    o.now = [] { return DateTime{{2024, 3, 12}, 10, 30, 0}; };
+    o.now = [this] {
+      if (clockFails_) throw std::runtime_error("the clock failed");
+      return DateTime{{2024, 3, 12}, 10, 30, 0};
+    };
     o.currentDirectory = [this] { return dir_; };
     o.desktopDirectory = [] { return std::string(); };
     o.regional = RegionalSettings{};
@@ -54,6 +58,7 @@ class DayListTest : public ::testing::Test {
   void MouseClick(HWND window, POINT p) { ASSERT_TRUE(test::MouseClick(app_, window, p)); }
   bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil(app_, done); }
 
+  bool clockFails_ = false;
   ui::Application app_{"test"};
   test::WinTempFolder folder_{"tq8-daylist"};
   const std::string dir_ = folder_.dir();
@@ -105,6 +110,19 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
   EXPECT_EQ(form().dayList.report.CellText(1, 3), L"");
   EXPECT_EQ(form().dayList.Memo1.Count(), 3u);
   EXPECT_EQ(form().dayList.Memo1.Lines()[1].substr(0, 10), "12.3.2024;");
+}
+
+TEST_F(DayListTest, ALoadThatFailsShowsTheListAgain) {
+  const Date day{2024, 3, 12};
+  MakeMonth(day);
+  Write(DayLogPath(base_, day), "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=x.mp3\r\n");
+  clockFails_ = true;
+  EXPECT_THROW(Load(day), std::runtime_error);
+  EXPECT_TRUE(form().dayList.report.Visible()) << "the list covers the please-wait label again";
+  EXPECT_EQ(form().dayList.report.RowCount(), 0);
+  clockFails_ = false;
+  Load(day);
+  EXPECT_EQ(form().dayList.report.RowCount(), 1);
 }
 
 TEST_F(DayListTest, ReloadingTheSameDayRebuildsTheList) {

@@ -247,6 +247,14 @@ TEST_F(AppTest, StartCreatesThreeFormsWithTheirFrames) {
   EXPECT_EQ(f.KonecBut.Colour(), RGB(255, 0, 0));
   EXPECT_TRUE(f.Label2.FontDescOf().underline);
   EXPECT_EQ(f.Label2.TextColour(), RGB(0, 0, 255));
+  // The hand only where a click does something: over the notice, not over the logo.
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  const auto cursorOver = [](const ui::Control& c) {
+    SendMessageW(c.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(c.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  EXPECT_EQ(cursorOver(f.Label2), hand);
+  EXPECT_NE(cursorOver(f.logo), hand);
   EXPECT_EQ(r.Form2().ZavriBut.Caption(), L"Zavřít");
   EXPECT_EQ(r.Form2().ZavriBut.BoundsPx().left, ui::Scale(200));
 }
@@ -261,7 +269,7 @@ TEST_F(AppTest, FirstTickLoadsTodayExactlyOnce) {
 
   f.Timer1Timer();
   EXPECT_EQ(f.RunState, "RUN");
-  EXPECT_EQ(f.Timer1.Interval(), 1000);
+  EXPECT_FALSE(f.Timer1.Enabled()) << "its work is done";
   EXPECT_EQ(f.dayList.datumek.DateValue(), kNow.date);
   EXPECT_EQ(f.dayList.datumek.DateTimeValue().hour, 7) << "setting the date keeps the calendar's time of day";
   EXPECT_EQ(f.Caption(), ui::FromAnsi(DayLogPath(station.base(), kNow.date)));
@@ -276,7 +284,7 @@ TEST_F(AppTest, FirstTickLoadsTodayExactlyOnce) {
   EXPECT_EQ(f.dayList.report.RowCount(), 2);
   EXPECT_EQ(f.dayList.pocet.Text(), L"2 záznamů");
   EXPECT_EQ(f.dayList.datumek.DateValue(), (Date{2024, 3, 1}));
-  EXPECT_EQ(f.Timer1.Interval(), 1000);
+  EXPECT_FALSE(f.Timer1.Enabled());
 }
 
 TEST_F(AppTest, FirstTickComesFromTheRunningLoop) {
@@ -289,10 +297,10 @@ TEST_F(AppTest, FirstTickComesFromTheRunningLoop) {
   f.Show();
   Pump(500);
   EXPECT_EQ(f.RunState, "RUN");
-  EXPECT_EQ(f.Timer1.Interval(), 1000);
+  EXPECT_FALSE(f.Timer1.Enabled());
   EXPECT_EQ(f.dayList.report.RowCount(), 1);
   station.WriteDayLog(kNow.date, 4);
-  Pump(1300);  // at least one more tick, once a second
+  Pump(1300);
   EXPECT_EQ(f.dayList.report.RowCount(), 1);
   EXPECT_TRUE(f.dayList.report.Visible());
 }

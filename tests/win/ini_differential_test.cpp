@@ -1,11 +1,13 @@
-// The INI engine against the system's GetPrivateProfileStringA on the same bytes: where the two
-// must agree they do; where we differ on purpose, our documented result is asserted.
+// The INI engine against the system's GetPrivateProfileStringA and WritePrivateProfileStringA on the
+// same bytes: where the two must agree they do; where the system falls short of its documented
+// contract, that contract is asserted.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,6 +148,23 @@ const std::vector<AgreeCase>& AgreeCases() {
        "[S]\r\na=x\0y\r\nk\0z=1\r\nb= x \0y\r\nc=2\r\n"s,
        {{"S", "a", "d"}, {"S", "k", "d"}, {"S", "b", "d"}, {"S", "c", "d"}}},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\na=1\r\n", {{"S", "a", "d"}}},
+      {"vertical tab, form feed and 0x1A are blanks",
+       "\x1A[\vS\f]\r\n\va\f=\fv\v\r\nb=\f\r\n\x1A" "c\x1A=\x1Aw\x1A\r\nd=x\x1Ay\r\ne=\v\"q\"\x1A\r\n",
+       {{"S", "a", "d"}, {"S", "b", "d"}, {"S", "c", "d"}, {"S", "d", "d"}, {"S", "e", "d"}}},
+      {"UTF-8 files read as Windows-1250",
+       "\xEF\xBB\xBF[\xC4\x8C]\r\na=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \xE2\x82\xAC\r\n\xC5\xA1=1\r\n"
+       "b=\xE4\xB8\xAD\xF0\x9F\x8E\xB5\r\nc=\xC3x\xFF\xE2\x82\r\n",
+       {{"\xC8", "a", "d"}, {"\xE8", "\x9A", "d"}, {"\xC8", "b", "d"}, {"\xC8", "c", "d"}}},
+      {"UTF-8 value cut after its conversion",
+       "\xEF\xBB\xBF[S]\r\na=" + std::string(1000, 'x') + [] {
+         std::string s;
+         for (int i = 0; i < 1200; ++i) s += "\xC3\xA1";
+         return s;
+       }() + "\r\n",
+       {{"S", "a", "d"}}},
+      {"a key line without = hides a later line of its key",
+       "[S]\r\nReport\r\nReport=1\r\n  b  \r\nb=2\r\nc=3\r\n",
+       {{"S", "Report", "d"}, {"S", "b", "d"}, {"S", "c", "d"}}},
   };
   return cases;
 }
@@ -160,30 +179,68 @@ TEST(IniDifferential, AgreesWithTheSystem) {
   }
 }
 
-// Where the system's behaviour is a choice of its own and we read otherwise on purpose.
-struct OurChoice {
-  const char* why;
-  std::string file;
-  Lookup lookup;
-  std::string ours;
-};
+// The documented contract, where the system under Wine falls short of it: a buffer of 2048 holds
+// a value of 2047 characters and its end, so a quoted value of 2047 characters reads whole. Under
+// Wine the quote itself takes a place in the buffer and the value loses its last character.
+TEST(IniDifferential, AQuotedValueOf2047CharactersReadsWhole) {
+  Folder folder;
+  for (const size_t length : {2045u, 2046u, 2047u, 2048u}) {
+    const std::string path = folder.Write("[S]\r\na=\"" + std::string(length, 'q') + "\"\r\n");
+    const std::string ours = Ours(path, {"S", "a", "d"});
+    EXPECT_EQ(ours, std::string(std::min<size_t>(length, 2047), 'q')) << length;
+    std::vector<char> buf(2048);
+    const DWORD n = GetPrivateProfileStringA("S", "a", "d", buf.data(), 2048, path.c_str());
+    if (n != ours.size()) std::printf("  a quoted value of %zu: the system's buffer of 2048 gives %lu\n", length, n);
+  }
+}
 
-TEST(IniDifferential, DeliberateDifferences) {
-  const std::vector<OurChoice> choices = {
-      {"a line without '=' is ignored, not a key that hides a later one",
-       "[S]\r\na\r\na=1\r\n",
-       {"S", "a", "d"},
-       "1"},
-      {"blanks are spaces and tabs only", "[S]\r\na=\x0Bv\x0B\r\nb=\x0C\r\n", {"S", "a", "d"}, "\x0Bv\x0B"},
-      {"bytes are not decoded from UTF-8", "\xEF\xBB\xBF[S]\r\na=\xC3\xA1\r\n", {"S", "a", "d"}, "\xC3\xA1"},
+// A value written with the system's functions and read back, against ProfileStoredValue (what the
+// file holds once the system rewrites it) and ProfileReadBack (what a read gives).
+TEST(IniDifferential, WrittenValuesReadBackAsTheSystemsDo) {
+  const std::vector<std::string> values = {"\"Nested\"", " Spaced ", "\tq\t", "'y'", "  lead", "trail  ",
+                                           "\"a\" ",     " \"b\"",    "x\v",   "\fy", "\x1Az\x1A",
+                                           "\"",          "''",        "",      "plain", std::string(2047, 'l'),
+                                           "\"" + std::string(2040, 'w') + "\""};
+  Folder folder;
+  for (const std::string& v : values) {
+    const std::string path = folder.Write("[Data]\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("Data", "K", v.c_str(), path.c_str()));
+    // The next write makes the system read the file afresh and rewrite it from what it read.
+    ASSERT_TRUE(WritePrivateProfileStringA("Data", "L", "1", path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "[Data]\r\nK=" + ProfileStoredValue(v) + "\r\nL=1\r\n") << "[" << v << "]";
+    EXPECT_EQ(ProfileReadBack(v), System(path, {"Data", "K", "d"})) << "[" << v << "]";
+  }
+}
+
+// A write into files the system leaves as they are when it rewrites them gives the same bytes.
+TEST(IniDifferential, WritesAgreeWithTheSystem) {
+  const struct {
+    const char* name;
+    std::string file;
+    Lookup write;  // the value is the default's place
+  } cases[] = {
+      {"a key line without =", "[Settings]\r\nReport\r\nProducer\r\nOrigin=A\r\n", {"Settings", "Producer", "A"}},
+      {"a UTF-8 file", "\xEF\xBB\xBF[Settings]\r\nArtist=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nProducer=Unknown\r\n",
+       {"Settings", "Producer", "\x8Akoda \xE8\x80"}},
+      {"a new key in a UTF-8 file", "\xEF\xBB\xBF[Settings]\r\nArtist=\xE4\xB8\xAD\r\n", {"Settings", "Producer", "\xC8R"}},
   };
   Folder folder;
-  for (const OurChoice& c : choices) {
-    const std::string path = folder.Write(c.file);
-    EXPECT_EQ(Ours(path, c.lookup), c.ours) << c.why;
-    const std::string system = System(path, c.lookup);
-    if (system != c.ours)
-      std::printf("  differs on purpose (%s): the system reads [%s]\n", c.why, system.c_str());
+  for (const auto& c : cases) {
+    const std::string system = folder.Write(c.file), ours = folder.Write(c.file);
+    ASSERT_TRUE(WritePrivateProfileStringA(c.write.section.c_str(), c.write.key.c_str(), c.write.def.c_str(),
+                                           system.c_str()));
+    {
+      FileSystem fs;
+      IniFile ini(fs, ours);
+      ini.WriteString(c.write.section, c.write.key, c.write.def);
+    }
+    auto bytes = [](const std::string& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(ours), bytes(system)) << c.name;
   }
 }
 
@@ -192,7 +249,8 @@ TEST(IniDifferential, AgreesOnRandomFiles) {
   const std::vector<std::string> sections = {"[S]", "[ s ]", "[T]", "[S ] x", "[]", "[broken", "[t]]"};
   const std::vector<std::string> keyLines = {
       "a=1",  " A = two ", "b=\"q\"",   "b='q'", "b=", "=e", "c=a=b",
-      "junk", ";a=c",      "\tc\t=\t3", "d=\"",  "",   "  ", "D=" + std::string(2100, 'x')};
+      "junk", ";a=c",      "\tc\t=\t3", "d=\"",  "",   "  ", "D=" + std::string(2100, 'x'),
+      "a",    " b\v",      "\va\f=\x1Av", "c='\f'"};
   const std::vector<std::string> endings = {"\r\n", "\n", "\r"};
   const std::vector<Lookup> lookups = {{"S", "a", "d"}, {"S", "b", "d"}, {"s", "C", "d"},  {"S", "d", "d"},
                                        {"T", "a", "d"}, {"t", "b", "d"}, {"T", "", "d"},   {"", "a", "d"},

@@ -485,7 +485,6 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
   EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
-  EXPECT_EQ(form2().pomocny, (std::vector<std::string>{a, c}));
 }
 
 // A bar position reaches its bar only once the interval since the bar's last one is over (at the
@@ -731,8 +730,6 @@ TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
       " Title 1                  0001 0001:02 Performer 1               Performer 1          Studio 1        "
       "         \r\n";
   EXPECT_EQ(*file, " 100324 120324\r\n" + a1 + c1);
-  EXPECT_EQ(form2().vystup.Text(), *file);
-  EXPECT_EQ(form2().vystup.Count(), 3u);
   EXPECT_TRUE(station.Read(station.store())) << "the store stays on disk after the run";
 
   // A second run over a day log without reportable plays: what it does not post stays.
@@ -741,8 +738,6 @@ TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
   Press(form2().RepBut);
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=" + ui::FromAnsi(a) + L" pocet=2");
   EXPECT_EQ(*station.Read(station.work() + "\\selector.prn"), " 110324 110324\r\n");
-  EXPECT_EQ(form2().vystup.Text(), " 110324 110324\r\n");
-  EXPECT_TRUE(form2().pomocny.empty());
   EXPECT_FALSE(station.Read(station.store())) << "deleted and not made again";
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb"));
@@ -944,7 +939,8 @@ TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun
 
   ASSERT_EQ(boxes.size(), 1u) << "one box, not two";
   EXPECT_EQ(boxes[0].text, Done(kDay1, kDay1, L"2 skladby") +
-                               L"\nProducenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.");
+                               L"\nProducenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.\n"
+                               L"Soubor „" + ui::FromAnsi(SidecarPath(locked1)) + L"“ nelze uložit: přístup byl odepřen.");
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
   EXPECT_EQ(boxes[0].at, kIdle);
   EXPECT_NE(station.Read(station.work() + "\\selector.prn")->find("Arcona Records"), std::string::npos)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,48 @@ TEST_F(ToolkitTest, LabelClickRunsOnMouseUpInsideOnly) {
   SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(500, 5));  // released outside
   EXPECT_EQ(clicks, 1);
+}
+
+// A window the toolkit did not make is no control, whatever its user data slot holds; the messages
+// it sends its parent go to the system's handling.
+TEST_F(ToolkitTest, AForeignWindowIsNoControl) {
+  form.Show();
+  const HWND foreign = CreateWindowExW(0, L"BUTTON", L"foreign", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
+                                       form.hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(foreign);
+  int notAControl = 0x5A5A5A5A;
+  SetWindowLongPtrW(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&notAControl));
+  EXPECT_EQ(Control::FromHandle(foreign), nullptr);
+  SendMessageW(form.hwnd(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(foreign));
+  SendMessageW(foreign, BM_CLICK, 0, 0);
+  EXPECT_TRUE(boxes.empty());
+  DestroyWindow(foreign);
+
+  Label label;
+  label.Create(form, LabelArgs{.bounds = {8, 100, 200, 18}, .text = "ours"});
+  EXPECT_EQ(Control::FromHandle(label.hwnd()), &label);
+  ColorButton button;
+  button.Create(form, ColorButtonArgs{.bounds = {8, 130, 80, 24}, .caption = "ours"});
+  EXPECT_EQ(Control::FromHandle(button.hwnd()), &button);
+}
+
+// The buffer's DC and bitmap are released also when the painting throws.
+TEST_F(ToolkitTest, BufferedPaintReleasesItsBufferWhenPaintingThrows) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = nullptr;
+  HGDIOBJ bitmap = nullptr;
+  EXPECT_THROW(PaintBuffered(screen, RECT{0, 0, 40, 30},
+                             [&](HDC dc, const RECT&) {
+                               memory = dc;
+                               bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+                               throw std::runtime_error("painting failed");
+                             }),
+               std::runtime_error);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_NE(memory, screen) << "painted into a buffer";
+  EXPECT_EQ(GetObjectType(memory), 0u) << "the buffer's DC is deleted";
+  EXPECT_EQ(GetObjectType(bitmap), 0u) << "the buffer's bitmap is deleted";
 }
 
 TEST_F(ToolkitTest, ReportListAsksForTheCellsItShows) {

@@ -12,6 +12,7 @@
 
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
+#include "toolkit/error.h"
 #include "toolkit/line_buffer.h"
 #include "toolkit/system.h"
 #include "toolkit/text.h"
@@ -63,7 +64,17 @@ TEST(TextTest, ProgramTextsAreUtf8AndFileTextsAreTheAnsiCodePage) {
   ASSERT_EQ(GetACP(), 1250u) << "the tests run with code page 1250";
   EXPECT_EQ(FromAnsi("Nezn\xE1m\xFD \xE8\x9A"), L"Neznámý čš");
   EXPECT_EQ(ToAnsi(L"Neznámý"), "Nezn\xE1m\xFD");
+  EXPECT_EQ(ToAnsi(L"Žluťoučký kůň – písně.prn"), "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2 \x96 p\xEDsn\xEC.prn");
   EXPECT_EQ(FromAnsi(""), L"");
+  // A name the code page cannot spell is refused, not turned into a look-alike ("Citta") or "?".
+  for (const wchar_t* name : {L"Città.prn", L"名前.prn", L"x\U0001F3B5.prn"}) {
+    try {
+      ToAnsi(name);
+      ADD_FAILURE() << "accepted: " << ToUtf8(name);
+    } catch (const WordedError& e) {
+      EXPECT_NE(std::string(e.what()).find("„" + ToUtf8(name) + "“"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(DirectoriesTest, TrailingBackslashRule) {
