@@ -184,23 +184,22 @@ int RefuseStation(const Station& station, const DateRange& range, bool checkDriv
   static_cast<void>(checkDrives);
 #else
   if (!checkDrives) return 0;
-  for (int64_t n = range.from.DayNumber(); n <= range.to.DayNumber(); ++n) {
-    const std::string path = DayLogPath(station.baseDir, Date::FromDayNumber(n));
-    if (!station.fs.FileExists(path)) continue;
-    IniFile dayLog(station.fs, path);
-    for (const int32_t i : RecordNumbers(dayLog)) {
-      const std::string root =
-          station.fs.UnmappedRoot(dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""));
-      if (root.empty()) continue;
-      if (root.size() == 2) {
-        Tell("plays on drive " + root + " need --drive " + root.substr(0, 1) + "=DIR (" + ShownPath(station, path) +
-             " names them)");
-      } else {
-        Tell("plays on " + root + " need --drive '" + root + "=DIR' (" + ShownPath(station, path) + " names them)");
-      }
-      return kUnmappedDrive;
+  // The first day log of the range tells.
+  const std::optional<Date> first = FirstDayWithDayLog(station.fs, station.baseDir, range.from, range.to);
+  if (!first) return 0;
+  const std::string path = DayLogPath(station.baseDir, *first);
+  IniFile dayLog(station.fs, path);
+  for (const int32_t i : RecordNumbers(dayLog)) {
+    const std::string root =
+        station.fs.UnmappedRoot(dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""));
+    if (root.empty()) continue;
+    if (root.size() == 2) {
+      Tell("plays on drive " + root + " need --drive " + root.substr(0, 1) + "=DIR (" + ShownPath(station, path) +
+           " names them)");
+    } else {
+      Tell("plays on " + root + " need --drive '" + root + "=DIR' (" + ShownPath(station, path) + " names them)");
     }
-    break;  // the first day log tells
+    return kUnmappedDrive;
   }
 #endif
   return 0;
