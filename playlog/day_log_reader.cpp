@@ -16,9 +16,9 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   day.status = content.status;
   day.reason = content.reason;
   day.log.emplace(fs, day.path, std::move(content));
-  day.records = RecordNumbers(*day.log);
-  day.texts.reserve(day.records.size());
-  for (const int32_t i : day.records) day.texts.push_back(ReadDayRecordTexts(*day.log, i));
+  DayRecords records = ReadDayRecords(*day.log);
+  day.records = std::move(records.numbers);
+  day.texts = std::move(records.texts);
   return day;
 }
 
@@ -66,7 +66,7 @@ void DayLogReader::Work() {
         std::vector<std::string_view> audioPaths;
         audioPaths.reserve(slot.day->texts.size());
         for (const DayRecordTexts& texts : slot.day->texts) audioPaths.push_back(texts.fileName.value_or(""));
-        readAhead_->Read(audioPaths);
+        slot.day->audioIds = readAhead_->Read(audioPaths);
       }
     } catch (...) {
       slot.error = std::current_exception();

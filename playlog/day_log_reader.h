@@ -31,6 +31,7 @@ struct DayLogRead {
   std::optional<IniFile> log;                                        // parsed when it exists
   std::vector<int32_t> records;       // RecordNumbers of the log; empty without one
   std::vector<DayRecordTexts> texts;  // of each of records, into log
+  std::vector<uint32_t> audioIds;     // of each of records, when read ahead: SidecarReadAhead::Read's
 };
 
 // Reads one day as DayLogReader does, on the calling thread.

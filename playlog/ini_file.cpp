@@ -1,8 +1,11 @@
 #include "playlog/ini_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <list>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -33,10 +36,17 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// AsciiLower by table: every name is hashed, a day log's thousands of them.
+constexpr std::array<unsigned char, 256> kLower = [] {
+  std::array<unsigned char, 256> lower{};
+  for (int c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(AsciiLower(static_cast<char>(c)));
+  return lower;
+}();
+
 uint32_t HashName(std::string_view s) {
   uint32_t h = 2166136261u;
   for (const char c : s) {
-    h ^= static_cast<unsigned char>(AsciiLower(c));
+    h ^= kLower[static_cast<unsigned char>(c)];
     h *= 16777619u;
   }
   return h;
@@ -44,6 +54,7 @@ uint32_t HashName(std::string_view s) {
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // mostly spelled alike
   for (size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
@@ -111,7 +122,17 @@ class IniDocument {
   // converted at the IniFile's edge.
   bool utf8() const { return bodyStart_ != 0; }
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
-  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last) const;
+  // A key "<prefix><i>" met on RecordNumbers' walk: the record, which prefix, and its value.
+  struct RecordHit {
+    int32_t number;
+    uint32_t prefix;
+    std::optional<std::string_view> value;
+  };
+  // With prefixes (plain names ending in "_"), hits gets every key of the records' numbers that is one
+  // of theirs, its value as Find gives it.
+  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last,
+                                     std::span<const std::string_view> prefixes = {},
+                                     std::vector<RecordHit>* hits = nullptr) const;
   void Set(std::string_view section, std::string_view key, std::string_view value);
   std::string Serialise() const;
 
@@ -149,6 +170,7 @@ class IniDocument {
   uint32_t EqualsOf(uint32_t keyAt) const;  // offset of the "=" after a key
   std::string_view KeyOf(const Slot& slot) const;
   std::optional<std::string_view> RawValueOf(const Slot& slot) const;
+  std::optional<std::string_view> ValueOf(const Slot& slot) const;  // as a read of its key gives it
   static uint32_t SlotHash(uint32_t section, std::string_view key);
   size_t FindSlot(uint32_t section, std::string_view key, uint32_t hash) const;
   void InsertSlot(const Slot& slot);
@@ -176,6 +198,15 @@ IniDocument::IniDocument(FileSystem::ReadResult read) : status_(read.status) {
 uint32_t IniDocument::LineContentEnd(uint32_t from) const {
   const char* p = text_.data();
   const uint32_t n = static_cast<uint32_t>(text_.size());
+  // Eight bytes at a time: every value read ends at its line's end.
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kCr = 0x0D0D0D0D0D0D0D0Dull, kLf = 0x0A0A0A0A0A0A0A0Aull;
+  auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };  // high bit of each zero byte
+  for (; from + 8 <= n; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + from, 8);
+    const uint64_t breaks = zeroBytes(word ^ kCr) | zeroBytes(word ^ kLf);
+    if (breaks) return from + static_cast<uint32_t>(std::countr_zero(breaks) / 8);
+  }
   while (from < n && !IsBreak(p[from])) ++from;
   return from;
 }
@@ -264,7 +295,7 @@ void IniDocument::Parse() {
   // bound keeps a file of little else but "=" from reserving more than its own size.
   const size_t equals = CountByte(text, '=');
   size_t capacity = 16;
-  while (capacity < 2 * std::min<size_t>(equals, n / 32)) capacity *= 2;
+  while (capacity < 2 * std::min<size_t>(equals, n / 24)) capacity *= 2;
   slots_.resize(capacity);
   // The next CR and LF at or after pos, each found by one forward search over the whole text.
   auto find = [&text, n](char c, uint32_t from) {
@@ -307,11 +338,17 @@ void IniDocument::Parse() {
     if (valueless && (key.empty() || key.front() == ';')) continue;
     sections_[current].insertAt = next;
     const uint32_t hash = SlotHash(current, key);
-    if (!slots_.empty() && slots_[FindSlot(current, key, hash)].section != kNoSection) continue;
+    const size_t at = FindSlot(current, key, hash);
+    if (slots_[at].section != kNoSection) continue;
     Slot slot{hash, current, static_cast<uint32_t>(key.data() - text.data()), 0, 0, 0};
     slot.keyLength = static_cast<uint32_t>(key.size()) & 0x7FFFFFFFu;
     slot.valueless = valueless;
-    InsertSlot(slot);
+    if ((usedSlots_ + 1) * 2 > slots_.size()) {
+      InsertSlot(slot);  // grows the index
+    } else {
+      slots_[at] = slot;  // where the search ended: the first free slot of its run
+      ++usedSlots_;
+    }
   }
 }
 
@@ -321,15 +358,22 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
   key = NameOf(key);
   const Slot& slot = slots_[FindSlot(sec, key, SlotHash(sec, key))];
   if (slot.section == kNoSection) return std::nullopt;
+  return ValueOf(slot);
+}
+
+std::optional<std::string_view> IniDocument::ValueOf(const Slot& slot) const {
   const std::optional<std::string_view> raw = RawValueOf(slot);
   if (!raw) return std::nullopt;
   return ReadableValue(*raw);
 }
 
-std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_t last) const {
+std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_t last,
+                                                std::span<const std::string_view> prefixes,
+                                                std::vector<RecordHit>* hits) const {
   std::vector<int32_t> numbers;
   const uint32_t sec = FindSection(NameOf(section));
   if (sec == kNoSection || last < 1) return numbers;
+  if (hits) hits->reserve(usedSlots_);
   // A day log has several keys per record: for a count within reach of its keys, one mark per
   // number spares sorting them all.
   const bool marks = static_cast<uint64_t>(last) <= 4 * static_cast<uint64_t>(usedSlots_);
@@ -351,6 +395,16 @@ std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_
       i = i * 10 + (c - '0');
     }
     if (i < 1 || i > last) continue;
+    // The key is "<name>_" and i as written, so it is "<prefix><i>" exactly when name_ is the prefix.
+    const std::string_view name = key.substr(0, underscore + 1);
+    for (uint32_t p = 0; p < prefixes.size(); ++p) {
+      const std::string_view prefix = prefixes[p];
+      if (name.size() != prefix.size() || kLower[static_cast<unsigned char>(name[0])] != kLower[static_cast<unsigned char>(prefix[0])] ||
+          !SameName(name, prefix))
+        continue;
+      hits->push_back({static_cast<int32_t>(i), p, ValueOf(slot)});
+      break;
+    }
     if (!marks) {
       numbers.push_back(static_cast<int32_t>(i));
     } else if (!present[static_cast<size_t>(i)]) {
@@ -531,6 +585,40 @@ std::string ProfileDefault(std::string_view def) {
 std::vector<int32_t> IniFile::RecordNumbers(std::string_view section, int32_t last) {
   IniDocument& doc = Doc();
   return doc.utf8() ? doc.RecordNumbers(Cp1250ToUtf8(section), last) : doc.RecordNumbers(section, last);
+}
+
+IniFile::Records IniFile::ReadRecords(std::string_view section, int32_t last,
+                                      std::span<const std::string_view> prefixes) {
+  IniDocument& doc = Doc();
+  Records records;
+  std::vector<IniDocument::RecordHit> hits;
+  if (!doc.utf8()) {
+    records.numbers = doc.RecordNumbers(section, last, prefixes, &hits);
+  } else {
+    std::vector<std::string> converted;
+    for (const std::string_view prefix : prefixes) converted.push_back(Cp1250ToUtf8(prefix));
+    const std::vector<std::string_view> names(converted.begin(), converted.end());
+    records.numbers = doc.RecordNumbers(Cp1250ToUtf8(section), last, names, &hits);
+  }
+  const size_t n = records.numbers.size(), width = prefixes.size();
+  records.values.resize(n * width);
+  // The records' rows by number: numbers are ascending, and mostly 1 to n as written.
+  const bool dense = n > 0 && records.numbers.back() == static_cast<int32_t>(n);
+  for (const IniDocument::RecordHit& hit : hits) {
+    const size_t row = dense ? static_cast<size_t>(hit.number) - 1
+                             : static_cast<size_t>(std::lower_bound(records.numbers.begin(), records.numbers.end(),
+                                                                    hit.number) -
+                                                   records.numbers.begin());
+    std::optional<std::string_view>& value = records.values[row * width + hit.prefix];
+    if (!hit.value) continue;
+    if (!doc.utf8()) {
+      value = hit.value->substr(0, std::min(hit.value->size(), kMaxValueLength));
+    } else {
+      converted_.push_back(Cut(Utf8ToCp1250(*hit.value)));  // as FindValue converts and cuts
+      value = converted_.back();
+    }
+  }
+  return records;
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) {

@@ -1,6 +1,7 @@
 #include "playlog/playout.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -83,11 +84,33 @@ bool Flag(std::optional<std::string_view> value, bool def) {
 
 }  // namespace
 
+namespace {
+
+// The day-log keys of a play record, in the order of DayRecordTexts' fields.
+constexpr std::array<std::string_view, 7> kRecordPrefixes = {
+    "FileName_", "Interpret_", "Song_", "Album_", "Producer_", "Length_", "PlayedTime_"};
+
+DayRecordTexts TextsOf(const std::optional<std::string_view>* v) {
+  return {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+}
+
+}  // namespace
+
 DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i) {
   RecordKeys key(i);
-  auto find = [&](std::string_view prefix) { return dayLog.FindValue(kDataSection, key(prefix)); };
-  return {find("FileName_"), find("Interpret_"), find("Song_"),      find("Album_"),
-          find("Producer_"), find("Length_"),    find("PlayedTime_")};
+  std::array<std::optional<std::string_view>, kRecordPrefixes.size()> values;
+  for (size_t p = 0; p < values.size(); ++p) values[p] = dayLog.FindValue(kDataSection, key(kRecordPrefixes[p]));
+  return TextsOf(values.data());
+}
+
+DayRecords ReadDayRecords(IniFile& dayLog) {
+  IniFile::Records read = dayLog.ReadRecords(kDataSection, ReadItems(dayLog), kRecordPrefixes);
+  DayRecords records;
+  records.texts.reserve(read.numbers.size());
+  for (size_t k = 0; k < read.numbers.size(); ++k)
+    records.texts.push_back(TextsOf(&read.values[k * kRecordPrefixes.size()]));
+  records.numbers = std::move(read.numbers);
+  return records;
 }
 
 DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, SidecarCache& sidecars,
@@ -124,7 +147,8 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
   return ReadDayListRecord(ReadDayRecordTexts(dayLog, i), cardList, sidecars, rs, now);
 }
 
-void ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode, ReportRecord& r) {
+void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, SidecarCache& sidecars,
+                      WriteBackMode mode, ReportRecord& r) {
   AssignText(r.path, t.fileName, "");
   r.hasSidecar = r.reportable = r.producerFilled = r.writeBackRefused = false;
   r.lengthMs = 0;
@@ -140,7 +164,6 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBack
       out = ProfileDefault(Text(dayLog, def));
     }
   };
-  SidecarCache::AudioFile& file = sidecars.ForAudioPath(r.path);
   r.file = &file;
   const SidecarValues* const sidecar = file.sidecar;
   r.hasSidecar = sidecar != nullptr;
@@ -176,8 +199,8 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBack
   }
 }
 
-void CountedPlayRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, ReportRecord& r) {
-  AssignText(r.path, t.fileName, "");
+void CountedPlayRecord(SidecarCache::AudioFile& file, ReportRecord& r) {
+  r.path.assign(file.audioPath);
   r.hasSidecar = r.reportable = true;
   r.performer.clear();
   r.title.clear();
@@ -193,7 +216,7 @@ void CountedPlayRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, R
 
 ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode) {
   ReportRecord r;
-  ReadReportRecord(t, sidecars, mode, r);
+  ReadReportRecord(t, sidecars.ForAudioPath(t.fileName.value_or("")), sidecars, mode, r);
   return r;
 }
 

@@ -63,6 +63,12 @@ struct DayRecordTexts {
   std::optional<std::string_view> fileName, interpret, song, album, producer, length, playedTime;
 };
 DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i);
+// RecordNumbers of the day log, and ReadDayRecordTexts of each, in one walk over its keys.
+struct DayRecords {
+  std::vector<int32_t> numbers;
+  std::vector<DayRecordTexts> texts;  // of each of numbers
+};
+DayRecords ReadDayRecords(IniFile& dayLog);
 
 // One play record as the daily list reads it.
 struct DayListRecord {
@@ -99,11 +105,13 @@ struct ReportRecord {
 // The sidecar comes through sidecars, which the caller keeps for one report run or check; a
 // write-back reaches the file and the cached copy alike.
 ReportRecord ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode);
-// The same into r, every field set anew, its strings keeping their buffers from play to play.
-void ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode, ReportRecord& r);
+// The same into r, every field set anew, its strings keeping their buffers from play to play; file is
+// the record's, as sidecars.ForAudioPath gave it for this play.
+void ReadReportRecord(const DayRecordTexts& record, SidecarCache::AudioFile& file, SidecarCache& sidecars,
+                      WriteBackMode mode, ReportRecord& r);
 // A later play of a file that has its report entry and whose producer the write-back cannot change,
-// into r without its texts: its path, its file, reportable with a sidecar.
-void CountedPlayRecord(const DayRecordTexts& record, SidecarCache::AudioFile& file, ReportRecord& r);
+// into r without its texts: its path (the file's), its file, reportable with a sidecar.
+void CountedPlayRecord(SidecarCache::AudioFile& file, ReportRecord& r);
 ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

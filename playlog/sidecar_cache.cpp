@@ -1,5 +1,6 @@
 #include "playlog/sidecar_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "playlog/file_error.h"
@@ -39,9 +40,20 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
 SidecarCache::AudioFile& SidecarCache::ForAudioPath(std::string_view audioPath) {
   auto found = audioFiles_.find(audioPath);
   if (found == audioFiles_.end()) {
-    found = audioFiles_.emplace(std::string(audioPath), AudioFile{SidecarPath(audioPath)}).first;
+    found = audioFiles_.emplace(std::string(audioPath), AudioFile{SidecarPath(audioPath), {}}).first;
+    found->second.audioPath = found->first;  // the map's nodes stay where they are
   }
-  AudioFile& file = found->second;
+  return Current(found->second);
+}
+
+SidecarCache::AudioFile& SidecarCache::ForAudioPath(uint32_t id, const std::optional<std::string_view>& audioPath) {
+  if (id >= byId_.size()) byId_.resize(std::max<size_t>(id + 1, 2 * byId_.size()), nullptr);
+  AudioFile*& file = byId_[id];
+  if (!file) file = &ForAudioPath(audioPath.value_or(""));
+  return Current(*file);
+}
+
+SidecarCache::AudioFile& SidecarCache::Current(AudioFile& file) {
   if (file.load != load_) {
     file.sidecar = Open(file.sidecarPath);
     file.unreadable = unreadable_;
@@ -71,10 +83,13 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   std::string key = FileSystem::KeyOfNative(*direct);
   if (const auto known = entries_.find(key); known == entries_.end()) {
     // A first look: one open gives the bytes and the stamp together, one round trip on a share.
-    FileSystem::FileStamp stamp;
-    FileSystem::ReadResult content;
-    if (!readAhead_ || !readAhead_->Take(key, stamp, content)) content = fs_.ReadNative(*direct, stamp);
-    if (stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), path, stamp, std::move(content));
+    SidecarLook look;
+    if (!readAhead_ || !readAhead_->Take(key, look)) {
+      FileSystem::FileStamp stamp;
+      FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
+      look = LookAt(fs_, path, stamp, std::move(content));
+    }
+    if (look.stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), std::move(look));
   } else if (known->second.load == load_) {
     return Kept(known->second);
   }
@@ -94,8 +109,8 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   const bool noFile = located->stamp.kind == FileSystem::FileKind::kNone ||
                       located->stamp.kind == FileSystem::FileKind::kDirectory;
   // The stamp is taken before the read: a change between the two is seen at the next load.
-  return Keep(std::move(key), path, located->stamp,
-              noFile ? FileSystem::ReadResult{} : fs_.ReadNative(located->native));
+  return Keep(std::move(key), LookAt(fs_, path, located->stamp,
+                                     noFile ? FileSystem::ReadResult{} : fs_.ReadNative(located->native)));
 }
 
 const SidecarValues* SidecarCache::Kept(const Entry& entry) {
@@ -103,26 +118,34 @@ const SidecarValues* SidecarCache::Kept(const Entry& entry) {
   return entry.values ? &*entry.values : nullptr;
 }
 
-const SidecarValues* SidecarCache::Keep(std::string key, const std::string& path,
-                                        const FileSystem::FileStamp& stamp, FileSystem::ReadResult content) {
-  Entry& entry = entries_[std::move(key)];
-  entry.load = load_;
-  entry.stamp = stamp;
-  entry.whole = true;
-  entry.unreadable.reset();
+SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSystem::FileStamp& stamp,
+                   FileSystem::ReadResult content) {
+  SidecarLook look;
+  look.stamp = stamp;
+  look.status = content.status;
+  look.reason = content.reason;
   // No file, a folder, or gone since the stamp.
   if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory ||
       content.status == FileSystem::ReadStatus::kMissing) {
-    entry.values.reset();
-    return nullptr;
+    return look;
   }
+  IniFile file(fs, path, std::move(content));
+  look.values.emplace(file);
+  return look;
+}
+
+const SidecarValues* SidecarCache::Keep(std::string key, SidecarLook look) {
+  Entry& entry = entries_[std::move(key)];
+  entry.load = load_;
+  entry.stamp = look.stamp;
+  entry.whole = true;
+  entry.unreadable.reset();
+  entry.values = std::move(look.values);
+  if (!entry.values) return nullptr;
   // A file without read access may become readable without a new stamp, and a device has no
   // content of its own: both are read again at the next load.
-  entry.whole = content.status == FileSystem::ReadStatus::kOk && stamp.kind == FileSystem::FileKind::kRegular;
-  if (content.status == FileSystem::ReadStatus::kUnreadable)
-    unreadable_ = &entry.unreadable.emplace(content.reason);
-  IniFile file(fs_, path, std::move(content));
-  entry.values.emplace(file);
+  entry.whole = look.status == FileSystem::ReadStatus::kOk && look.stamp.kind == FileSystem::FileKind::kRegular;
+  if (look.status == FileSystem::ReadStatus::kUnreadable) unreadable_ = &entry.unreadable.emplace(look.reason);
   return &*entry.values;
 }
 
@@ -175,15 +198,19 @@ void SidecarCache::NextLoad() {
   fs_ = fs_.ForOneRun();
 }
 
-void SidecarReadAhead::Read(const std::vector<std::string_view>& audioPaths) {
+std::vector<uint32_t> SidecarReadAhead::Read(const std::vector<std::string_view>& audioPaths) {
+  std::vector<uint32_t> ids;
+  ids.reserve(audioPaths.size());
   std::vector<std::string_view> fresh;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string_view path : audioPaths) {
-      if (audioPaths_.find(path) == audioPaths_.end()) {
-        audioPaths_.emplace(path);
+      auto found = audioPaths_.find(path);
+      if (found == audioPaths_.end()) {
+        found = audioPaths_.emplace(path, static_cast<uint32_t>(audioPaths_.size())).first;
         fresh.push_back(path);
       }
+      ids.push_back(found->second);
     }
   }
   for (const std::string_view audioPath : fresh) {
@@ -197,27 +224,25 @@ void SidecarReadAhead::Read(const std::vector<std::string_view>& audioPaths) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!reads_.try_emplace(key).second) continue;  // read, or looked at, already
     }
-    Slot read;
-    read.content = fs_.ReadNative(*native, read.stamp);
+    FileSystem::FileStamp stamp;
+    FileSystem::ReadResult content = fs_.ReadNative(*native, stamp);
+    SidecarLook look = LookAt(fs_, path, stamp, std::move(content));  // parsed here, off the loop
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = reads_[key];
     if (slot.state == State::kReading) {
-      slot = std::move(read);
+      slot.look = std::move(look);
       slot.state = State::kDone;
     }
   }
+  return ids;
 }
 
-bool SidecarReadAhead::Take(const std::string& key, FileSystem::FileStamp& stamp,
-                            FileSystem::ReadResult& content) {
+bool SidecarReadAhead::Take(const std::string& key, SidecarLook& look) {
   std::lock_guard<std::mutex> lock(mutex_);
   Slot& slot = reads_[key];
   const bool done = slot.state == State::kDone;
-  if (done) {
-    stamp = slot.stamp;
-    content = std::move(slot.content);
-    slot.content = {};
-  }
+  if (done) look = std::move(slot.look);
+  slot.look = {};
   slot.state = State::kTaken;
   return done;
 }

@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
 
@@ -47,19 +48,33 @@ class SidecarValues {
   uint8_t present_ = 0;  // bit k: key k is there
 };
 
+// One look at a sidecar as a run keeps it: its stamp, how its reading went, and its values
+// (nullopt when there is no file to read: none, a folder, or gone since the stamp).
+struct SidecarLook {
+  FileSystem::FileStamp stamp;
+  FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;
+  FileReason reason = FileProblem::kUnreadable;  // when kUnreadable
+  std::optional<SidecarValues> values;
+};
+// The look that content, read from the sidecar at path (a playout path) with that stamp, gives.
+SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSystem::FileStamp& stamp,
+                   FileSystem::ReadResult content);
+
 // Sidecars read on the day-log workers ahead of the day loop, each once: the loop's first look at a
-// file takes the bytes and stamp read for it instead of opening it itself, so the first looks of a
-// run cost the loop no file-system call. Only names that exist as spelled are read ahead; a read is
-// the run's one look at the file, as the loop's own would be, and a file the loop looked at first
-// is not read again.
+// file takes the look made for it instead of opening it itself, so the first looks of a run cost
+// the loop no file-system call and no parsing. Only names that exist as spelled are read ahead; a
+// read is the run's one look at the file, as the loop's own would be, and a file the loop looked at
+// first is not read again.
 class SidecarReadAhead {
  public:
   explicit SidecarReadAhead(const FileSystem& fs) : fs_(fs) {}
-  // On a worker: reads the sidecars of these audio paths that no one has read or looked at yet.
-  void Read(const std::vector<std::string_view>& audioPaths);
-  // On the day loop: the read done for the file at native path key, taken; false when there is none
+  // On a worker: reads the sidecars of these audio paths that no one has read or looked at yet, and
+  // gives each path its number: one per audio path as spelled, the same on every worker, from 0 up,
+  // so that the loop finds a path's file without hashing it (SidecarCache::ForAudioPath).
+  std::vector<uint32_t> Read(const std::vector<std::string_view>& audioPaths);
+  // On the day loop: the look made for the file at native path key, taken; false when there is none
   // (not read ahead, or still being read), and then no worker reads it later.
-  bool Take(const std::string& key, FileSystem::FileStamp& stamp, FileSystem::ReadResult& content);
+  bool Take(const std::string& key, SidecarLook& look);
 
  private:
   struct NameHash {
@@ -69,13 +84,12 @@ class SidecarReadAhead {
   enum class State { kReading, kDone, kTaken };
   struct Slot {
     State state = State::kReading;
-    FileSystem::FileStamp stamp;
-    FileSystem::ReadResult content;
+    SidecarLook look;
   };
   const FileSystem& fs_;
   std::mutex mutex_;
-  std::unordered_set<std::string, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker
-  std::unordered_map<std::string, Slot> reads_;                            // by native key
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker
+  std::unordered_map<std::string, Slot> reads_;                                      // by native key
 };
 
 class SidecarCache {
@@ -91,12 +105,16 @@ class SidecarCache {
   // costs one hash lookup for its sidecar and its report entry together.
   struct AudioFile {
     std::string sidecarPath;                 // SidecarPath of the audio path
+    std::string_view audioPath;              // the audio path, as kept (good while the cache lives)
     const SidecarValues* sidecar = nullptr;  // nullptr: no sidecar; good for the current load
     const FileReason* unreadable = nullptr;  // why, when the sidecar is there and cannot be read
     int32_t entry = 0;                       // the caller's: its report entry, 0 while there is none
     uint32_t load = 0;
   };
   AudioFile& ForAudioPath(std::string_view audioPath);
+  // The same for the audio path that SidecarReadAhead::Read numbered id: an index, no hash lookup
+  // and no look at the path after its first use.
+  AudioFile& ForAudioPath(uint32_t id, const std::optional<std::string_view>& audioPath);
 
   // The sidecar at path (a playout path) as this run or load first found it; nullptr when there is
   // none (no such file, a folder, a path on no mapped root, a device name). A file that is there but
@@ -134,9 +152,10 @@ class SidecarCache {
   };
   // What is kept of the file, the reason it could not be read noted for Unreadable().
   const SidecarValues* Kept(const Entry& entry);
-  // Keeps what was read of the file under key for this load.
-  const SidecarValues* Keep(std::string key, const std::string& path, const FileSystem::FileStamp& stamp,
-                            FileSystem::ReadResult content);
+  // Keeps a look at the file under key for this load.
+  const SidecarValues* Keep(std::string key, SidecarLook look);
+  // The file's sidecar as this load sees it.
+  AudioFile& Current(AudioFile& file);
   // A kept sidecar, and the stamp of the file now.
   Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
   struct NameHash {
@@ -150,6 +169,7 @@ class SidecarCache {
   const FileReason* unreadable_ = nullptr;  // the last Open's (an entry's: the map keeps its address)
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, AudioFile, NameHash, std::equal_to<>> audioFiles_;
+  std::vector<AudioFile*> byId_;  // by SidecarReadAhead's numbers, into audioFiles_
 };
 
 }  // namespace tq8

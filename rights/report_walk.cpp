@@ -40,17 +40,20 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       progress.RecordStarted(k);
       const int32_t i = day.records[k - 1];
       const DayRecordTexts& texts = day.texts[k - 1];
-      SidecarCache::AudioFile& file = sidecars.ForAudioPath(texts.fileName.value_or(""));
+      // By the number a worker gave the path, the day log's texts are not touched again here.
+      SidecarCache::AudioFile& file = day.audioIds.empty()
+                                          ? sidecars.ForAudioPath(texts.fileName.value_or(""))
+                                          : sidecars.ForAudioPath(day.audioIds[k - 1], texts.fileName);
       if (file.entry != 0 && NothingToFill(*file.sidecar)) {
         // A later play of an entry's file, whose producer the write-back cannot change: it only
         // counts, so its texts are not made again.
-        CountedPlayRecord(texts, file, play);
+        CountedPlayRecord(file, play);
         progress.FileReportable(play.path);
         ++entries[static_cast<size_t>(file.entry) - 1].counter;
         visitor.Play(day, i, play, file.entry);
         continue;
       }
-      ReadReportRecord(texts, sidecars, mode, play);
+      ReadReportRecord(texts, file, sidecars, mode, play);
       int32_t entry = 0;
       if (play.reportable) {
         progress.FileReportable(play.path);

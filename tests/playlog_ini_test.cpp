@@ -229,6 +229,58 @@ TEST(IniRead, BlanksKeysWithoutEqualsAndUtf8Files) {
   }
 }
 
+// ReadRecords walks a section's keys once; every value must be what a lookup of its key gives, under
+// every rule the lookups follow.
+TEST(IniRead, RecordsReadInOneWalkAreWhatEachLookupGives) {
+  const std::string_view prefixes[] = {"A_", "Played_Time_", "b_"};
+  const struct {
+    const char* why;
+    std::string file;
+    int32_t last;
+    std::vector<int32_t> numbers;
+  } cases[] = {
+      {"plain records, a key missing", "[Data]\r\nA_1=x\r\nPlayed_Time_1=t\r\nb_1=y\r\nA_2=\r\nb_3=z", 3, {1, 2, 3}},
+      {"names without regard to case, the first of a key counts",
+       "[data]\r\na_1=first\r\nA_1=second\r\nPLAYED_TIME_1=t\r\nB_1=b", 1, {1}},
+      {"blanks, quotes, an empty name part", "[Data]\r\n  A_1 \t= \v\"q \" \r\nb_1='s'\r\nA_2=\"half\r\n_2=x", 2, {1, 2}},
+      {"a line without = hides a later line of its key", "[Data]\r\nA_1\r\nA_1=hidden\r\nb_1=v", 1, {1}},
+      {"a repeated section is not read", "[Data]\r\nA_1=x\r\n[Other]\r\nA_2=o\r\n[DATA]\r\nA_2=y", 2, {1}},
+      {"leading zeros, numbers beyond the last, other names", "[Data]\r\nA_01=z\r\nA_9=n\r\nC_2=c\r\nA_3=a", 3, {2, 3}},
+      {"a damaged count costs the keys only",
+       "[Data]\r\nA_5=x\r\nb_100000=y\r\nPlayed_Time_5=t", std::numeric_limits<int32_t>::max(), {5, 100000}},
+      {"a NUL ends a name and a value", "[Data]\r\nA_1\0junk=v\r\nb_1=ab\0cd"s, 1, {1}},
+      {"values cut to 2047 characters", "[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'), 1, {1}},
+      {"a UTF-8 file", "\xEF\xBB\xBF[Data]\r\nA_1=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nb_2=\xE4\xB8\xAD", 2, {1, 2}},
+      {"no such section", "[Global]\r\nA_1=x", 1, {}},
+      {"a count of none", "[Data]\r\nA_1=x", 0, {}},
+  };
+  TempDir dir;
+  FileSystem fs;
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("r.ini", c.file);
+    IniFile walked(fs, path), looked(fs, path);
+    const IniFile::Records records = walked.ReadRecords("Data", c.last, prefixes);
+    EXPECT_EQ(records.numbers, c.numbers) << c.why;
+    EXPECT_EQ(records.numbers, looked.RecordNumbers("Data", c.last)) << c.why;
+    ASSERT_EQ(records.values.size(), records.numbers.size() * std::size(prefixes)) << c.why;
+    for (size_t k = 0; k < records.numbers.size(); ++k) {
+      for (size_t p = 0; p < std::size(prefixes); ++p) {
+        const std::string key = std::string(prefixes[p]) + std::to_string(records.numbers[k]);
+        EXPECT_EQ(records.values[k * std::size(prefixes) + p], looked.FindValue("Data", key)) << c.why << ": " << key;
+      }
+    }
+  }
+  // Writes not yet flushed are read as the lookups read them: a replaced value and an added key.
+  IniFile written(fs, dir.Write("w.ini", "[Data]\r\nA_1=old\r\nb_1=kept"));
+  written.SetDeferredWrites(true);
+  written.WriteString("Data", "A_1", "new");
+  written.WriteString("Data", "Played_Time_2", "added");
+  const IniFile::Records records = written.ReadRecords("Data", 2, prefixes);
+  EXPECT_EQ(records.numbers, (std::vector<int32_t>{1, 2}));
+  const std::optional<std::string_view> expected[] = {"new", std::nullopt, "kept", std::nullopt, "added", std::nullopt};
+  EXPECT_TRUE(std::equal(records.values.begin(), records.values.end(), std::begin(expected), std::end(expected)));
+}
+
 TEST(IniRead, EveryLineEnding) {
   TempDir dir;
   FileSystem fs;
