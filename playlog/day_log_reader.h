@@ -39,7 +39,7 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
 
 // The worker threads a range gets by default: one for each of the machine's cores but the day loop's,
 // at most kMaxDayLogWorkers; none (the caller's own thread reads) on a single core.
-inline constexpr unsigned kMaxDayLogWorkers = 4;
+inline constexpr unsigned kMaxDayLogWorkers = 8;
 int DefaultDayLogWorkers();
 
 class DayLogReader {

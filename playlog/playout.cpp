@@ -63,7 +63,7 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
 
 namespace {
 
-// Text, integer and flag reads on a sidecar's values: a missing key gives the reader's default.
+// Text and integer reads on a sidecar's values: a missing key gives the reader's default.
 std::string Text(std::optional<std::string_view> value, std::string_view def) {
   return value ? std::string(*value) : ProfileDefault(def);
 }
@@ -72,14 +72,11 @@ void AssignText(std::string& out, std::optional<std::string_view> value, std::st
   if (value) {
     out.assign(*value);
   } else {
-    out = ProfileDefault(def);
+    out.assign(ProfileDefault(def));
   }
 }
 int32_t Integer(std::optional<std::string_view> value, int32_t def) {
   return value ? ParseProfileInteger(*value).value_or(def) : def;
-}
-bool Flag(std::optional<std::string_view> value, bool def) {
-  return Integer(value, def ? 1 : 0) != 0;
 }
 
 }  // namespace
@@ -160,8 +157,10 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, Si
                       std::optional<std::string_view> dayLog, std::string_view def) {
     if (value) {
       out.assign(*value);
+    } else if (dayLog) {
+      out.assign(ProfileDefault(*dayLog));
     } else {
-      out = ProfileDefault(Text(dayLog, def));
+      out.assign(ProfileDefault(ProfileDefault(def)));
     }
   };
   r.file = &file;
@@ -176,7 +175,7 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, Si
   }
 
   const SidecarValues& v = *sidecar;
-  r.reportable = Flag(v.Get(v.kReport), false);
+  r.reportable = v.reportable();
   orDayLog(r.performer, v.Get(v.kArtist), t.interpret, "");
   orDayLog(r.title, v.Get(v.kSong), t.song, "");
   orDayLog(r.producer, v.Get(v.kProducer), t.producer, kUnknownProducer);
@@ -199,9 +198,10 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, Si
   }
 }
 
-void CountedPlayRecord(SidecarCache::AudioFile& file, ReportRecord& r) {
+void UntextedPlayRecord(SidecarCache::AudioFile& file, bool reportable, ReportRecord& r) {
   r.path.assign(file.audioPath);
-  r.hasSidecar = r.reportable = true;
+  r.hasSidecar = true;
+  r.reportable = reportable;
   r.performer.clear();
   r.title.clear();
   r.producer.clear();

@@ -109,9 +109,9 @@ ReportRecord ReadReportRecord(const DayRecordTexts& record, SidecarCache& sideca
 // the record's, as sidecars.ForAudioPath gave it for this play.
 void ReadReportRecord(const DayRecordTexts& record, SidecarCache::AudioFile& file, SidecarCache& sidecars,
                       WriteBackMode mode, ReportRecord& r);
-// A later play of a file that has its report entry and whose producer the write-back cannot change,
-// into r without its texts: its path (the file's), its file, reportable with a sidecar.
-void CountedPlayRecord(SidecarCache::AudioFile& file, ReportRecord& r);
+// A play of a file with a sidecar whose producer the write-back cannot change, into r without its
+// texts: its path (the file's), its file, reportable as told (the sidecar's Report, or its entry's).
+void UntextedPlayRecord(SidecarCache::AudioFile& file, bool reportable, ReportRecord& r);
 ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

@@ -30,6 +30,13 @@ SidecarValues::SidecarValues(IniFile& sidecar) {
     }
   }
   starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
+  Derive();
+}
+
+void SidecarValues::Derive() {
+  const std::optional<std::string_view> report = Get(kReport), origin = Get(kOrigin), producer = Get(kProducer);
+  reportable_ = report && ParseProfileInteger(*report).value_or(0) != 0;
+  nothingToFill_ = !origin || origin->empty() || (producer && *producer != kUnknownProducer);
 }
 
 std::optional<std::string_view> SidecarValues::Get(Key key) const {
@@ -40,16 +47,17 @@ std::optional<std::string_view> SidecarValues::Get(Key key) const {
 SidecarCache::AudioFile& SidecarCache::ForAudioPath(std::string_view audioPath) {
   auto found = audioFiles_.find(audioPath);
   if (found == audioFiles_.end()) {
-    found = audioFiles_.emplace(std::string(audioPath), AudioFile{SidecarPath(audioPath), {}}).first;
-    found->second.audioPath = found->first;  // the map's nodes stay where they are
+    AudioFile& file = files_.emplace_back(AudioFile{SidecarPath(audioPath), {}});
+    found = audioFiles_.emplace(std::string(audioPath), &file).first;
+    file.audioPath = found->first;  // the map's nodes stay where they are
   }
-  return Current(found->second);
+  return Current(*found->second);
 }
 
 SidecarCache::AudioFile& SidecarCache::ForAudioPath(uint32_t id, const std::optional<std::string_view>& audioPath) {
   if (id >= byId_.size()) byId_.resize(std::max<size_t>(id + 1, 2 * byId_.size()), nullptr);
   AudioFile*& file = byId_[id];
-  if (!file) file = &ForAudioPath(audioPath.value_or(""));
+  if (!file) file = &ForAudioPath(audioPath.value_or(""));  // the deque's elements stay where they are
   return Current(*file);
 }
 
@@ -74,6 +82,7 @@ void SidecarValues::Set(Key key, std::string_view value) {
   }
   starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
   present_ = present;
+  Derive();
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -42,10 +43,20 @@ class SidecarValues {
   // Gives the key that value, as a read would return it.
   void Set(Key key, std::string_view value);
 
+  // What a day loop asks at every play, kept beside the values so that a play reads none of them:
+  // Report read as a flag (an integer other than 0), and whether the producer write-back surely
+  // leaves the file as it is (Origin missing or empty, or a Producer other than "Unknown").
+  bool reportable() const { return reportable_; }
+  bool nothingToFill() const { return nothingToFill_; }
+
  private:
-  std::string text_;  // the values present, one after the other
-  std::array<uint16_t, kKeyCount + 1> starts_{};
+  void Derive();  // the two above, from the values
+
+  bool reportable_ = false;
+  bool nothingToFill_ = false;
   uint8_t present_ = 0;  // bit k: key k is there
+  std::array<uint16_t, kKeyCount + 1> starts_{};
+  std::string text_;  // the values present, one after the other
 };
 
 // One look at a sidecar as a run keeps it: its stamp, how its reading went, and its values
@@ -168,8 +179,10 @@ class SidecarCache {
   SidecarReadAhead* readAhead_ = nullptr;
   const FileReason* unreadable_ = nullptr;  // the last Open's (an entry's: the map keeps its address)
   std::unordered_map<std::string, Entry> entries_;
-  std::unordered_map<std::string, AudioFile, NameHash, std::equal_to<>> audioFiles_;
-  std::vector<AudioFile*> byId_;  // by SidecarReadAhead's numbers, into audioFiles_
+  // Side by side in the order of first use, so that a day loop's plays touch little memory.
+  std::deque<AudioFile> files_;
+  std::unordered_map<std::string, AudioFile*, NameHash, std::equal_to<>> audioFiles_;
+  std::vector<AudioFile*> byId_;  // by SidecarReadAhead's numbers
 };
 
 }  // namespace tq8

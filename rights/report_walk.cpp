@@ -4,19 +4,6 @@
 
 namespace tq8 {
 
-namespace {
-
-// Whether the producer write-back would leave a play of this sidecar as it is (ReadReportRecord's
-// rule: a producer "Unknown" with an Origin to fill it from): the sidecar's own producer is known, or
-// there is no origin.
-bool NothingToFill(const SidecarValues& sidecar) {
-  const std::optional<std::string_view> origin = sidecar.Get(SidecarValues::kOrigin);
-  const std::optional<std::string_view> producer = sidecar.Get(SidecarValues::kProducer);
-  return !origin || origin->empty() || (producer && *producer != kUnknownProducer);
-}
-
-}  // namespace
-
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
                                         ReportProgress& progress, DayLoopVisitor& visitor) {
   std::vector<WalkedEntry> entries;
@@ -44,12 +31,15 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       SidecarCache::AudioFile& file = day.audioIds.empty()
                                           ? sidecars.ForAudioPath(texts.fileName.value_or(""))
                                           : sidecars.ForAudioPath(day.audioIds[k - 1], texts.fileName);
-      if (file.entry != 0 && NothingToFill(*file.sidecar)) {
-        // A later play of an entry's file, whose producer the write-back cannot change: it only
-        // counts, so its texts are not made again.
-        CountedPlayRecord(file, play);
-        progress.FileReportable(play.path);
-        ++entries[static_cast<size_t>(file.entry) - 1].counter;
+      if (file.sidecar && file.sidecar->nothingToFill() && (file.entry != 0 || !file.sidecar->reportable())) {
+        // A later play of an entry's file, or a play of a file its sidecar keeps out of the report,
+        // whose producer the write-back cannot change: no one reads its texts, so they are not made.
+        const bool counted = file.entry != 0;
+        UntextedPlayRecord(file, counted, play);
+        if (counted) {
+          progress.FileReportable(play.path);
+          ++entries[static_cast<size_t>(file.entry) - 1].counter;
+        }
         visitor.Play(day, i, play, file.entry);
         continue;
       }

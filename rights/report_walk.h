@@ -51,7 +51,9 @@ class DayLoopVisitor {
   // has a day log.
   virtual void Day(DayLogRead& /*day*/) {}
   // A play record as read, after the merge: entry is its report entry's number, 0 when the play is
-  // not reportable.
+  // not reportable. A play whose sidecar leaves the write-back nothing to fill comes without its
+  // texts (performer, title, producer, length, origin) when its file has its entry already or is not
+  // reportable.
   virtual void Play(const DayLogRead& /*day*/, int32_t /*record*/, ReportRecord& /*play*/,
                     int32_t /*entry*/) {}
 };
