@@ -212,18 +212,49 @@ void WriteInto(const std::string& given, const std::wstring& target, const FileS
   if (failure) throw FileError(given, ReasonOf(failure));
 }
 
-// Creates a new temporary file in folder (its name in temp); INVALID_HANDLE_VALUE with the last
-// error set when the folder refuses it. Shared for reading and deleting, so that ReplaceFileW can
-// take it while the handle keeps the lock that tells a clean-up its writer is alive.
-HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp) {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+// The mark of a temporary file whose writer holds its lock: set just after the lock is taken and
+// cleared just before it is let go, so a leftover that carries it was left by a writer that ended
+// while writing, and may go at once. Where the folder keeps no such attribute nothing is marked, and
+// every leftover waits its minute.
+constexpr DWORD kWritingMark = FILE_ATTRIBUTE_HIDDEN;
+
+// How long a move refused for a file open elsewhere is tried again: 50 times 4 ms, far longer than
+// a clean-up looks at a file.
+constexpr int kMoveAttempts = 50;
+constexpr DWORD kMoveRetryMs = 4;
+
+bool SetMark(HANDLE file, bool on) {
+  FILE_BASIC_INFO basic{};  // times left at 0: unchanged
+  basic.FileAttributes = on ? kWritingMark : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Creates a new temporary file in folder (its name in temp), locked and marked as being written;
+// INVALID_HANDLE_VALUE with the last error set when the folder refuses it. marked says whether the
+// mark was set. Shared for reading and deleting, so that a clean-up can open it to try its lock.
+HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp, bool& marked) {
+  marked = false;
+  for (int attempt = 0; attempt < 16; ++attempt) {
     temp = folder + Wide(TempName());
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    const HANDLE file =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() != ERROR_FILE_EXISTS) return file;
+      continue;
+    }
+    // Another program's clean-up may hold the new file's lock at this instant: never write a file
+    // that is not locked, take another name.
+    if (!LockHandle(file)) {
+      CloseHandle(file);
+      DeleteFileW(temp.c_str());
+      continue;
+    }
+    marked = SetMark(file, true);
+    return file;
   }
-  return file;
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -260,19 +291,28 @@ bool file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
   }
-  // A writer lets go of its lock just before ReplaceFileW takes its file: one written within the
-  // last minute may still be on its way.
+  if (!LockHandle(file)) {  // its writer is at work
+    CloseHandle(file);
+    return false;
+  }
+  // Looked at under the lock, so a writer cannot clear its mark meanwhile. A marked file's writer
+  // ended while writing. An unmarked one may be a writer's between letting go of its lock and
+  // ReplaceFileW taking the file (or just before its lock): one written within the last minute may
+  // still be on its way.
   auto ticks = [](const FILETIME& t) {
     return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
   };
   constexpr uint64_t kMinute = 60ull * 10'000'000;  // in the 100 ns ticks of FILETIME
-  FILETIME written{};
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  const bool settled = GetFileTime(file, nullptr, nullptr, &written) && ticks(written) <= ticks(now) &&
-                       ticks(now) - ticks(written) >= kMinute;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool abandoned =
+      GetFileInformationByHandle(file, &info) &&
+      ((info.dwFileAttributes & kWritingMark) ||
+       (ticks(info.ftLastWriteTime) <= ticks(now) && ticks(now) - ticks(info.ftLastWriteTime) >= kMinute));
   // Deleted while this handle holds the lock, so it is the file just found abandoned.
-  const bool gone = settled && LockHandle(file) && DeleteFileW(path.c_str());
+  const bool gone = abandoned && DeleteFileW(path.c_str());
+  UnlockHandle(file);
   CloseHandle(file);
   return gone;
 }
@@ -455,7 +495,8 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   const std::wstring folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::wstring temp;
-  const HANDLE file = CreateTemp(folder, temp);
+  bool marked = false;
+  const HANDLE file = CreateTemp(folder, temp, marked);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder that takes no new files may still let its file be written.
@@ -465,7 +506,6 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     }
     throw FileError(given, ReasonOf(err));
   }
-  LockHandle(file);
   DWORD failure = 0;
   try {
     failure = WriteProduced(file, bytes);
@@ -476,6 +516,8 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     throw;
   }
   if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  // The mark goes before the lock, and must: a file put in place with it would be hidden.
+  if (!failure && marked && !SetMark(file, false)) failure = GetLastError();
   // ReplaceFileW refuses a file that any handle holds open (under Wine even one open for reading
   // alone), so the lock ends here; from now on the fresh write time tells a clean-up that the file
   // is a live writer's (RemoveIfAbandoned).
@@ -485,10 +527,21 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     DeleteFileW(temp.c_str());
     throw ChangedMeanwhile{};
   }
-  if (!failure && existed &&
-      !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                    nullptr)) {
-    failure = GetLastError();
+  // Another program's clean-up may hold the new file open for a moment to try its lock, and under
+  // Wine ReplaceFileW then meets a sharing violation: that refusal is tried again for a while.
+  auto retried = [](const auto& step) {
+    for (int attempt = 0; !step(); ++attempt) {
+      const DWORD err = GetLastError();
+      if (err != ERROR_SHARING_VIOLATION || attempt == kMoveAttempts) return err;
+      Sleep(kMoveRetryMs);
+    }
+    return DWORD{0};
+  };
+  if (!failure && existed) {
+    failure = retried([&] {
+      return ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr) != 0;
+    });
     // The old file went meanwhile, or (this error, without a backup name) ReplaceFileW removed it
     // and left the new one waiting: it is then put in place by a rename.
     if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT || failure == ERROR_FILE_NOT_FOUND) {
@@ -496,9 +549,10 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
       failure = 0;
     }
   }
-  if (!failure && !existed &&
-      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failure = GetLastError();
+  if (!failure && !existed) {
+    failure = retried([&] {
+      return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    });
   }
   if (failure) DeleteFileW(temp.c_str());
   // Wine's ReplaceFileW keeps no hidden or system attribute; Windows' does, and then this does nothing.
@@ -568,7 +622,8 @@ void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::wstring target = FullPath(Wide(native));
   const std::wstring folder = target.substr(0, NameStart(target));
   std::wstring probe;
-  const HANDLE file = CreateTemp(folder, probe);
+  bool marked = false;
+  const HANDLE file = CreateTemp(folder, probe, marked);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   CloseHandle(file);
   DeleteFileW(probe.c_str());

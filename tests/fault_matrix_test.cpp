@@ -671,7 +671,7 @@ std::optional<int> StopWhileWriting(const std::string& target, const stdfs::path
 TEST(CrashBeforeRename, TheOldFileIsWholeAndTheNextRunRemovesTheLeftover) {
   Station station;
 #ifdef _WIN32
-  GTEST_SKIP() << "no fork() to crash a writer with on Windows; the leftover test below covers the next run";
+  GTEST_SKIP() << "no fork() to crash a writer with on Windows; FileSystemLeftovers ends one in a child process";
 #else
   const std::string target = station.base() + "selector.prn";
   const std::string old = " 010124 010124\r\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -380,7 +382,6 @@ TEST(FileSystemLock, OneHolderAtATimeUntilItLetsGo) {
   }
 }
 
-#ifndef _WIN32
 // Another process's clean-up that opens a writer's temporary file in the moment before the writer
 // locks it takes it for abandoned: the writer must then take another name, or its file would be
 // removed under it. A clean-up in a thread of its own (the locks are per open file, so it counts
@@ -388,12 +389,12 @@ TEST(FileSystemLock, OneHolderAtATimeUntilItLetsGo) {
 TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   TempDir dir;
   FileSystem fs;
-  const std::string folder = dir.path().string() + "/";
+  const file_system_detail::NativeName folder = (dir.path() / "").native();
   std::atomic<bool> done{false};
   std::atomic<int> removed{0};
   std::thread cleaner([&] {
     while (!done) {
-      for (const std::string& name : file_system_detail::TempNamesIn(folder))
+      for (const auto& name : file_system_detail::TempNamesIn(folder))
         if (file_system_detail::RemoveIfAbandoned(folder + name)) ++removed;
       std::this_thread::yield();
     }
@@ -413,6 +414,51 @@ TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   EXPECT_EQ(dir.Read("store.dat"), "write 399");
   std::cout << "[          ] the clean-up removed " << removed << " files it had caught before their lock\n";
 }
+
+// A writer that ends while writing (no clean-up of its own runs, its lock goes with it) leaves a
+// fresh temporary file; the next write into that folder removes it at once, whatever its age, and
+// the old file stays whole.
+TEST(FileSystemLeftovers, AWriterThatEndedWhileWritingLeavesNothingAfterTheNextWrite) {
+  // The writer is a process of its own, which on Windows runs this test again from its start: it
+  // takes its parent's folder from the environment, not the one it made itself.
+  constexpr const char* kFolderVariable = "TQ8_TEST_ENDED_WRITER_FOLDER";
+  TempDir dir;
+  const bool parent = std::getenv(kFolderVariable) == nullptr;
+  if (parent) {
+#ifdef _WIN32
+    _putenv_s(kFolderVariable, dir.path().string().c_str());
+#else
+    setenv(kFolderVariable, dir.path().c_str(), 1);
+#endif
+  }
+  const stdfs::path folder = std::getenv(kFolderVariable);
+  const std::string target = (folder / "selector.prn").string();
+  if (parent) dir.Write("selector.prn", "old report");
+  EXPECT_EXIT(
+      {
+        FileSystem fs;
+        fs.ReplaceStreamed(target, [](const std::function<void(std::string_view)>& write) {
+          write(std::string(size_t{1} << 20, 'x'));
+          std::_Exit(3);
+        });
+      },
+      ::testing::ExitedWithCode(3), "");
+#ifdef _WIN32
+  _putenv_s(kFolderVariable, "");
+#else
+  unsetenv(kFolderVariable);
+#endif
+  const std::vector<std::string> left = dir.Names();
+  ASSERT_EQ(left.size(), 2u) << "the ended writer's temporary file is beside the report";
+  EXPECT_EQ(dir.Read("selector.prn"), "old report");
+
+  FileSystem fs;
+  fs.Replace(dir.File("song.ini"), "new");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"selector.prn", "song.ini"}));
+  EXPECT_EQ(dir.Read("selector.prn"), "old report");
+}
+
+#ifndef _WIN32
 
 // A new lock file gets the rights its folder gives, read and write only: who may write the store
 // there may lock it. One that is there but cannot be opened is said to be so.
@@ -718,6 +764,16 @@ TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE))
       << std::hex << attributes;
 
+  // A plain file, replaced or new, comes out plain: the mark a writer sets on its temporary file
+  // while writing does not go with it.
+  const std::string plain = dir.Write("plain.ini", "old");
+  fs.Replace(plain, "new");
+  fs.Replace(dir.File("fresh.ini"), "new");
+  for (const char* name : {"plain.ini", "fresh.ini"}) {
+    const DWORD plainAttributes = GetFileAttributesA(dir.File(name).c_str());
+    EXPECT_EQ(plainAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u) << name << std::hex << plainAttributes;
+  }
+
   const std::string a = dir.Write("a.ini", "old");
   const std::string b = dir.File("b.ini");
   const bool linked = CreateHardLinkA(b.c_str(), a.c_str(), nullptr) != 0;
@@ -745,7 +801,7 @@ TEST(FileSystemWrite, KeepsTheFileWhatItWas) {
   for (const std::string& device : {std::string("NUL"), dir.File("NUL.prn"), dir.File("nul")}) {
     fs.Replace(device, "bytes");
   }
-  std::vector<std::string> names = {"a.ini", "hidden.ini", "shared.ini"};
+  std::vector<std::string> names = {"a.ini", "fresh.ini", "hidden.ini", "plain.ini", "shared.ini"};
   if (linked) names.push_back("b.ini");
   if (symlinked) names.push_back("link.ini");
   std::sort(names.begin(), names.end());
