@@ -23,9 +23,9 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
 }
 
 int DefaultDayLogWorkers() {
-  // The day loop itself keeps one core busy, and it is what the time is spent on: beyond four
-  // workers a year's run gets no faster (natively and under Wine), while each costs its thread's
-  // share of memory, about 1.5 MB.
+  // The day loop itself keeps one core busy. Up to eight workers a year's run still gets faster
+  // natively (under Wine four and eight are alike), while each costs its thread's share of memory
+  // and a day in flight, about 1 MB.
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores <= 1) return 0;
   return static_cast<int>(std::min(cores - 1, kMaxDayLogWorkers));
