@@ -58,7 +58,10 @@ void DayLogReader::Work() {
     room_.wait(lock, [this] { return stop_ || claimed_ >= days_ || claimed_ < taken_ + ahead_; });
     if (stop_ || claimed_ >= days_) return;
     const int d = claimed_++;
+    std::vector<DayLogRead> spent = std::move(spent_);
+    spent_.clear();
     lock.unlock();
+    spent.clear();
     Slot slot;
     try {
       slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
@@ -78,20 +81,29 @@ void DayLogReader::Work() {
 }
 
 DayLogRead DayLogReader::Next() {
+  DayLogRead day;
+  Next(day);
+  return day;
+}
+
+void DayLogReader::Next(DayLogRead& day) {
   const int d = taken_;
   if (workers_.empty()) {
     ++taken_;
-    return ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+    day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+    return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   ready_.wait(lock, [&] { return done_.count(d) != 0; });
-  Slot slot = std::move(done_.at(d));
-  done_.erase(d);
+  auto found = done_.find(d);
+  Slot slot = std::move(found->second);
+  done_.erase(found);
   ++taken_;
+  if (day.exists) spent_.push_back(std::move(day));
   lock.unlock();
   room_.notify_one();
   if (slot.error) std::rethrow_exception(slot.error);
-  return std::move(*slot.day);
+  day = std::move(*slot.day);
 }
 
 }  // namespace tq8

@@ -57,6 +57,9 @@ class DayLogReader {
   // The next day in date order (the first call gives from); waits for its worker. An error a worker
   // met reading it is thrown here. At most days() calls.
   DayLogRead Next();
+  // The same into day; what day held is freed on a worker, so that the caller's thread does not
+  // spend its time giving back memory the workers allocated.
+  void Next(DayLogRead& day);
 
  private:
   void Work();
@@ -79,6 +82,7 @@ class DayLogReader {
     std::exception_ptr error;
   };
   std::map<int, Slot> done_;
+  std::vector<DayLogRead> spent_;  // days taken and done with, for a worker to free
   std::vector<std::thread> workers_;
 };
 

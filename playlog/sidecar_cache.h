@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,9 +99,12 @@ class SidecarReadAhead {
     SidecarLook look;
   };
   const FileSystem& fs_;
-  std::mutex mutex_;
+  // Apart, so that the loop's Take does not wait on the workers' numbering. The numbers are mostly
+  // looked up, by all the workers at once.
+  std::shared_mutex idsMutex_;
   std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker
-  std::unordered_map<std::string, Slot> reads_;                                      // by native key
+  std::mutex mutex_;
+  std::unordered_map<std::string, Slot> reads_;  // by native key
 };
 
 class SidecarCache {
@@ -126,6 +130,18 @@ class SidecarCache {
   // The same for the audio path that SidecarReadAhead::Read numbered id: an index, no hash lookup
   // and no look at the path after its first use.
   AudioFile& ForAudioPath(uint32_t id, const std::optional<std::string_view>& audioPath);
+  // Asks for the memory a play of the file numbered id reads, so that a day loop finds it in the
+  // caches when it comes to that play: the file's record (far ahead), then its sidecar's values and
+  // its path (near, once the record is there). A hint: nothing changes.
+  void PrefetchFar(uint32_t id) const {
+    if (id < byId_.size()) Prefetch(byId_[id], sizeof(AudioFile));
+  }
+  void PrefetchNear(uint32_t id) const {
+    if (id >= byId_.size() || !byId_[id]) return;
+    const AudioFile& file = *byId_[id];
+    Prefetch(file.sidecar, sizeof(SidecarValues));
+    Prefetch(file.audioPath.data(), file.audioPath.size());
+  }
 
   // The sidecar at path (a playout path) as this run or load first found it; nullptr when there is
   // none (no such file, a folder, a path on no mapped root, a device name). A file that is there but
@@ -173,6 +189,16 @@ class SidecarCache {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
+  static void Prefetch(const void* memory, size_t size) {
+#if defined(__GNUC__)
+    if (!memory) return;
+    const char* const first = static_cast<const char*>(memory);
+    __builtin_prefetch(first);
+    if (size > 1) __builtin_prefetch(first + size - 1);
+#else
+    (void)memory, (void)size;
+#endif
+  }
 
   FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
   uint32_t load_ = 1;

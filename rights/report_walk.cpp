@@ -1,22 +1,46 @@
 #include "rights/report_walk.h"
 
+#include <memory>
 #include <utility>
 
 namespace tq8 {
 
+namespace {
+constexpr int32_t kFar = 16, kNear = 8;  // plays ahead whose memory is asked for
+}  // namespace
+
+WalkLeftovers::~WalkLeftovers() {
+  if (freeing_.joinable()) freeing_.join();
+}
+
+namespace {
+// Destroyed in reverse: the reader's workers stop before the caches they fill go.
+struct WalkState {
+  WalkState(const DayLoopRange& range, const FileSystem& fs)
+      : readAhead(fs), sidecars(fs), reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead) {
+    sidecars.ReadAheadFrom(&readAhead);
+  }
+  SidecarReadAhead readAhead;
+  SidecarCache sidecars;  // for this walk only
+  DayLogReader reader;
+  DayLogRead day;
+};
+}  // namespace
+
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
-                                        ReportProgress& progress, DayLoopVisitor& visitor) {
+                                        ReportProgress& progress, DayLoopVisitor& visitor,
+                                        WalkLeftovers* leftovers) {
   std::vector<WalkedEntry> entries;
-  SidecarReadAhead readAhead(fs);
-  SidecarCache sidecars(fs);  // for this walk only
-  sidecars.ReadAheadFrom(&readAhead);
-  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead);
+  auto state = std::make_unique<WalkState>(range, fs);
+  SidecarCache& sidecars = state->sidecars;
+  DayLogReader& reader = state->reader;
+  DayLogRead& day = state->day;
   ReportRecord play;  // every play read into this one, its strings' buffers kept
   const int n = reader.days();
   progress.DaysTotal(n);
   for (int d = 1; d <= n; ++d) {
     progress.DayStarted(d, n);
-    DayLogRead day = reader.Next();
+    reader.Next(day);
     visitor.Day(day);
     if (!day.exists) continue;
     // The bar's maximum is the records read, so it fills whatever Items promised.
@@ -27,6 +51,11 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       progress.RecordStarted(k);
       const int32_t i = day.records[k - 1];
       const DayRecordTexts& texts = day.texts[k - 1];
+      if (!day.audioIds.empty()) {
+        // Each play's memory is far apart and the workers' days push it out of the caches.
+        if (k + kFar <= count) sidecars.PrefetchFar(day.audioIds[k - 1 + kFar]);
+        if (k + kNear <= count) sidecars.PrefetchNear(day.audioIds[k - 1 + kNear]);
+      }
       // By the number a worker gave the path, the day log's texts are not touched again here.
       SidecarCache::AudioFile& file = day.audioIds.empty()
                                           ? sidecars.ForAudioPath(texts.fileName.value_or(""))
@@ -60,6 +89,9 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       }
       visitor.Play(day, i, play, entry);
     }
+  }
+  if (leftovers && !leftovers->freeing_.joinable()) {
+    leftovers->freeing_ = std::thread([state = std::move(state)]() mutable { state.reset(); });
   }
   return entries;
 }

@@ -14,6 +14,7 @@ using test::TempDir;
 
 // Whatever the number of workers, the days come in date order, each as one thread reads it: a day
 // with a log, one without (a month with its folder), a month without a folder, a log without records.
+// A day taken into the one before it is whole, whatever was freed of the one before.
 TEST(DayLogReader, HandsOutTheDaysInDateOrderAsOneThreadReadsThem) {
   TempDir dir;
   const std::string base = dir.path().string() + "/";
@@ -33,8 +34,9 @@ TEST(DayLogReader, HandsOutTheDaysInDateOrderAsOneThreadReadsThem) {
     SCOPED_TRACE(workers);
     DayLogReader reader(fs, base, from, to, workers);
     ASSERT_EQ(reader.days(), 37);
+    DayLogRead day;  // each day taken into the one before it, which goes back to be freed
     for (const DayLogRead& want : expected) {
-      DayLogRead day = reader.Next();
+      reader.Next(day);
       EXPECT_EQ(day.date, want.date);
       EXPECT_EQ(day.path, want.path);
       EXPECT_EQ(day.monthDirectory, want.monthDirectory);
