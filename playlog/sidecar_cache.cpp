@@ -228,24 +228,40 @@ std::vector<uint32_t> SidecarReadAhead::Read(const std::vector<std::string_view>
       ids[i] = found->second;
     }
   }
+  if (fresh.empty()) return ids;
+  // As SidecarCache::Open's first look: the name as spelled, on a mapped root.
+  struct Fresh {
+    std::string path, native, key;
+    SidecarLook look;
+  };
+  std::vector<Fresh> reads;
+  reads.reserve(fresh.size());
   for (const std::string_view audioPath : fresh) {
-    // As SidecarCache::Open's first look: the name as spelled, on a mapped root.
-    const std::string path = SidecarPath(audioPath);
+    std::string path = SidecarPath(audioPath);
     if (!fs_.NamesPlayoutFile(path)) continue;
-    const std::optional<std::string> native = fs_.NativePath(path);
+    std::optional<std::string> native = fs_.NativePath(path);
     if (!native || native->empty()) continue;
-    const std::string key = FileSystem::KeyOfNative(*native);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!reads_.try_emplace(key).second) continue;  // read, or looked at, already
-    }
-    FileSystem::FileStamp stamp;
-    FileSystem::ReadResult content = fs_.ReadNative(*native, stamp);
-    SidecarLook look = LookAt(fs_, path, stamp, std::move(content));  // parsed here, off the loop
+    std::string key = FileSystem::KeyOfNative(*native);
+    reads.push_back({std::move(path), std::move(*native), std::move(key), {}});
+  }
+  // The day's files are claimed, and their looks handed over, each under one lock: the workers and
+  // the loop's first looks share it.
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    Slot& slot = reads_[key];
+    // One read already, or looked at: not this worker's.
+    std::erase_if(reads, [&](const Fresh& read) { return !reads_.try_emplace(read.key).second; });
+  }
+  if (reads.empty()) return ids;
+  for (Fresh& read : reads) {
+    FileSystem::FileStamp stamp;
+    FileSystem::ReadResult content = fs_.ReadNative(read.native, stamp);
+    read.look = LookAt(fs_, read.path, stamp, std::move(content));  // parsed here, off the loop
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Fresh& read : reads) {
+    Slot& slot = reads_[read.key];
     if (slot.state == State::kReading) {
-      slot.look = std::move(look);
+      slot.look = std::move(read.look);
       slot.state = State::kDone;
     }
   }

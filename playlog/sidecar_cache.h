@@ -130,18 +130,6 @@ class SidecarCache {
   // The same for the audio path that SidecarReadAhead::Read numbered id: an index, no hash lookup
   // and no look at the path after its first use.
   AudioFile& ForAudioPath(uint32_t id, const std::optional<std::string_view>& audioPath);
-  // Asks for the memory a play of the file numbered id reads, so that a day loop finds it in the
-  // caches when it comes to that play: the file's record (far ahead), then its sidecar's values and
-  // its path (near, once the record is there). A hint: nothing changes.
-  void PrefetchFar(uint32_t id) const {
-    if (id < byId_.size()) Prefetch(byId_[id], sizeof(AudioFile));
-  }
-  void PrefetchNear(uint32_t id) const {
-    if (id >= byId_.size() || !byId_[id]) return;
-    const AudioFile& file = *byId_[id];
-    Prefetch(file.sidecar, sizeof(SidecarValues));
-    Prefetch(file.audioPath.data(), file.audioPath.size());
-  }
 
   // The sidecar at path (a playout path) as this run or load first found it; nullptr when there is
   // none (no such file, a folder, a path on no mapped root, a device name). A file that is there but
@@ -189,16 +177,6 @@ class SidecarCache {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
-  static void Prefetch(const void* memory, size_t size) {
-#if defined(__GNUC__)
-    if (!memory) return;
-    const char* const first = static_cast<const char*>(memory);
-    __builtin_prefetch(first);
-    if (size > 1) __builtin_prefetch(first + size - 1);
-#else
-    (void)memory, (void)size;
-#endif
-  }
 
   FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
   uint32_t load_ = 1;

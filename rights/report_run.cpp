@@ -77,9 +77,10 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   // any write-back.
   store.ProbeFolder();
 
-  WalkLeftovers leftovers;  // freed while the store and the report are written
-  for (WalkedEntry& e : WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite,
-                                       progress, writeBacks, &leftovers)) {
+  std::vector<WalkedEntry> walked =
+      WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite, progress, writeBacks);
+  store.Reserve(walked.size());
+  for (WalkedEntry& e : walked) {
     store.AddEntry(std::move(e.path), std::move(e.performer), std::move(e.title), std::move(e.producer),
                    SecondsToClock(e.lengthMs / 1000),
                    static_cast<int32_t>(std::min<int64_t>(e.counter, std::numeric_limits<int32_t>::max())));

@@ -41,6 +41,8 @@ class ReportStore {
   void AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
                 std::string lengthClock, int32_t counter);
 
+  // Room for n entries in all, so that adding them moves none.
+  void Reserve(size_t n) { entries_.reserve(n); }
   int32_t Items() const { return static_cast<int32_t>(entries_.size()); }
   // The entry's texts as a read of the store's file gives them back (ProfileReadBack).
   ReportEntry ReadEntry(int32_t k) const;  // 1 <= k <= Items()

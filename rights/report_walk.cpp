@@ -1,40 +1,17 @@
 #include "rights/report_walk.h"
 
-#include <memory>
 #include <utility>
 
 namespace tq8 {
 
-namespace {
-constexpr int32_t kFar = 16, kNear = 8;  // plays ahead whose memory is asked for
-}  // namespace
-
-WalkLeftovers::~WalkLeftovers() {
-  if (freeing_.joinable()) freeing_.join();
-}
-
-namespace {
-// Destroyed in reverse: the reader's workers stop before the caches they fill go.
-struct WalkState {
-  WalkState(const DayLoopRange& range, const FileSystem& fs)
-      : readAhead(fs), sidecars(fs), reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead) {
-    sidecars.ReadAheadFrom(&readAhead);
-  }
-  SidecarReadAhead readAhead;
-  SidecarCache sidecars;  // for this walk only
-  DayLogReader reader;
-  DayLogRead day;
-};
-}  // namespace
-
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
-                                        ReportProgress& progress, DayLoopVisitor& visitor,
-                                        WalkLeftovers* leftovers) {
+                                        ReportProgress& progress, DayLoopVisitor& visitor) {
   std::vector<WalkedEntry> entries;
-  auto state = std::make_unique<WalkState>(range, fs);
-  SidecarCache& sidecars = state->sidecars;
-  DayLogReader& reader = state->reader;
-  DayLogRead& day = state->day;
+  SidecarReadAhead readAhead(fs);
+  SidecarCache sidecars(fs);  // for this walk only
+  sidecars.ReadAheadFrom(&readAhead);
+  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead);
+  DayLogRead day;  // each day taken into the one before it, which goes back to the workers to be freed
   ReportRecord play;  // every play read into this one, its strings' buffers kept
   const int n = reader.days();
   progress.DaysTotal(n);
@@ -51,11 +28,6 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       progress.RecordStarted(k);
       const int32_t i = day.records[k - 1];
       const DayRecordTexts& texts = day.texts[k - 1];
-      if (!day.audioIds.empty()) {
-        // Each play's memory is far apart and the workers' days push it out of the caches.
-        if (k + kFar <= count) sidecars.PrefetchFar(day.audioIds[k - 1 + kFar]);
-        if (k + kNear <= count) sidecars.PrefetchNear(day.audioIds[k - 1 + kNear]);
-      }
       // By the number a worker gave the path, the day log's texts are not touched again here.
       SidecarCache::AudioFile& file = day.audioIds.empty()
                                           ? sidecars.ForAudioPath(texts.fileName.value_or(""))
@@ -89,9 +61,6 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       }
       visitor.Play(day, i, play, entry);
     }
-  }
-  if (leftovers && !leftovers->freeing_.joinable()) {
-    leftovers->freeing_ = std::thread([state = std::move(state)]() mutable { state.reset(); });
   }
   return entries;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "playlog/calendar.h"
@@ -66,26 +65,9 @@ struct DayLoopRange {
   int workers = DefaultDayLogWorkers();  // threads reading day logs ahead (DayLogReader)
 };
 
-// What a walk leaves behind (its sidecars, read-ahead and reader), freed on a thread of its own
-// while the caller goes on with the entries; destroying this waits for it.
-class WalkLeftovers {
- public:
-  WalkLeftovers() = default;
-  ~WalkLeftovers();
-  WalkLeftovers(const WalkLeftovers&) = delete;
-  WalkLeftovers& operator=(const WalkLeftovers&) = delete;
-
- private:
-  friend std::vector<WalkedEntry> WalkReportDays(const DayLoopRange&, const FileSystem&, WriteBackMode,
-                                                 ReportProgress&, DayLoopVisitor&, WalkLeftovers*);
-  std::thread freeing_;
-};
-
 // Walks the range once; mode kWrite does the producer write-back, kDryRun only assumes it for the
 // later plays (SidecarCache::Assume). Returns the entries. An error a visitor throws ends the walk.
-// With leftovers, what the walk kept is freed aside (WalkLeftovers) instead of before it returns.
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
-                                        ReportProgress& progress, DayLoopVisitor& visitor,
-                                        WalkLeftovers* leftovers = nullptr);
+                                        ReportProgress& progress, DayLoopVisitor& visitor);
 
 }  // namespace tq8
