@@ -211,21 +211,15 @@ std::vector<uint32_t> SidecarReadAhead::Read(const std::vector<std::string_view>
   std::vector<uint32_t> ids;
   ids.reserve(audioPaths.size());
   std::vector<std::string_view> fresh;
-  std::vector<size_t> unnumbered;  // indexes into audioPaths
   {
-    std::shared_lock<std::shared_mutex> lock(idsMutex_);
+    std::lock_guard<std::mutex> lock(idsMutex_);
     for (const std::string_view path : audioPaths) {
-      const auto found = audioPaths_.find(path);
-      if (found == audioPaths_.end()) unnumbered.push_back(ids.size());
-      ids.push_back(found == audioPaths_.end() ? 0 : found->second);
-    }
-  }
-  if (!unnumbered.empty()) {
-    std::lock_guard<std::shared_mutex> lock(idsMutex_);
-    for (const size_t i : unnumbered) {
-      const auto [found, added] = audioPaths_.emplace(audioPaths[i], static_cast<uint32_t>(audioPaths_.size()));
-      if (added) fresh.push_back(audioPaths[i]);
-      ids[i] = found->second;
+      auto found = audioPaths_.find(path);
+      if (found == audioPaths_.end()) {
+        found = audioPaths_.emplace(path, static_cast<uint32_t>(audioPaths_.size())).first;
+        fresh.push_back(path);
+      }
+      ids.push_back(found->second);
     }
   }
   if (fresh.empty()) return ids;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,9 +98,8 @@ class SidecarReadAhead {
     SidecarLook look;
   };
   const FileSystem& fs_;
-  // Apart, so that the loop's Take does not wait on the workers' numbering. The numbers are mostly
-  // looked up, by all the workers at once.
-  std::shared_mutex idsMutex_;
+  // Apart from the reads' lock, so that the loop's Take does not wait on the workers' numbering.
+  std::mutex idsMutex_;
   std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker
   std::mutex mutex_;
   std::unordered_map<std::string, Slot> reads_;  // by native key
