@@ -13,23 +13,28 @@ constexpr std::string_view kSettings = "Settings";
 }  // namespace
 
 SidecarValues::SidecarValues(IniFile& sidecar) {
-  // Views into the parsed file first, so the one string is allocated once at its size.
-  std::array<std::optional<std::string_view>, kKeyCount> values;
+  Values values;
+  for (int k = 0; k < kKeyCount; ++k) values[k] = sidecar.FindValue(kSettings, kNames[k]);
+  Pack(values);
+}
+
+void SidecarValues::Pack(const Values& values) {
+  // Into a new string allocated once at its size: values may be views into the one it replaces.
   size_t size = 0;
+  for (const std::optional<std::string_view>& value : values) size += value ? value->size() : 0;
+  std::string text;
+  text.reserve(size);
+  uint8_t present = 0;
   for (int k = 0; k < kKeyCount; ++k) {
-    values[k] = sidecar.FindValue(kSettings, kNames[k]);
-    if (values[k]) size += values[k]->size();
-  }
-  text_.reserve(size);
-  for (int k = 0; k < kKeyCount; ++k) {
-    starts_[k] = static_cast<uint16_t>(text_.size());
-    // At most 2047 characters each: every start fits.
+    starts_[k] = static_cast<uint16_t>(text.size());  // at most 2047 characters each: every start fits
     if (values[k]) {
-      present_ |= static_cast<uint8_t>(1u << k);
-      text_ += *values[k];
+      present |= static_cast<uint8_t>(1u << k);
+      text += *values[k];
     }
   }
-  starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
+  starts_[kKeyCount] = static_cast<uint16_t>(text.size());
+  text_ = std::move(text);
+  present_ = present;
   Derive();
 }
 
@@ -71,18 +76,10 @@ SidecarCache::AudioFile& SidecarCache::Current(AudioFile& file) {
 }
 
 void SidecarValues::Set(Key key, std::string_view value) {
-  std::array<std::string, kKeyCount> values;
-  uint8_t present = static_cast<uint8_t>(present_ | (1u << key));
-  for (int k = 0; k < kKeyCount; ++k) values[k] = std::string(Get(static_cast<Key>(k)).value_or(""));
-  values[key] = std::string(value);
-  text_.clear();
-  for (int k = 0; k < kKeyCount; ++k) {
-    starts_[k] = static_cast<uint16_t>(text_.size());
-    text_ += values[k];
-  }
-  starts_[kKeyCount] = static_cast<uint16_t>(text_.size());
-  present_ = present;
-  Derive();
+  Values values;
+  for (int k = 0; k < kKeyCount; ++k) values[k] = Get(static_cast<Key>(k));
+  values[key] = value;
+  Pack(values);
 }
 
 const SidecarValues* SidecarCache::Open(const std::string& path) {

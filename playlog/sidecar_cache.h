@@ -50,6 +50,8 @@ class SidecarValues {
   bool nothingToFill() const { return nothingToFill_; }
 
  private:
+  using Values = std::array<std::optional<std::string_view>, kKeyCount>;
+  void Pack(const Values& values);  // nullopt for a key the file lacks
   void Derive();  // the two above, from the values
 
   bool reportable_ = false;
