@@ -79,10 +79,6 @@ int32_t Integer(std::optional<std::string_view> value, int32_t def) {
   return value ? ParseProfileInteger(*value).value_or(def) : def;
 }
 
-}  // namespace
-
-namespace {
-
 // The day-log keys of a play record, in the order of DayRecordTexts' fields.
 constexpr std::array<std::string_view, 7> kRecordPrefixes = {
     "FileName_", "Interpret_", "Song_", "Album_", "Producer_", "Length_", "PlayedTime_"};
