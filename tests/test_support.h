@@ -34,6 +34,9 @@
 #if defined(TQ8REPORT_EXE) && !defined(_WIN32)
 #include <sys/wait.h>
 #endif
+#if defined(TQ8REPORT_EXE) && defined(_WIN32)
+#include "tests/tool_run_windows.h"
+#endif
 #ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -415,35 +418,34 @@ inline std::string ReversedRangeMessage() {
 
 // Runs the built tq8report with args (quoted by the caller where needed), in workingDir when one is
 // given. Standard output comes through a pipe; standard error through a file of its own, outside
-// every folder a test looks at. On Windows standard error is in text mode, so its CR LF become LF.
+// every folder a test looks at. On Windows it starts without a shell and its standard error is read
+// as text, so its CR LF become LF.
 inline ToolRun RunTq8report(const std::string& args, const std::filesystem::path& workingDir = {}) {
   std::string exe = TQ8REPORT_EXE;
+  const TempDir errFolder("stderr");
+  const std::filesystem::path errFile = errFolder.path() / "stderr.txt";
+  ToolRun run;
 #ifdef _WIN32
   if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;  // the build's Unix path, seen from Wine
   std::replace(exe.begin(), exe.end(), '/', '\\');
-  const std::string cd = workingDir.empty() ? "" : "cd /d " + Quoted(workingDir.string()) + " && ";
+  const std::string command = Quoted(exe) + " " + args;
+  StartedRun started = RunCommandLine(command, workingDir.string(), errFile.string());
+  if (!started.started) {
+    ADD_FAILURE() << "cannot run " << command << ": " << started.problem;
+    return run;
+  }
+  run.out = std::move(started.out);
+  run.exitCode = started.exitCode;
 #else
   const std::string cd = workingDir.empty() ? "" : "cd " + Quoted(workingDir.string()) + " && ";
-#endif
-  const TempDir errFolder("stderr");
-  const std::filesystem::path errFile = errFolder.path() / "stderr.txt";
-  std::string command = cd + Quoted(exe) + " " + args + " 2>" + Quoted(errFile.string());
-#ifdef _WIN32
-  command = "\"" + command + "\"";  // cmd /c drops one outer pair of quotes
-  FILE* pipe = _popen(command.c_str(), "rb");
-#else
+  const std::string command = cd + Quoted(exe) + " " + args + " 2>" + Quoted(errFile.string());
   FILE* pipe = popen(command.c_str(), "r");
-#endif
-  ToolRun run;
   if (!pipe) {
     ADD_FAILURE() << "cannot start " << command;
     return run;
   }
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-#ifdef _WIN32
-  run.exitCode = _pclose(pipe);
-#else
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif

@@ -26,4 +26,19 @@ status=0
 tools/differential-paths.sh || status=1
 # The release packages, built and tested as a station installs them.
 tools/test-packages.sh || status=1
+# The Windows suites run as one CTest entry each, whose long output a log viewer may cut: the failed
+# cases and their first lines of failure come again last.
+if [ $status -ne 0 ]; then
+  for log in build/native build/clang build/win; do
+    log=$log/Testing/Temporary/LastTest.log
+    [ -f "$log" ] || continue
+    echo "== in $log:"
+    grep -A 6 ': Failure$' "$log" | head -n 80 || true
+    grep '^\[  FAILED  \]' "$log" | sort -u || true
+    # A case that started and never ended took its suite down with it.
+    awk '/^\[ RUN      \]/ { if (open != "") print "ended while running: " open; open = $4; next }
+         /^\[ *(OK|FAILED|SKIPPED) *\]/ { open = "" }
+         /^<end of output>/ { if (open != "") print "ended while running: " open; open = "" }' "$log"
+  done
+fi
 exit $status

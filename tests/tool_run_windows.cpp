@@ -1,0 +1,88 @@
+// Starts a program straight through CreateProcess: a shell in between (as _popen would start) fails
+// now and then under Wine to find or start it, and two starts at once from two threads may hand one
+// child the other's pipe.
+#include "tests/tool_run_windows.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <mutex>
+
+namespace tq8::test {
+namespace {
+
+// Only the child's own ends may be inheritable while it starts, so starts are made one at a time.
+std::mutex startLock;
+
+struct Handle {
+  HANDLE value = INVALID_HANDLE_VALUE;
+  Handle() = default;
+  explicit Handle(HANDLE h) : value(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Close(); }
+  void Close() {
+    if (value != INVALID_HANDLE_VALUE && value != nullptr) CloseHandle(value);
+    value = INVALID_HANDLE_VALUE;
+  }
+  bool Valid() const { return value != INVALID_HANDLE_VALUE && value != nullptr; }
+};
+
+}  // namespace
+
+StartedRun RunCommandLine(const std::string& commandLine, const std::string& workingDir,
+                          const std::string& errFile) {
+  StartedRun run;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  Handle readEnd, writeEnd, input, error;
+  PROCESS_INFORMATION process{};
+  {
+    const std::lock_guard lock(startLock);
+    if (!CreatePipe(&readEnd.value, &writeEnd.value, &inherit, 0) ||
+        !SetHandleInformation(readEnd.value, HANDLE_FLAG_INHERIT, 0)) {
+      run.problem = "CreatePipe failed: " + std::to_string(GetLastError());
+      return run;
+    }
+    input.value = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr);
+    error.value = CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!input.Valid() || !error.Valid()) {
+      run.problem = "cannot open NUL or " + errFile + ": " + std::to_string(GetLastError());
+      return run;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.value;
+    startup.hStdOutput = writeEnd.value;
+    startup.hStdError = error.value;
+    std::string line = commandLine;  // CreateProcessA may write into it
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process)) {
+      run.problem = "CreateProcess failed: " + std::to_string(GetLastError());
+      return run;
+    }
+    // The parent's copies go, so the pipe ends when the child ends.
+    writeEnd.Close();
+    input.Close();
+    error.Close();
+  }
+  const Handle processHandle(process.hProcess), threadHandle(process.hThread);
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(readEnd.value, buffer, sizeof buffer, &n, nullptr) && n > 0) run.out.append(buffer, n);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process.hProcess, &code)) {
+    run.problem = "GetExitCodeProcess failed: " + std::to_string(GetLastError());
+    return run;
+  }
+  run.started = true;
+  run.exitCode = static_cast<int>(code);
+  return run;
+}
+
+}  // namespace tq8::test

@@ -1,0 +1,21 @@
+// A program run without a shell, for the tests that run the built tool in the Windows build.
+#pragma once
+
+#include <string>
+
+namespace tq8::test {
+
+struct StartedRun {
+  bool started = false;
+  int exitCode = -1;
+  std::string out;
+  std::string problem;  // why it did not start or end
+};
+
+// Runs commandLine (quoted by the caller by the command-line rules, no shell) in workingDir (the
+// current folder when empty), with no input, standard output read back and standard error written to
+// errFile. Texts are in the ANSI code page.
+StartedRun RunCommandLine(const std::string& commandLine, const std::string& workingDir,
+                          const std::string& errFile);
+
+}  // namespace tq8::test
