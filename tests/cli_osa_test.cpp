@@ -414,7 +414,11 @@ TEST_F(CliOsa, TwoRunsAtOnceGiveOneRefusalOrTwoWholeRuns) {
   std::mt19937 random(std::random_device{}());
   int pairs = 0, refusals = 0, both = 0;
   started = std::chrono::steady_clock::now();
-  for (; pairs < kPairs && std::chrono::steady_clock::now() - started < budget; ++pairs) {
+  // Pairs that happen not to overlap are common (about half of them under Wine): more pairs run until
+  // one has been refused, so that chance alone does not fail the test.
+  for (; (pairs < kPairs || refusals == 0) && pairs < 4 * kPairs &&
+         std::chrono::steady_clock::now() - started < budget;
+       ++pairs) {
     // The first pair starts together; the others up to one and a half lone runs apart.
     const auto offset =
         pairs == 0 ? loneTime * 0 : loneTime * 3 / 2 * std::uniform_int_distribution(0, 1000)(random) / 1000;
