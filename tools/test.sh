@@ -32,13 +32,15 @@ if [ $status -ne 0 ]; then
   for log in build/native build/clang build/win; do
     log=$log/Testing/Temporary/LastTest.log
     [ -f "$log" ] || continue
-    echo "== in $log:"
-    grep -A 6 ': Failure$' "$log" | head -n 80 || true
-    grep '^\[  FAILED  \]' "$log" | sort -u || true
-    # A case that started and never ended took its suite down with it.
-    awk '/^\[ RUN      \]/ { if (open != "") print "ended while running: " open; open = $4; next }
-         /^\[ *(OK|FAILED|SKIPPED) *\]/ { open = "" }
-         /^<end of output>/ { if (open != "") print "ended while running: " open; open = "" }' "$log"
+    found=$(
+      grep -A 6 ': Failure$' "$log" | head -n 80 || true
+      grep '^\[  FAILED  \]' "$log" | sort -u || true
+      # A case that started and never ended took its suite down with it.
+      awk '/^\[ RUN      \]/ { if (open != "") print "ended while running: " open; open = $4; next }
+           /^\[ *(OK|FAILED|SKIPPED) *\]/ { open = "" }
+           /^<end of output>/ { if (open != "") print "ended while running: " open; open = "" }' "$log"
+    )
+    [ -z "$found" ] || printf '== in %s:\n%s\n' "$log" "$found"
   done
 fi
 exit $status
