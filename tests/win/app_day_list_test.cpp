@@ -211,9 +211,8 @@ TEST_F(DayListTest, QueuedClicksEndOnTheLastDayClicked) {
     Write(DayLogPath(base_, days[k]), log);
   }
   Load({2024, 3, 12});
-  // The start-up tick, which sets the calendar to today, has come and gone.
-  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  PumpUntil([settled] { return std::chrono::steady_clock::now() >= settled; });
+  // The start-up tick, which sets the calendar to today and then stops its timer, has come and gone.
+  ASSERT_TRUE(PumpUntil([this] { return !form().Timer1.Enabled(); }));
   const HWND calendar = form().dayList.datumek.hwnd();
   for (const Date& day : days) {
     const POINT p = test::FindCalendarPoint(calendar, [&day](const MCHITTESTINFO& hit) {

@@ -295,8 +295,7 @@ TEST_F(AppTest, FirstTickComesFromTheRunningLoop) {
   TForm1& f = r.Form1();
   EXPECT_EQ(f.RunState, "START") << "no tick before the loop";
   f.Show();
-  Pump(500);
-  EXPECT_EQ(f.RunState, "RUN");
+  EXPECT_TRUE(test::PumpUntil(app, [&f] { return f.RunState == "RUN"; }));
   EXPECT_FALSE(f.Timer1.Enabled());
   EXPECT_EQ(f.dayList.report.RowCount(), 1);
   station.WriteDayLog(kNow.date, 4);
