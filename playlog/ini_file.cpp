@@ -399,7 +399,9 @@ std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_
     const std::string_view name = key.substr(0, underscore + 1);
     for (uint32_t p = 0; p < prefixes.size(); ++p) {
       const std::string_view prefix = prefixes[p];
-      if (name.size() != prefix.size() || kLower[static_cast<unsigned char>(name[0])] != kLower[static_cast<unsigned char>(prefix[0])] ||
+      // Length and first letter tell most names apart before SameName compares them whole.
+      if (name.size() != prefix.size() ||
+          kLower[static_cast<unsigned char>(name[0])] != kLower[static_cast<unsigned char>(prefix[0])] ||
           !SameName(name, prefix))
         continue;
       hits->push_back({static_cast<int32_t>(i), p, ValueOf(slot)});

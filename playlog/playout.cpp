@@ -156,7 +156,7 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, Si
     } else if (dayLog) {
       out.assign(ProfileDefault(*dayLog));
     } else {
-      out.assign(ProfileDefault(ProfileDefault(def)));
+      out.assign(ProfileDefault(def));
     }
   };
   r.file = &file;
