@@ -1,7 +1,9 @@
 #include "cli/common.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
@@ -13,6 +15,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "playlog/win32_text.h"
 #endif
@@ -84,6 +87,65 @@ std::string Recoded(std::string_view text, Encoding from, Encoding to) {
 #endif
 }
 
+std::vector<std::string> NativeArguments(int argc, char** argv) {
+#ifdef _WIN32
+  // The runtime's narrow argv would do the conversion its own way, look-alike letters included.
+  static_cast<void>(argc);
+  static_cast<void>(argv);
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) throw std::runtime_error("the command line cannot be read");
+  std::vector<std::string> args;
+  std::string lacking;
+  for (int i = 1; i < count; ++i) {
+    bool lacks = false;
+    args.push_back(win32::Narrow(CP_ACP, wide[i], &lacks));
+    if (lacks && lacking.empty()) lacking = args.back();
+  }
+  LocalFree(wide);
+  if (!lacking.empty()) {
+    throw CLI::ValidationError(lacking, "holds letters that code page " + std::to_string(GetACP()) +
+                                            " of this system cannot write (shown as ?)");
+  }
+  return args;
+#else
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+#endif
+}
+
+std::string CurrentFolder() {
+#ifdef _WIN32
+  std::wstring folder(MAX_PATH, L'\0');
+  for (DWORD n = 0;;) {
+    n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (n == 0) return {};
+    if (n < folder.size()) {
+      folder.resize(n);
+      break;
+    }
+    folder.resize(n);
+  }
+  bool lacks = false;
+  std::string native = win32::Narrow(CP_ACP, folder, &lacks);
+  if (!lacks) return native;
+  const std::string shown = win32::Narrow(CP_UTF8, folder);
+  std::wstring shortName(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(folder.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+  if (n > 0 && n < shortName.size()) {
+    shortName.resize(n);
+    native = win32::Narrow(CP_ACP, shortName, &lacks);
+    if (!lacks) return native;
+  }
+  throw std::runtime_error(Recoded("the current folder " + shown + " has letters that code page " +
+                                       std::to_string(GetACP()) +
+                                       " of this system cannot write, and no short name without them",
+                                   Encoding::kUtf8, Encoding::kNative));
+#else
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+#endif
+}
+
 void AddCommonOptions(CLI::App& command, CommonOptions& options) {
   command
       .add_option("--base", options.base, "Playout installation directory (default: the current directory)")
@@ -150,10 +212,7 @@ bool RefuseReversedRange(const DateRange& range) {
 Station MakeStation(const CommonOptions& options) {
   Station station;
   std::string base = options.base;
-  if (base.empty()) {
-    std::error_code ec;
-    base = std::filesystem::current_path(ec).string();
-  }
+  if (base.empty()) base = CurrentFolder();
 #ifdef _WIN32
   const char sep = '\\';
 #else

@@ -69,6 +69,17 @@ enum class Encoding { kUtf8, kNative, kPlayout, kStdout, kStderr };
 // The one recoding of console output: text in `from`, in `to`. Playout text is only ever a source.
 std::string Recoded(std::string_view text, Encoding from, Encoding to);
 
+// The program's arguments after its name, in native text: on Windows taken from the wide command line
+// and put into the ANSI code page once (a --base or --output with Czech letters reaches the core as
+// the file-system layer reads it). Throws CLI::ValidationError for an argument the code page lacks
+// letters of, which no file name of the core could hold.
+std::vector<std::string> NativeArguments(int argc, char** argv);
+
+// The process's current folder in native text, empty when the system does not tell. On Windows a
+// name the ANSI code page lacks letters of is given by its short name; throws std::runtime_error
+// when that too cannot be written.
+std::string CurrentFolder();
+
 // One line on standard error, starting with "tq8report: ".
 void Tell(std::string_view utf8);
 // A playout path or a name of this computer in its native form, as UTF-8: messages name files one way.

@@ -31,10 +31,8 @@ struct DayOptions {
   std::string csv;  // output file; empty for standard output
 };
 
-// The count label's text and the day log, on one line. The consoles' code pages on Windows have no
-// long dash.
+// The day's count and its day log, on one line. The consoles' code pages on Windows have no long dash.
 std::string Summary(const Station& station, const Date& date, const DayLoad& load) {
-  const std::string records = " záznamů";
 #ifdef _WIN32
   const std::string dash = " - ";
 #else
@@ -43,13 +41,13 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
   std::string line = IsoDateText(date) + ": ";
   switch (load.state) {
     case CountState::kNoMonthDirectory:
-      line += "? (no month directory)";
+      line += "no month directory";
       break;
     case CountState::kNoDayLog:
-      line += "0" + records + " (no day log)";
+      line += "no day log";
       break;
     case CountState::kLoaded:
-      line += std::to_string(load.items) + records;
+      line += CountText(load.items, "play", "plays");
       if (static_cast<int64_t>(load.rows.size()) < load.items) {
         line += " (the log holds " + std::to_string(load.rows.size()) + ")";
       }

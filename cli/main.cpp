@@ -1,6 +1,9 @@
 // tq8report: the day list and the rights-society report from the command line.
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/common.h"
 #include "cli/tool.h"
@@ -12,7 +15,9 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   tq8::cli::DescribeTool(app, exitCode);
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> args = tq8::cli::NativeArguments(argc, argv);
+    std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
+    app.parse(args);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     tq8::cli::Tell(Recoded(e.what(), tq8::cli::Encoding::kNative, tq8::cli::Encoding::kUtf8));

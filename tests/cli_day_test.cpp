@@ -74,7 +74,7 @@ TEST_F(CliDay, WritesTheDaysCsvToStandardOutput) {
   const ToolRun r = Run(Day("--date 2026-12-24"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedCsv(Prefix()));
-  EXPECT_NE(r.err.find("2026-12-24: 2 z"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2026-12-24: 2 plays "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("24.sng"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
@@ -95,12 +95,16 @@ TEST_F(CliDay, CsvFileHoldsTheSameBytesAsStandardOutput) {
 TEST_F(CliDay, MissingMonthDirectoryOrDayLogGivesTheHeaderAlone) {
   Write("Logs/2026/12/23.sng", "[Global]\r\nItems=4\r\n");
   const std::string header = "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:\r\n";
-  for (const char* date : {"2026-11-24", "2026-12-24"}) {
-    SCOPED_TRACE(date);
-    const ToolRun r = Run(Day(std::string("--date ") + date));
+  const struct {
+    const char* date;
+    const char* summary;  // in English like every other line of the tool
+  } cases[] = {{"2026-11-24", "2026-11-24: no month directory "}, {"2026-12-24", "2026-12-24: no day log "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    const ToolRun r = Run(Day(std::string("--date ") + c.date));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, header);
-    EXPECT_NE(r.err.find(date), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("tq8report: " + std::string(c.summary), 0), 0u) << r.err;
   }
 }
 

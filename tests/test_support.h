@@ -429,7 +429,7 @@ inline ToolRun RunTq8report(const std::string& args, const std::filesystem::path
   if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;  // the build's Unix path, seen from Wine
   std::replace(exe.begin(), exe.end(), '/', '\\');
   const std::string command = Quoted(exe) + " " + args;
-  StartedRun started = RunCommandLine(command, workingDir.string(), errFile.string());
+  StartedRun started = RunCommandLine(command, workingDir, errFile.string());
   if (!started.started) {
     ADD_FAILURE() << "cannot run " << command << ": " << started.problem;
     return run;

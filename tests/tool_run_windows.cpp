@@ -32,7 +32,7 @@ struct Handle {
 
 }  // namespace
 
-StartedRun RunCommandLine(const std::string& commandLine, const std::string& workingDir,
+StartedRun RunCommandLine(const std::string& commandLine, const std::filesystem::path& workingDir,
                           const std::string& errFile) {
   StartedRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -53,15 +53,20 @@ StartedRun RunCommandLine(const std::string& commandLine, const std::string& wor
       run.problem = "cannot open NUL or " + errFile + ": " + std::to_string(GetLastError());
       return run;
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.value;
     startup.hStdOutput = writeEnd.value;
     startup.hStdError = error.value;
-    std::string line = commandLine;  // CreateProcessA may write into it
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process)) {
+    // Wide, so that a folder's name with letters of any code page reaches the child as it is.
+    std::wstring line(commandLine.size() + 1, L'\0');  // CreateProcessW may write into it
+    line.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, commandLine.data(),
+                                                        static_cast<int>(commandLine.size()), line.data(),
+                                                        static_cast<int>(line.size()))));
+    const std::wstring folder = workingDir.wstring();
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
       run.problem = "CreateProcess failed: " + std::to_string(GetLastError());
       return run;
     }

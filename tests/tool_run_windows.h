@@ -1,6 +1,7 @@
 // A program run without a shell, for the tests that run the built tool in the Windows build.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tq8::test {
@@ -14,8 +15,8 @@ struct StartedRun {
 
 // Runs commandLine (quoted by the caller by the command-line rules, no shell) in workingDir (the
 // current folder when empty), with no input, standard output read back and standard error written to
-// errFile. Texts are in the ANSI code page.
-StartedRun RunCommandLine(const std::string& commandLine, const std::string& workingDir,
+// errFile. The command line and errFile are in the ANSI code page; the folder goes as it is named.
+StartedRun RunCommandLine(const std::string& commandLine, const std::filesystem::path& workingDir,
                           const std::string& errFile);
 
 }  // namespace tq8::test

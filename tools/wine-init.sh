@@ -5,6 +5,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${TQ8_WINEPREFIX:-$here/build/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
+# Wine takes its code page from the Linux locale's name but writes file names through that locale
+# only when Linux has it: without it a name with Czech letters cannot be created at all. The locale
+# is built into the prefix, so the host needs none installed (tools/wine-run.sh points Wine at it).
+locales=$WINEPREFIX/locale
+if [ ! -d "$locales/cs_CZ.UTF-8" ] && command -v localedef >/dev/null; then
+  mkdir -p "$locales"
+  localedef -i cs_CZ -f UTF-8 "$locales/cs_CZ.UTF-8" >/dev/null 2>&1 || rm -rf "$locales/cs_CZ.UTF-8"
+fi
+[ ! -d "$locales/cs_CZ.UTF-8" ] || export LOCPATH=$locales
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   LC_ALL=cs_CZ.UTF-8 wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
