@@ -31,11 +31,6 @@ struct CheckOptions {
   std::string lang = "en";
 };
 
-// Exit codes: no errors, errors, bad usage or a check that could not finish.
-constexpr int kClean = 0;
-constexpr int kErrorsFound = 1;
-constexpr int kNotFinished = 2;
-
 // The text report is written in the native encoding: native paths as they are, the playout files'
 // texts recoded; standard output then gets it in its own.
 std::string FileText(std::string_view text) {
@@ -106,11 +101,11 @@ std::string CheckReport(const CheckRequest& request, const CheckResult& result, 
   return text;
 }
 
-int RunCheckCommand(const CheckOptions& options) {
+Outcome RunCheckCommand(const CheckOptions& options) {
   const DateRange range = ResolveRange(options.range, Now().date);
-  if (RefuseReversedRange(range)) return kNotFinished;
+  if (RefuseReversedRange(range)) return Outcome::kBadUsage;
   const Station station = MakeStation(options.common);
-  if (RefuseStation(station, range, true) != 0) return kNotFinished;
+  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
   const CheckRequest request{station.baseDir, range.from, range.to, *LanguageNamed(options.lang)};
   const CheckResult result = RunCheck(request, station.fs);
 
@@ -122,7 +117,7 @@ int RunCheckCommand(const CheckOptions& options) {
       station.fs.Replace(WithRangeDays(options.output, range), out);
     } catch (const std::exception& e) {
       Tell(ErrorText(station, e));
-      return kNotFinished;
+      return Outcome::kFailure;
     }
   } else {
 #ifdef _WIN32
@@ -133,16 +128,16 @@ int RunCheckCommand(const CheckOptions& options) {
     std::cout.flush();
     if (!std::cout) {
       Tell("cannot write to standard output");
-      return kNotFinished;
+      return Outcome::kFailure;
     }
   }
   const size_t errors = options.strict ? result.Findings() : result.Errors();
-  return errors == 0 ? kClean : kErrorsFound;
+  return errors == 0 ? Outcome::kSuccess : Outcome::kFindings;
 }
 
 }  // namespace
 
-void RegisterCheckCommand(CLI::App& app, int& exitCode) {
+void RegisterCheckCommand(CLI::App& app, CommandResult& result) {
   CLI::App* command = app.add_subcommand(
       "check",
       "What to fix before sending the OSA/Intergram report for FROM..TO, read exactly as the report run "
@@ -175,7 +170,10 @@ void RegisterCheckCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   command->add_flag("--strict", options->strict, "Count notes as errors");
   command->add_flag("--summary", options->summary, "Only the counts per section (csv: section;errors;notes)");
-  command->callback([options, &exitCode] { exitCode = RunCheckCommand(*options); });
+  command->callback([options, &result] {
+    result.kind = CommandKind::kCheck;
+    result.outcome = RunCheckCommand(*options);
+  });
 }
 
 }  // namespace tq8::cli

@@ -231,21 +231,21 @@ Station MakeStation(const CommonOptions& options) {
   return station;
 }
 
-int RefuseStation(const Station& station, const DateRange& range, bool checkDrives) {
+bool RefuseStation(const Station& station, const DateRange& range, bool checkDrives) {
   const std::string logs = station.baseDir + "Logs";
   if (!station.fs.DirectoryExists(logs)) {
     Tell("no playout installation at " + ShownPath(station, station.baseDir) + ": there is no folder " +
          ShownPath(station, logs));
-    return kNotAnInstallation;
+    return true;
   }
 #ifdef _WIN32
   static_cast<void>(range);
   static_cast<void>(checkDrives);
 #else
-  if (!checkDrives) return 0;
+  if (!checkDrives) return false;
   // The first day log of the range tells.
   const std::optional<Date> first = FirstDayWithDayLog(station.fs, station.baseDir, range.from, range.to);
-  if (!first) return 0;
+  if (!first) return false;
   const std::string path = DayLogPath(station.baseDir, *first);
   IniFile dayLog(station.fs, path);
   for (const int32_t i : RecordNumbers(dayLog)) {
@@ -258,10 +258,10 @@ int RefuseStation(const Station& station, const DateRange& range, bool checkDriv
     } else {
       Tell("plays on " + root + " need --drive '" + root + "=DIR' (" + ShownPath(station, path) + " names them)");
     }
-    return kUnmappedDrive;
+    return true;
   }
 #endif
-  return 0;
+  return false;
 }
 
 CLI::Validator IsoDate() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CLI/CLI.hpp"
+#include "cli/outcome.h"
 #include "cli/period.h"
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
@@ -51,12 +52,10 @@ bool RefuseReversedRange(const DateRange& range);
 // for a malformed drive mapping.
 Station MakeStation(const CommonOptions& options);
 
-inline constexpr int kNotAnInstallation = -1;
-inline constexpr int kUnmappedDrive = -2;
-// What keeps a command from reading the station, told on standard error before anything is read or
-// written: kNotAnInstallation for a base without its Logs folder; kUnmappedDrive (POSIX, with
-// checkDrives) when the range's first day log names plays on a drive no --drive maps. 0 otherwise.
-int RefuseStation(const Station& station, const DateRange& range, bool checkDrives);
+// Refuses, on standard error and before anything is read or written, a base without its Logs
+// folder (no installation) and (POSIX, with checkDrives) a range whose first day log names plays on
+// a drive no --drive maps: true when refused, which is bad usage.
+bool RefuseStation(const Station& station, const DateRange& range, bool checkDrives);
 
 // A CLI11 validator for YYYY-MM-DD options.
 CLI::Validator IsoDate();
@@ -87,9 +86,9 @@ std::string ShownPath(const Station& station, std::string_view path);
 // An error's text, the file a FileError names in its native form.
 std::string ErrorText(const Station& station, const std::exception& e);
 
-// Each command registers itself; its result becomes the process's exit code.
-void RegisterDayCommand(CLI::App& app, int& exitCode);
-void RegisterOsaCommand(CLI::App& app, int& exitCode);
-void RegisterCheckCommand(CLI::App& app, int& exitCode);
+// Each command registers itself; the one that runs leaves its kind and outcome in `result`.
+void RegisterDayCommand(CLI::App& app, CommandResult& result);
+void RegisterOsaCommand(CLI::App& app, CommandResult& result);
+void RegisterCheckCommand(CLI::App& app, CommandResult& result);
 
 }  // namespace tq8::cli

@@ -68,7 +68,7 @@ class PicturesReadNothing : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-int RunDay(const DayOptions& options) {
+Outcome RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = station.Now();
   DateRange range{now.date, now.date};
@@ -77,13 +77,8 @@ int RunDay(const DayOptions& options) {
   } else if (RangeGiven(options.range)) {
     range = ResolveRange(options.range, now.date);
   }
-  if (RefuseReversedRange(range)) return 2;
-  switch (RefuseStation(station, range, true)) {
-    case kNotAnInstallation:
-      return 1;
-    case kUnmappedDrive:
-      return 2;
-  }
+  if (RefuseReversedRange(range)) return Outcome::kBadUsage;
+  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
 
   // One header, then every day's rows in date order: the single days' files without their headers,
   // written as each day is loaded.
@@ -122,22 +117,22 @@ int RunDay(const DayOptions& options) {
     } catch (const PicturesReadNothing& e) {
       std::cout.flush();
       Tell(e.what());
-      return 1;
+      return Outcome::kFailure;
     }
     std::cout.flush();
     if (!std::cout) {
       Tell("cannot write to standard output");
-      return 1;
+      return Outcome::kFailure;
     }
   } else {
     try {
       station.fs.ReplaceStreamed(WithRangeDays(options.csv, range), writeDays);
     } catch (const FileError& e) {
       Tell(ErrorText(station, e));
-      return 1;
+      return Outcome::kFailure;
     } catch (const PicturesReadNothing& e) {
       Tell(e.what());  // the file was not written
-      return 1;
+      return Outcome::kFailure;
     }
   }
 
@@ -151,20 +146,21 @@ int RunDay(const DayOptions& options) {
          "; their rows show the time of this run. Give the pictures of the PC that wrote the day logs "
          "with --short-date and --long-time.");
   }
-  return 0;
+  return Outcome::kSuccess;
 }
 
 }  // namespace
 
-void RegisterDayCommand(CLI::App& app, int& exitCode) {
+void RegisterDayCommand(CLI::App& app, CommandResult& result) {
   CLI::App* command = app.add_subcommand(
       "day",
       "Writes one day's plays as the CSV file of the main window's \"Export do CSV\": a header line, then "
       "date;time;artist;song;album;length;card;path per play, CR LF after every line. For a range (--from "
       "and --to, or --period) the header comes once, then each day's rows in date order. A one-line "
       "summary per day goes to standard error. A missing month directory or day log adds no rows. Exit "
-      "code 0 when done, 1 when it failed (no installation at the base, a file that cannot be written, a "
-      "day log none of whose play times the pictures read), 2 on bad usage.");
+      "code 0 when done, 1 when it failed (a file that cannot be written, a day log none of whose play "
+      "times the pictures read), 2 on bad usage (also no installation at the base, plays on a drive "
+      "without --drive).");
   auto options = std::make_shared<DayOptions>();
   AddCommonOptions(*command, options->common);
   CLI::Option* date = command->add_option("--date", options->date, "The day to list (default: today)")
@@ -177,7 +173,10 @@ void RegisterDayCommand(CLI::App& app, int& exitCode) {
                    "Write the CSV to FILE, replacing it atomically; {from} and {to} in FILE become the first "
                    "and last day as yyyy-mm-dd (default: standard output)")
       ->option_text("FILE");
-  command->callback([options, &exitCode] { exitCode = RunDay(*options); });
+  command->callback([options, &result] {
+    result.kind = CommandKind::kAction;
+    result.outcome = RunDay(*options);
+  });
 }
 
 }  // namespace tq8::cli

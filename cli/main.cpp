@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   // Ctrl+C or a stopped job leaves no temporary file of a write under way.
   tq8::FileSystem::RemoveTemporaryFilesOnSignals();
   CLI::App app;
-  int exitCode = 0;
-  tq8::cli::DescribeTool(app, exitCode);
+  tq8::cli::CommandResult result;
+  tq8::cli::DescribeTool(app, result);
   try {
     std::vector<std::string> args = tq8::cli::NativeArguments(argc, argv);
     std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
@@ -21,10 +21,11 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     tq8::cli::Tell(Recoded(e.what(), tq8::cli::Encoding::kNative, tq8::cli::Encoding::kUtf8));
-    return 2;
+    return ExitCode(result.kind, tq8::cli::Outcome::kBadUsage);
   } catch (const std::exception& e) {
+    // What no command caught itself ended it: a failure of the command that ran.
     tq8::cli::Tell(Recoded(e.what(), tq8::cli::Encoding::kNative, tq8::cli::Encoding::kUtf8));
-    return 1;
+    return ExitCode(result.kind, tq8::cli::Outcome::kFailure);
   }
-  return exitCode;
+  return ExitCode(result);
 }

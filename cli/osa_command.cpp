@@ -83,16 +83,11 @@ struct OsaOptions {
   bool verbose = false;
 };
 
-int RunOsa(const OsaOptions& options) {
+Outcome RunOsa(const OsaOptions& options) {
   const DateRange range = ResolveRange(options.range, Now().date);
-  if (RefuseReversedRange(range)) return 2;
+  if (RefuseReversedRange(range)) return Outcome::kBadUsage;
   const Station station = MakeStation(options.common);
-  switch (RefuseStation(station, range, true)) {
-    case kNotAnInstallation:
-      return 1;
-    case kUnmappedDrive:
-      return 2;
-  }
+  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
   const std::string output = WithRangeDays(options.output, range);
 
   ReportProgress silent;
@@ -108,7 +103,7 @@ int RunOsa(const OsaOptions& options) {
     // this station already under way.
     terminal.Finish();
     Tell(ErrorText(station, e));
-    return 1;
+    return Outcome::kFailure;
   }
   terminal.Finish();
   if (!options.common.quiet) {
@@ -132,20 +127,20 @@ int RunOsa(const OsaOptions& options) {
     for (const FileError& refusal : result.refusedWriteBacks)
       Tell(refusal.Worded(Language::kEnglish, Recoded(refusal.path(), Encoding::kPlayout, Encoding::kUtf8)));
   }
-  return 0;
+  return Outcome::kSuccess;
 }
 
 }  // namespace
 
-void RegisterOsaCommand(CLI::App& app, int& exitCode) {
+void RegisterOsaCommand(CLI::App& app, CommandResult& result) {
   auto options = std::make_shared<OsaOptions>();
   CLI::App* command = app.add_subcommand(
       "osa",
       "Rights-society report for OSA/Intergram over FROM..TO: rebuilds Logs\\report.dat under the base, "
       "fills in missing producers in the song sidecars, writes the report file. Exit code 0 when done, 1 "
-      "when it failed and wrote no report file (no installation at the base, a file that cannot be read or "
-      "written, no day log in the range, a drive the plays name that cannot be reached, another report run "
-      "of the station under way), 2 on bad usage (also plays on a drive without --drive).");
+      "when it failed and wrote no report file (a file that cannot be read or written, no day log in the "
+      "range, a drive the plays name that cannot be reached, another report run of the station under "
+      "way), 2 on bad usage (also no installation at the base, plays on a drive without --drive).");
   AddCommonOptions(*command, options->common);
   AddRangeOptions(*command, options->range);
   command
@@ -155,7 +150,10 @@ void RegisterOsaCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str()
       ->option_text("FILE [selector.prn]");
   command->add_flag("--verbose", options->verbose, "Name every song sidecar whose producer was filled in");
-  command->callback([options, &exitCode] { exitCode = RunOsa(*options); });
+  command->callback([options, &result] {
+    result.kind = CommandKind::kAction;
+    result.outcome = RunOsa(*options);
+  });
 }
 
 }  // namespace tq8::cli

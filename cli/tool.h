@@ -3,10 +3,11 @@
 #pragma once
 
 #include "CLI/CLI.hpp"
+#include "cli/outcome.h"
 
 namespace tq8::cli {
 
-// Sets up `app` as tq8report; a command that runs stores its exit code in `exitCode`.
-void DescribeTool(CLI::App& app, int& exitCode);
+// Sets up `app` as tq8report; the command that runs leaves its kind and outcome in `result`.
+void DescribeTool(CLI::App& app, CommandResult& result);
 
 }  // namespace tq8::cli

@@ -324,7 +324,7 @@ TEST_F(CliDay, PicturesThatReadNoPlayTimeOfADayFail) {
   EXPECT_EQ(empty.err, "");
 }
 
-// A base without its Logs folder is no installation: refused, nothing written.
+// A base without its Logs folder is no installation: bad usage, nothing written.
 TEST_F(CliDay, NoInstallationIsRefusedAndNothingIsWritten) {
   WriteDay(Prefix());
   const stdfs::path csv = station_.root() / "day.csv";
@@ -334,7 +334,7 @@ TEST_F(CliDay, NoInstallationIsRefusedAndNothingIsWritten) {
     const stdfs::path base = station_.root() / where;
     const ToolRun r =
         Run("day --base " + Quoted(base.string()) + " --date 2026-12-24 --csv " + Quoted(csv.string()));
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
     EXPECT_TRUE(r.err.starts_with("tq8report: no playout installation at ")) << r.err;

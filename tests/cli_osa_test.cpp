@@ -200,18 +200,22 @@ TEST_F(CliOsa, APeriodAndTheRangesDaysInTheFileName) {
 }
 
 // Refused before anything changes: the earlier report file, store and sidecars stay byte for byte.
+// No installation at --base is bad usage, the same code in every command.
 TEST_F(CliOsa, NoInstallationIsRefusedAndNothingChanges) {
   WriteStation();
   Write("work/selector.prn", "old report");
   const tq8::test::FolderSnapshot before = station_.Snapshot();
-  for (const char* where : {"Music", "no such folder"}) {
-    SCOPED_TRACE(where);
-    const stdfs::path base = station_.root() / where;
-    const ToolRun r = Run("osa --base " + Quoted(base.string()) + " --from 2024-03-01 --to 2024-03-03");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.starts_with("tq8report: no playout installation at ")) << r.err;
-    EXPECT_NE(r.err.find((base / "Logs").string()), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  for (const char* command : {"osa --from 2024-03-01 --to 2024-03-03", "day --date 2024-03-01",
+                              "check --from 2024-03-01 --to 2024-03-03"}) {
+    for (const char* where : {"Music", "no such folder"}) {
+      SCOPED_TRACE(std::string(command) + " in " + where);
+      const stdfs::path base = station_.root() / where;
+      const ToolRun r = Run(std::string(command) + " --base " + Quoted(base.string()));
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(r.err.starts_with("tq8report: no playout installation at ")) << r.err;
+      EXPECT_NE(r.err.find((base / "Logs").string()), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
   EXPECT_EQ(station_.Snapshot(), before);
 }

@@ -47,8 +47,8 @@ void Options(std::ostream& out, const CLI::App& app) {
 
 int main() {
   CLI::App app;
-  int exitCode = 0;
-  tq8::cli::DescribeTool(app, exitCode);
+  tq8::cli::CommandResult result;
+  tq8::cli::DescribeTool(app, result);
   const std::string description = app.get_description();
   const std::vector<CLI::App*> commands = app.get_subcommands({});
   auto& out = std::cout;
@@ -69,5 +69,14 @@ int main() {
   }
   out << ".SH OPTIONS\n";
   Options(out, app);
+  out << ".SH EXIT STATUS\n";
+  for (const tq8::cli::ExitCodeRow& row : tq8::cli::ExitCodeTable()) {
+    out << ".TP\n\\fB" << row.action << "\\fR";
+    if (row.check != row.action) out << " (check: \\fB" << row.check << "\\fR)";
+    out << "\n" << Roff(row.meaning) << "\n";
+  }
+  out << ".TP\n\\fB130\\fR, \\fB143\\fR\n"
+      << Roff("ended by SIGINT or SIGTERM (as a shell shows it), after removing the temporary file of a "
+              "write under way; the file it replaces stays whole") << "\n";
   return 0;
 }
