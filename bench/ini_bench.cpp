@@ -9,6 +9,7 @@
 #include <string>
 
 #include "playlog/ini_file.h"
+#include "playlog/ini_records.h"
 
 namespace tq8 {
 namespace {
@@ -101,18 +102,18 @@ void BM_DayLogLookupsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DayLogLookupsOnly)->Unit(benchmark::kMillisecond);
 
-// Open and take every record's texts as the day-log workers do: one walk over the keys (ReadRecords)
-// instead of a lookup per key.
-void BM_DayLogReadRecords(benchmark::State& state) {
+// Read and take every record's texts as the day-log workers do: one pass over the bytes, no table
+// of the keys.
+void BM_DayLogOnePass(benchmark::State& state) {
   FileSystem fs;
   const std::string_view prefixes[] = {kKeys[0], kKeys[1], kKeys[2], kKeys[3], kKeys[4], kKeys[5], kKeys[6]};
   for (auto _ : state) {
-    IniFile ini(fs, DayLog().path());
-    benchmark::DoNotOptimize(ini.ReadRecords("Data", ini.ReadInteger("Global", "Items", 0), prefixes));
+    const FileSystem::ReadResult read = fs.Read(DayLog().path());
+    benchmark::DoNotOptimize(ReadRecordsInOnePass(read.bytes, "Data", prefixes, "Global", "Items"));
   }
   state.SetItemsProcessed(state.iterations() * kRecords * 7);
 }
-BENCHMARK(BM_DayLogReadRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayLogOnePass)->Unit(benchmark::kMillisecond);
 
 // The report store: per new entry, Items is replaced and six keys are appended to the last
 // section, all deferred, then one Flush. The time per write stays flat as the store grows.

@@ -63,7 +63,7 @@ DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSetti
 
   IniFile cardList(sidecars.fs(), CardListPath(baseDir));
   load.state = CountState::kLoaded;
-  load.items = ReadItems(*day.log);  // the count text shows Items as read, even where fewer rows are read
+  load.items = day.items;  // the count text shows Items as read, even where fewer rows are read
 
   const std::string dateText = FormatDate(day.date, rs);
   load.rows.reserve(day.records.size());

@@ -15,10 +15,15 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   FileSystem::ReadResult content = fs.Read(day.path);
   day.status = content.status;
   day.reason = content.reason;
-  day.log.emplace(fs, day.path, std::move(content));
-  DayRecords records = ReadDayRecords(*day.log);
+  // What cannot be read reads as an empty log.
+  if (content.status != FileSystem::ReadStatus::kOk) content.bytes.clear();
+  day.bytes = std::make_unique<const std::string>(std::move(content.bytes));
+  DayRecords records = ReadDayRecords(*day.bytes);
+  day.itemsText = std::move(records.itemsText);
+  day.items = records.items;
   day.records = std::move(records.numbers);
   day.texts = std::move(records.texts);
+  day.converted = std::move(records.converted);
   return day;
 }
 

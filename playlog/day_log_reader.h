@@ -5,8 +5,10 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,12 +17,11 @@
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
-#include "playlog/ini_file.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
 
-// One day of the range as its day log was found: read once, parsed, its records counted.
+// One day of the range as its day log was found: read once, its records taken in one pass.
 struct DayLogRead {
   Date date;
   std::string path;             // the day log's playout path, whether or not it exists
@@ -28,9 +29,12 @@ struct DayLogRead {
   bool exists = false;          // a regular file (FileSystem::FileExists)
   FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;  // of its one reading
   FileReason reason = FileProblem::kUnreadable;                      // why, when kUnreadable
-  std::optional<IniFile> log;                                        // parsed when it exists
+  std::unique_ptr<const std::string> bytes;  // the log as read, when it exists
+  std::string itemsText;                      // DayRecords' of the log; "" and 0 without one
+  int32_t items = 0;
   std::vector<int32_t> records;       // RecordNumbers of the log; empty without one
-  std::vector<DayRecordTexts> texts;  // of each of records, into log
+  std::vector<DayRecordTexts> texts;  // of each of records, into bytes or converted
+  std::deque<std::string> converted;
   std::vector<uint32_t> audioIds;     // of each of records, when read ahead: SidecarReadAhead::Read's
 };
 

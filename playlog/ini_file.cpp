@@ -5,43 +5,29 @@
 #include <bit>
 #include <cstring>
 #include <list>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "playlog/file_error.h"
+#include "playlog/ini_rules.h"
 #include "playlog/text.h"
 
 namespace tq8 {
 
 namespace {
 
-constexpr size_t kMaxValueLength = 2047;
+using ini::Cut;
+using ini::IsBreak;
+using ini::IsProfileBlank;
+using ini::kLower;
+using ini::kMaxValueLength;
+using ini::NameOf;
+using ini::ReadableValue;
+using ini::SameName;
+using ini::Trim;
+using ini::UpToNul;
+
 constexpr uint32_t kNoSection = UINT32_MAX;
-
-bool IsBreak(char c) {
-  return c == '\r' || c == '\n';
-}
-
-// What the system's profile functions skip around names and values: space, tab, vertical tab, form
-// feed and the end-of-file character of old text files.
-constexpr bool IsProfileBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
-}
-
-std::string_view Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsProfileBlank(s[b])) ++b;
-  while (e > b && IsProfileBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-// AsciiLower by table: every name is hashed, a day log's thousands of them.
-constexpr std::array<unsigned char, 256> kLower = [] {
-  std::array<unsigned char, 256> lower{};
-  for (int c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(AsciiLower(static_cast<char>(c)));
-  return lower;
-}();
 
 uint32_t HashName(std::string_view s) {
   uint32_t h = 2166136261u;
@@ -52,45 +38,12 @@ uint32_t HashName(std::string_view s) {
   return h;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // mostly spelled alike
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 struct NameHash {
   size_t operator()(std::string_view s) const { return HashName(s); }
 };
 struct NameEqual {
   bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
 };
-
-// Names and values end at a NUL byte, as C strings do in the system's profile functions.
-std::string_view UpToNul(std::string_view s) {
-  return s.substr(0, std::min(s.size(), s.find('\0')));
-}
-
-// A name as it is matched: blanks around it dropped, ended by a NUL byte.
-std::string_view NameOf(std::string_view raw) {
-  return UpToNul(Trim(raw));
-}
-
-// A value as the reader returns it, before the cut: blanks dropped, one enclosing pair of double or
-// single quotes removed (a lone or unpaired quote stays).
-std::string_view ReadableValue(std::string_view raw) {
-  std::string_view v = UpToNul(Trim(raw));
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-    v = v.substr(1, v.size() - 2);
-  }
-  return v;
-}
-
-std::string Cut(std::string_view v) {
-  return std::string(v.substr(0, std::min(v.size(), kMaxValueLength)));
-}
 
 // How often c occurs in text, eight bytes at a time: every file is counted once as it is parsed.
 size_t CountByte(std::string_view text, char c) {
@@ -122,17 +75,7 @@ class IniDocument {
   // converted at the IniFile's edge.
   bool utf8() const { return bodyStart_ != 0; }
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
-  // A key "<prefix><i>" met on RecordNumbers' walk: the record, which prefix, and its value.
-  struct RecordHit {
-    int32_t number;
-    uint32_t prefix;
-    std::optional<std::string_view> value;
-  };
-  // With prefixes (plain names ending in "_"), hits gets every key of the records' numbers that is one
-  // of theirs, its value as Find gives it.
-  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last,
-                                     std::span<const std::string_view> prefixes = {},
-                                     std::vector<RecordHit>* hits = nullptr) const;
+  std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last) const;
   void Set(std::string_view section, std::string_view key, std::string_view value);
   std::string Serialise() const;
 
@@ -196,19 +139,7 @@ IniDocument::IniDocument(FileSystem::ReadResult read) : status_(read.status) {
 }
 
 uint32_t IniDocument::LineContentEnd(uint32_t from) const {
-  const char* p = text_.data();
-  const uint32_t n = static_cast<uint32_t>(text_.size());
-  // Eight bytes at a time: every value read ends at its line's end.
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kCr = 0x0D0D0D0D0D0D0D0Dull, kLf = 0x0A0A0A0A0A0A0A0Aull;
-  auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };  // high bit of each zero byte
-  for (; from + 8 <= n; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + from, 8);
-    const uint64_t breaks = zeroBytes(word ^ kCr) | zeroBytes(word ^ kLf);
-    if (breaks) return from + static_cast<uint32_t>(std::countr_zero(breaks) / 8);
-  }
-  while (from < n && !IsBreak(p[from])) ++from;
-  return from;
+  return static_cast<uint32_t>(ini::LineContentEnd(text_, from));
 }
 
 uint32_t IniDocument::EqualsOf(uint32_t keyAt) const {
@@ -287,7 +218,7 @@ void IniDocument::Parse() {
   const std::string_view text(text_);
   const uint32_t n = static_cast<uint32_t>(text.size());
   // A UTF-8 byte-order mark is not part of the first line.
-  bodyStart_ = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  bodyStart_ = text.starts_with(ini::kUtf8Mark) ? 3 : 0;
   uint32_t pos = bodyStart_;
   sections_.reserve(4);  // a sidecar or day log has two or three
   uint32_t current = AddSection("", pos, false);
@@ -367,13 +298,10 @@ std::optional<std::string_view> IniDocument::ValueOf(const Slot& slot) const {
   return ReadableValue(*raw);
 }
 
-std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_t last,
-                                                std::span<const std::string_view> prefixes,
-                                                std::vector<RecordHit>* hits) const {
+std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_t last) const {
   std::vector<int32_t> numbers;
   const uint32_t sec = FindSection(NameOf(section));
   if (sec == kNoSection || last < 1) return numbers;
-  if (hits) hits->reserve(usedSlots_);
   // A day log has several keys per record: for a count within reach of its keys, one mark per
   // number spares sorting them all.
   const bool marks = static_cast<uint64_t>(last) <= 4 * static_cast<uint64_t>(usedSlots_);
@@ -395,18 +323,6 @@ std::vector<int32_t> IniDocument::RecordNumbers(std::string_view section, int32_
       i = i * 10 + (c - '0');
     }
     if (i < 1 || i > last) continue;
-    // The key is "<name>_" and i as written, so it is "<prefix><i>" exactly when name_ is the prefix.
-    const std::string_view name = key.substr(0, underscore + 1);
-    for (uint32_t p = 0; p < prefixes.size(); ++p) {
-      const std::string_view prefix = prefixes[p];
-      // Length and first letter tell most names apart before SameName compares them whole.
-      if (name.size() != prefix.size() ||
-          kLower[static_cast<unsigned char>(name[0])] != kLower[static_cast<unsigned char>(prefix[0])] ||
-          !SameName(name, prefix))
-        continue;
-      hits->push_back({static_cast<int32_t>(i), p, ValueOf(slot)});
-      break;
-    }
     if (!marks) {
       numbers.push_back(static_cast<int32_t>(i));
     } else if (!present[static_cast<size_t>(i)]) {
@@ -587,40 +503,6 @@ std::string ProfileDefault(std::string_view def) {
 std::vector<int32_t> IniFile::RecordNumbers(std::string_view section, int32_t last) {
   IniDocument& doc = Doc();
   return doc.utf8() ? doc.RecordNumbers(Cp1250ToUtf8(section), last) : doc.RecordNumbers(section, last);
-}
-
-IniFile::Records IniFile::ReadRecords(std::string_view section, int32_t last,
-                                      std::span<const std::string_view> prefixes) {
-  IniDocument& doc = Doc();
-  Records records;
-  std::vector<IniDocument::RecordHit> hits;
-  if (!doc.utf8()) {
-    records.numbers = doc.RecordNumbers(section, last, prefixes, &hits);
-  } else {
-    std::vector<std::string> converted;
-    for (const std::string_view prefix : prefixes) converted.push_back(Cp1250ToUtf8(prefix));
-    const std::vector<std::string_view> names(converted.begin(), converted.end());
-    records.numbers = doc.RecordNumbers(Cp1250ToUtf8(section), last, names, &hits);
-  }
-  const size_t n = records.numbers.size(), width = prefixes.size();
-  records.values.resize(n * width);
-  // The records' rows by number: numbers are ascending, and mostly 1 to n as written.
-  const bool dense = n > 0 && records.numbers.back() == static_cast<int32_t>(n);
-  for (const IniDocument::RecordHit& hit : hits) {
-    const size_t row = dense ? static_cast<size_t>(hit.number) - 1
-                             : static_cast<size_t>(std::lower_bound(records.numbers.begin(), records.numbers.end(),
-                                                                    hit.number) -
-                                                   records.numbers.begin());
-    std::optional<std::string_view>& value = records.values[row * width + hit.prefix];
-    if (!hit.value) continue;
-    if (!doc.utf8()) {
-      value = hit.value->substr(0, std::min(hit.value->size(), kMaxValueLength));
-    } else {
-      converted_.push_back(Cut(Utf8ToCp1250(*hit.value)));  // as FindValue converts and cuts
-      value = converted_.back();
-    }
-  }
-  return records;
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) {

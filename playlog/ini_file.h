@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,15 +63,6 @@ class IniFile {
   // "<name>_<i>" (any name, i in decimal without leading zeros), as the reads see the section:
   // its first occurrence, and keys added since by writes. Costs the section's keys, not last.
   std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last);
-  // RecordNumbers(section, last), and for each record the values of its keys "<prefix><i>", one per
-  // prefix, exactly as FindValue(section, prefix + i) gives them (nullopt for a missing key, views
-  // good as FindValue's): taken in one walk over the section's keys instead of a lookup per key.
-  // Prefixes are plain names (no blanks, no NUL) ending in "_".
-  struct Records {
-    std::vector<int32_t> numbers;
-    std::vector<std::optional<std::string_view>> values;  // record by record, prefix by prefix
-  };
-  Records ReadRecords(std::string_view section, int32_t last, std::span<const std::string_view> prefixes);
 
   // Throws FileError (naming path()) when the file cannot be written; the file is then unchanged.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "playlog/file_error.h"
+#include "playlog/ini_records.h"
 
 namespace tq8 {
 
@@ -96,13 +97,16 @@ DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i) {
   return TextsOf(values.data());
 }
 
-DayRecords ReadDayRecords(IniFile& dayLog) {
-  IniFile::Records read = dayLog.ReadRecords(kDataSection, ReadItems(dayLog), kRecordPrefixes);
+DayRecords ReadDayRecords(std::string_view bytes) {
+  OnePassRecords read = ReadRecordsInOnePass(bytes, kDataSection, kRecordPrefixes, kGlobalSection, "Items");
   DayRecords records;
+  if (read.count) records.itemsText = *read.count;
+  records.items = ParseProfileInteger(records.itemsText).value_or(0);
   records.texts.reserve(read.numbers.size());
   for (size_t k = 0; k < read.numbers.size(); ++k)
     records.texts.push_back(TextsOf(&read.values[k * kRecordPrefixes.size()]));
   records.numbers = std::move(read.numbers);
+  records.converted = std::move(read.converted);
   return records;
 }
 

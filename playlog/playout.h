@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,12 +64,17 @@ struct DayRecordTexts {
   std::optional<std::string_view> fileName, interpret, song, album, producer, length, playedTime;
 };
 DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i);
-// RecordNumbers of the day log, and ReadDayRecordTexts of each, in one walk over its keys.
+// A day log's count and records, read in one pass over its bytes (ReadRecordsInOnePass): what
+// ReadItems, RecordNumbers and ReadDayRecordTexts of each record give for the log.
 struct DayRecords {
+  std::string itemsText;  // Global/Items as a text read with default "" gives it
+  int32_t items = 0;      // ReadItems
   std::vector<int32_t> numbers;
-  std::vector<DayRecordTexts> texts;  // of each of numbers
+  std::vector<DayRecordTexts> texts;   // of each of numbers, into bytes or converted
+  std::deque<std::string> converted;  // the texts of a UTF-8 log
 };
-DayRecords ReadDayRecords(IniFile& dayLog);
+// The views are good while bytes and the result live.
+DayRecords ReadDayRecords(std::string_view bytes);
 
 // One play record as the daily list reads it.
 struct DayListRecord {

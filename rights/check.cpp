@@ -203,7 +203,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   std::string NoRecordsDetail(DayLogRead& day) const {
     if (day.status == FileSystem::ReadStatus::kUnreadable)
       return Say(CheckText::kDayLogUnreadable, {Reason(day.reason)});
-    const std::string items = day.log->ReadString(kGlobalSection, "Items", "");
+    const std::string& items = day.itemsText;
     if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
     if (!count) return Say(CheckText::kItemsNotNumber, {Quoted(items)});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
+#include "playlog/ini_records.h"
 #include "tests/test_support.h"
 
 namespace tq8 {
@@ -229,39 +231,73 @@ TEST(IniRead, BlanksKeysWithoutEqualsAndUtf8Files) {
   }
 }
 
-// ReadRecords walks a section's keys once; every value must be what a lookup of its key gives, under
-// every rule the lookups follow.
-TEST(IniRead, RecordsReadInOneWalkAreWhatEachLookupGives) {
+// The one-pass reader takes a section's records and the count from the bytes, without a table of
+// the keys; for every record and key it must give what a lookup of that key gives, under every rule
+// the lookups follow, on damaged and oddly spelt files alike.
+TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
   const std::string_view prefixes[] = {"A_", "Played_Time_", "b_"};
+  // A key met before the table of records reaches its number, and again after.
+  std::string late = "[Data]\r\nA_70=first\r\n";
+  for (int i = 1; i <= 80; ++i) late += "b_" + std::to_string(i) + "=v\r\n";
+  late += "A_70=second\r\nA_200=far\r\n[Global]\r\nItems=200";
+  std::vector<int32_t> lateNumbers;
+  for (int32_t i = 1; i <= 80; ++i) lateNumbers.push_back(i);
+  lateNumbers.push_back(200);
   const struct {
     const char* why;
     std::string file;
-    int32_t last;
     std::vector<int32_t> numbers;
   } cases[] = {
-      {"plain records, a key missing", "[Data]\r\nA_1=x\r\nPlayed_Time_1=t\r\nb_1=y\r\nA_2=\r\nb_3=z", 3, {1, 2, 3}},
+      {"plain records, a key missing",
+       "[Global]\r\nItems=3\r\n[Data]\r\nA_1=x\r\nPlayed_Time_1=t\r\nb_1=y\r\nA_2=\r\nb_3=z", {1, 2, 3}},
+      {"the count after the records, in quotes", "[Data]\r\nA_1=x\r\nb_2=y\r\n[GLOBAL]\r\n items = \"2\" ", {1, 2}},
       {"names without regard to case, the first of a key counts",
-       "[data]\r\na_1=first\r\nA_1=second\r\nPLAYED_TIME_1=t\r\nB_1=b", 1, {1}},
-      {"blanks, quotes, an empty name part", "[Data]\r\n  A_1 \t= \v\"q \" \r\nb_1='s'\r\nA_2=\"half\r\n_2=x", 2, {1, 2}},
-      {"a line without = hides a later line of its key", "[Data]\r\nA_1\r\nA_1=hidden\r\nb_1=v", 1, {1}},
-      {"a repeated section is not read", "[Data]\r\nA_1=x\r\n[Other]\r\nA_2=o\r\n[DATA]\r\nA_2=y", 2, {1}},
-      {"leading zeros, numbers beyond the last, other names", "[Data]\r\nA_01=z\r\nA_9=n\r\nC_2=c\r\nA_3=a", 3, {2, 3}},
+       "[global]\r\nitems=1\r\n[data]\r\na_1=first\r\nA_1=second\r\nPLAYED_TIME_1=t\r\nB_1=b", {1}},
+      {"blanks, quotes, an empty name part",
+       "[Global]\r\nItems=2\r\n[Data]\r\n  A_1 \t= \v\"q \" \r\nb_1='s'\r\nA_2=\"half\r\n_2=x", {1, 2}},
+      {"a line without = hides a later line of its key", "[Global]\r\nItems=1\r\n[Data]\r\nA_1\r\nA_1=hidden\r\nb_1=v",
+       {1}},
+      {"a count without = hides a later one", "[Global]\r\nItems\r\nItems=1\r\n[Data]\r\nA_1=x", {}},
+      {"a repeated section is not read",
+       "[Global]\r\nItems=2\r\n[Data]\r\nA_1=x\r\n[Other]\r\nA_2=o\r\n[DATA]\r\nA_2=y\r\n[Global]\r\nItems=1", {1}},
+      {"a repeated count section is not read", "[Global]\r\nX=1\r\n[Data]\r\nA_1=x\r\n[ global ]\r\nItems=1", {}},
+      {"a section line without its bracket is no line at all",
+       "[Global]\r\nItems=2\r\n[Data]\r\nA_1=x\r\n[Other\r\nA_2=y\r\n[]\r\nb_1=z", {1, 2}},
+      {"keys before any section and comments",
+       "A_1=before\r\n;A_2\r\n[Global]\r\n;Items=5\r\nItems=0x3\r\n[Data]\r\n;A_3=c\r\n; A_1\r\nA_1=x", {3, 1}},
+      {"every line ending, blank lines", "[Global]\rItems=2\n\n[Data]\r\rA_1=x\n\r\nb_2=y\r", {1, 2}},
+      {"leading zeros, numbers beyond the count, other names",
+       "[Global]\r\nItems=3\r\n[Data]\r\nA_01=z\r\nA_9=n\r\nC_2=c\r\nA_3=a\r\nItems_1=i", {1, 2, 3}},
       {"a damaged count costs the keys only",
-       "[Data]\r\nA_5=x\r\nb_100000=y\r\nPlayed_Time_5=t", std::numeric_limits<int32_t>::max(), {5, 100000}},
-      {"a NUL ends a name and a value", "[Data]\r\nA_1\0junk=v\r\nb_1=ab\0cd"s, 1, {1}},
-      {"values cut to 2047 characters", "[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'), 1, {1}},
-      {"a UTF-8 file", "\xEF\xBB\xBF[Data]\r\nA_1=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nb_2=\xE4\xB8\xAD", 2, {1, 2}},
-      {"no such section", "[Global]\r\nA_1=x", 1, {}},
-      {"a count of none", "[Data]\r\nA_1=x", 0, {}},
+       "[Global]\r\nItems=2147483647\r\n[Data]\r\nA_5=x\r\nb_100000=y\r\nPlayed_Time_5=t\r\nA_99999999999=w", {5, 100000}},
+      {"a key met again after the table reached it", late, lateNumbers},
+      {"a NUL ends a name and a value", "[Global]\r\nItems=1\r\n[Data]\r\nA_1\0junk=v\r\nb_1=ab\0cd"s, {1}},
+      {"values cut to 2047 characters",
+       "[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'), {1}},
+      {"a UTF-8 file", "\xEF\xBB\xBF[Global]\r\nItems=2\r\n[Data]\r\nA_1=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nb_2=\xE4\xB8\xAD",
+       {1, 2}},
+      {"a UTF-8 value cut after its conversion",
+       "\xEF\xBB\xBF[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(2, 'x') + [] {
+         std::string s;
+         for (int k = 0; k < 2100; ++k) s += "\xC5\xBE";
+         return s;
+       }(),
+       {1}},
+      {"no such section", "[Global]\r\nItems=1\r\nA_1=x", {}},
+      {"no count", "[Data]\r\nA_1=x", {}},
+      {"a count of none", "[Global]\r\nItems=-4\r\n[Data]\r\nA_1=x", {}},
+      {"an empty file", "", {}},
   };
   TempDir dir;
   FileSystem fs;
   for (const auto& c : cases) {
-    const std::string path = dir.Write("r.ini", c.file);
-    IniFile walked(fs, path), looked(fs, path);
-    const IniFile::Records records = walked.ReadRecords("Data", c.last, prefixes);
-    EXPECT_EQ(records.numbers, c.numbers) << c.why;
-    EXPECT_EQ(records.numbers, looked.RecordNumbers("Data", c.last)) << c.why;
+    const OnePassRecords records = ReadRecordsInOnePass(c.file, "Data", prefixes, "Global", "Items");
+    IniFile looked(fs, dir.Write("r.ini", c.file));
+    std::vector<int32_t> numbers = c.numbers;
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(records.numbers, numbers) << c.why;
+    EXPECT_EQ(records.count, looked.FindValue("Global", "Items")) << c.why;
+    EXPECT_EQ(records.numbers, looked.RecordNumbers("Data", looked.ReadInteger("Global", "Items", 0))) << c.why;
     ASSERT_EQ(records.values.size(), records.numbers.size() * std::size(prefixes)) << c.why;
     for (size_t k = 0; k < records.numbers.size(); ++k) {
       for (size_t p = 0; p < std::size(prefixes); ++p) {
@@ -270,15 +306,6 @@ TEST(IniRead, RecordsReadInOneWalkAreWhatEachLookupGives) {
       }
     }
   }
-  // Writes not yet flushed are read as the lookups read them: a replaced value and an added key.
-  IniFile written(fs, dir.Write("w.ini", "[Data]\r\nA_1=old\r\nb_1=kept"));
-  written.SetDeferredWrites(true);
-  written.WriteString("Data", "A_1", "new");
-  written.WriteString("Data", "Played_Time_2", "added");
-  const IniFile::Records records = written.ReadRecords("Data", 2, prefixes);
-  EXPECT_EQ(records.numbers, (std::vector<int32_t>{1, 2}));
-  const std::optional<std::string_view> expected[] = {"new", std::nullopt, "kept", std::nullopt, "added", std::nullopt};
-  EXPECT_TRUE(std::equal(records.values.begin(), records.values.end(), std::begin(expected), std::end(expected)));
 }
 
 TEST(IniRead, EveryLineEnding) {

@@ -1,0 +1,203 @@
+#include "playlog/ini_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "playlog/ini_file.h"
+#include "playlog/ini_rules.h"
+#include "playlog/text.h"
+
+namespace tq8 {
+
+namespace {
+
+using ini::CutView;
+using ini::IsProfileBlank;
+using ini::kLower;
+using ini::NameOf;
+using ini::ReadableValue;
+using ini::SameName;
+
+constexpr uint32_t kPresent = 1u << 31;  // a record's mark: some key names it; bit p: prefix p taken
+
+// A key of a record met where the table of rows does not reach yet, in the order of the file.
+struct Hit {
+  int32_t number;
+  int32_t prefix;  // -1: a key of the record that is none of the prefixes
+  std::optional<std::string_view> value;
+};
+
+// The record a key "<name>_<i>" names: i in decimal without leading zeros, within the 32-bit range
+// (no count reaches beyond it); 0 for any other key. name_ goes to name.
+int32_t RecordOf(std::string_view key, std::string_view& name) {
+  const size_t underscore = key.rfind('_');
+  if (underscore == std::string_view::npos) return 0;
+  const std::string_view digits = key.substr(underscore + 1);
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
+  int64_t i = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    i = i * 10 + (c - '0');
+  }
+  if (i > std::numeric_limits<int32_t>::max()) return 0;
+  name = key.substr(0, underscore + 1);
+  return static_cast<int32_t>(i);
+}
+
+}  // namespace
+
+OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view section,
+                                    std::span<const std::string_view> prefixes, std::string_view countSection,
+                                    std::string_view countKey) {
+  OnePassRecords out;
+  const bool utf8 = bytes.starts_with(ini::kUtf8Mark);
+  // The names asked for as a lookup matches them: in a UTF-8 file, in UTF-8.
+  auto asked = [utf8](std::string_view name) { return utf8 ? Cp1250ToUtf8(name) : std::string(name); };
+  const std::string sectionName(NameOf(asked(section))), countSectionName(NameOf(asked(countSection))),
+      countKeyName(NameOf(asked(countKey)));
+  std::vector<std::string> prefixNames;
+  for (const std::string_view prefix : prefixes) prefixNames.push_back(asked(prefix));
+  const size_t width = std::min<size_t>(prefixes.size(), 31);
+
+  // A value as a lookup gives it: blanks and quotes dropped, cut; converted first in a UTF-8 file.
+  auto valueOf = [&](std::string_view raw) -> std::string_view {
+    const std::string_view v = ReadableValue(raw);
+    if (!utf8) return CutView(v);
+    out.converted.push_back(ini::Cut(Utf8ToCp1250(v)));
+    return out.converted.back();
+  };
+
+  // Record i's row is i - 1. The table grows with the record keys met, so that a damaged number costs
+  // its key, not its size; a key beyond it waits in sparse until the table reaches it.
+  std::vector<uint32_t> marks;
+  std::vector<std::optional<std::string_view>> cells;
+  std::vector<Hit> sparse;
+  size_t recordKeys = 0;
+  auto take = [&](int32_t i, int32_t p, const std::optional<std::string_view>& value) {
+    uint32_t& mark = marks[static_cast<size_t>(i) - 1];
+    mark |= kPresent;
+    // The first line of a key counts, one without "=" too.
+    if (p < 0 || (mark & (1u << p))) return;
+    mark |= 1u << p;
+    cells[(static_cast<size_t>(i) - 1) * width + static_cast<size_t>(p)] = value;
+  };
+  auto grow = [&](size_t rows) {
+    marks.resize(rows);
+    cells.resize(rows * width);
+    // Keys met before, in their order: they come first.
+    for (const Hit& hit : sparse)
+      if (static_cast<size_t>(hit.number) <= rows) take(hit.number, hit.prefix, hit.value);
+    std::erase_if(sparse, [rows](const Hit& hit) { return static_cast<size_t>(hit.number) <= rows; });
+  };
+
+  const char* const data = bytes.data();
+  const size_t n = bytes.size();
+  size_t pos = utf8 ? ini::kUtf8Mark.size() : 0;
+  // Keys before any section are in the section "".
+  bool seenRecords = sectionName.empty(), seenCount = countSectionName.empty();
+  bool inRecords = seenRecords, inCount = seenCount, countFound = false;
+  // The next CR and LF at or after pos, each found by one forward search over the whole text.
+  auto find = [data, n](char c, size_t from) {
+    const void* hit = from < n ? std::memchr(data + from, c, n - from) : nullptr;
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : n;
+  };
+  size_t nextCr = find('\r', pos), nextLf = find('\n', pos);
+  while (pos < n) {
+    const size_t start = pos;
+    if (nextCr < start) nextCr = find('\r', start);
+    if (nextLf < start) nextLf = find('\n', start);
+    const size_t end = std::min(nextCr, nextLf);
+    pos = end;
+    if (end < n) pos = data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? end + 2 : end + 1;
+
+    size_t s = start;
+    while (s < end && IsProfileBlank(data[s])) ++s;
+    if (s == end) continue;
+    if (data[s] == '[') {
+      size_t close = end - 1;
+      while (close > s && data[close] != ']') --close;
+      if (close == s) continue;  // no closing bracket: neither a section nor a key
+      const std::string_view name = NameOf(bytes.substr(s + 1, close - s - 1));
+      const bool isRecords = SameName(name, sectionName), isCount = SameName(name, countSectionName);
+      // A repeated section is not read.
+      inRecords = isRecords && !seenRecords;
+      seenRecords = seenRecords || isRecords;
+      inCount = isCount && !seenCount;
+      seenCount = seenCount || isCount;
+      continue;
+    }
+    if (!inRecords && (!inCount || countFound)) continue;
+    const void* const equals = std::memchr(data + s, '=', end - s);
+    const bool valueless = equals == nullptr;
+    const size_t eq = valueless ? end : static_cast<size_t>(static_cast<const char*>(equals) - data);
+    const std::string_view key = NameOf(bytes.substr(s, eq - s));
+    if (valueless && (key.empty() || key.front() == ';')) continue;  // a comment
+    const std::string_view raw = valueless ? std::string_view() : bytes.substr(eq + 1, end - eq - 1);
+    if (inCount && !countFound && SameName(key, countKeyName)) {
+      countFound = true;
+      if (!valueless) out.count = valueOf(raw);
+    }
+    if (!inRecords) continue;
+    std::string_view name;
+    const int32_t i = RecordOf(key, name);
+    if (i == 0) continue;
+    int32_t p = -1;
+    for (size_t k = 0; k < width; ++k) {
+      const std::string_view prefix = prefixNames[k];
+      // Length and first letter tell most names apart before SameName compares them whole.
+      if (name.size() == prefix.size() &&
+          kLower[static_cast<unsigned char>(name[0])] == kLower[static_cast<unsigned char>(prefix[0])] &&
+          SameName(name, prefix)) {
+        p = static_cast<int32_t>(k);
+        break;
+      }
+    }
+    ++recordKeys;
+    const size_t reach = 2 * recordKeys + 64;
+    if (static_cast<size_t>(i) > marks.size() && static_cast<size_t>(i) <= reach)
+      grow(std::min(std::max(static_cast<size_t>(i), 2 * marks.size()), reach));
+    if (static_cast<size_t>(i) <= marks.size()) {
+      const uint32_t mark = marks[static_cast<size_t>(i) - 1];
+      // A later line of a key is not converted.
+      const bool first = p >= 0 && !(mark & (1u << p));
+      take(i, p, first && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt);
+    } else {
+      sparse.push_back({i, p, p >= 0 && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt});
+    }
+  }
+
+  const int32_t last = ParseProfileInteger(out.count.value_or("")).value_or(0);
+  if (last < 1) return out;
+  // The table's records up to last, then the keys beyond it, whose numbers are all larger.
+  const size_t dense = std::min(marks.size(), static_cast<size_t>(last));
+  for (size_t r = 0; r < dense; ++r)
+    if (marks[r] & kPresent) out.numbers.push_back(static_cast<int32_t>(r + 1));
+  std::stable_sort(sparse.begin(), sparse.end(), [](const Hit& a, const Hit& b) { return a.number < b.number; });
+  std::erase_if(sparse, [last](const Hit& hit) { return hit.number > last; });
+  if (out.numbers.size() == dense && sparse.empty()) {
+    cells.resize(dense * width);  // every record from 1 on: the table as it is
+    out.values = std::move(cells);
+    return out;
+  }
+  out.values.reserve((out.numbers.size() + sparse.size()) * width);
+  for (const int32_t i : out.numbers) {
+    const auto row = cells.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(i) - 1) * width);
+    out.values.insert(out.values.end(), row, row + static_cast<std::ptrdiff_t>(width));
+  }
+  uint32_t mark = 0;
+  for (size_t k = 0; k < sparse.size(); ++k) {
+    const Hit& hit = sparse[k];
+    if (k == 0 || hit.number != sparse[k - 1].number) {
+      out.numbers.push_back(hit.number);
+      out.values.resize(out.values.size() + width);
+      mark = 0;
+    }
+    if (hit.prefix < 0 || (mark & (1u << hit.prefix))) continue;
+    mark |= 1u << hit.prefix;
+    out.values[out.values.size() - width + static_cast<size_t>(hit.prefix)] = hit.value;
+  }
+  return out;
+}
+
+}  // namespace tq8
