@@ -29,13 +29,13 @@ struct DayLogRead {
   bool exists = false;          // a regular file (FileSystem::FileExists)
   FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;  // of its one reading
   FileReason reason = FileProblem::kUnreadable;                      // why, when kUnreadable
-  std::unique_ptr<const std::string> bytes;  // the log as read, when it exists
-  std::string itemsText;                      // DayRecords' of the log; "" and 0 without one
+  std::unique_ptr<const std::string> bytes;                          // the log as read, when it exists
+  std::string itemsText;  // DayRecords' of the log; "" and 0 without one
   int32_t items = 0;
   std::vector<int32_t> records;       // RecordNumbers of the log; empty without one
   std::vector<DayRecordTexts> texts;  // of each of records, into bytes or converted
   std::deque<std::string> converted;
-  std::vector<uint32_t> audioIds;     // of each of records, when read ahead: SidecarReadAhead::Read's
+  std::vector<uint32_t> audioIds;  // of each of records, when read ahead: SidecarReadAhead::Read's
 };
 
 // Reads one day as DayLogReader does, on the calling thread.

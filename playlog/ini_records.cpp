@@ -163,7 +163,8 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
       const bool first = p >= 0 && !(mark & (1u << p));
       take(i, p, first && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt);
     } else {
-      sparse.push_back({i, p, p >= 0 && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt});
+      sparse.push_back(
+          {i, p, p >= 0 && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt});
     }
   }
 
@@ -173,7 +174,8 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
   const size_t dense = std::min(marks.size(), static_cast<size_t>(last));
   for (size_t r = 0; r < dense; ++r)
     if (marks[r] & kPresent) out.numbers.push_back(static_cast<int32_t>(r + 1));
-  std::stable_sort(sparse.begin(), sparse.end(), [](const Hit& a, const Hit& b) { return a.number < b.number; });
+  std::stable_sort(sparse.begin(), sparse.end(),
+                   [](const Hit& a, const Hit& b) { return a.number < b.number; });
   std::erase_if(sparse, [last](const Hit& hit) { return hit.number > last; });
   if (out.numbers.size() == dense && sparse.empty()) {
     cells.resize(dense * width);  // every record from 1 on: the table as it is

@@ -85,7 +85,9 @@ inline size_t LineContentEnd(std::string_view text, size_t from) {
   const char* p = text.data();
   const size_t n = text.size();
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kCr = 0x0D0D0D0D0D0D0D0Dull, kLf = 0x0A0A0A0A0A0A0A0Aull;
-  auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };  // high bit of each zero byte
+  auto zeroBytes = [](uint64_t x) {
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+  };  // high bit of each zero byte
   for (; from + 8 <= n; from += 8) {
     uint64_t word;
     std::memcpy(&word, p + from, 8);

@@ -70,7 +70,7 @@ struct DayRecords {
   std::string itemsText;  // Global/Items as a text read with default "" gives it
   int32_t items = 0;      // ReadItems
   std::vector<int32_t> numbers;
-  std::vector<DayRecordTexts> texts;   // of each of numbers, into bytes or converted
+  std::vector<DayRecordTexts> texts;  // of each of numbers, into bytes or converted
   std::deque<std::string> converted;  // the texts of a UTF-8 log
 };
 // The views are good while bytes and the result live.
@@ -104,7 +104,7 @@ struct ReportRecord {
   std::string origin;
   bool producerFilled = false;    // "Unknown" replaced by Origin (written, or would be in a dry run)
   bool writeBackRefused = false;  // the sidecar could not be written; producer still holds Origin
-  std::optional<FileError> writeBackError;     // why, when refused
+  std::optional<FileError> writeBackError;      // why, when refused
   std::optional<FileReason> sidecarUnreadable;  // why, when the sidecar is there and cannot be read
   SidecarCache::AudioFile* file = nullptr;      // what the run keeps of the path
 };

@@ -249,39 +249,51 @@ TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
     std::vector<int32_t> numbers;
   } cases[] = {
       {"plain records, a key missing",
-       "[Global]\r\nItems=3\r\n[Data]\r\nA_1=x\r\nPlayed_Time_1=t\r\nb_1=y\r\nA_2=\r\nb_3=z", {1, 2, 3}},
-      {"the count after the records, in quotes", "[Data]\r\nA_1=x\r\nb_2=y\r\n[GLOBAL]\r\n items = \"2\" ", {1, 2}},
+       "[Global]\r\nItems=3\r\n[Data]\r\nA_1=x\r\nPlayed_Time_1=t\r\nb_1=y\r\nA_2=\r\nb_3=z",
+       {1, 2, 3}},
+      {"the count after the records, in quotes",
+       "[Data]\r\nA_1=x\r\nb_2=y\r\n[GLOBAL]\r\n items = \"2\" ",
+       {1, 2}},
       {"names without regard to case, the first of a key counts",
-       "[global]\r\nitems=1\r\n[data]\r\na_1=first\r\nA_1=second\r\nPLAYED_TIME_1=t\r\nB_1=b", {1}},
+       "[global]\r\nitems=1\r\n[data]\r\na_1=first\r\nA_1=second\r\nPLAYED_TIME_1=t\r\nB_1=b",
+       {1}},
       {"blanks, quotes, an empty name part",
-       "[Global]\r\nItems=2\r\n[Data]\r\n  A_1 \t= \v\"q \" \r\nb_1='s'\r\nA_2=\"half\r\n_2=x", {1, 2}},
-      {"a line without = hides a later line of its key", "[Global]\r\nItems=1\r\n[Data]\r\nA_1\r\nA_1=hidden\r\nb_1=v",
+       "[Global]\r\nItems=2\r\n[Data]\r\n  A_1 \t= \v\"q \" \r\nb_1='s'\r\nA_2=\"half\r\n_2=x",
+       {1, 2}},
+      {"a line without = hides a later line of its key",
+       "[Global]\r\nItems=1\r\n[Data]\r\nA_1\r\nA_1=hidden\r\nb_1=v",
        {1}},
       {"a count without = hides a later one", "[Global]\r\nItems\r\nItems=1\r\n[Data]\r\nA_1=x", {}},
       {"a repeated section is not read",
-       "[Global]\r\nItems=2\r\n[Data]\r\nA_1=x\r\n[Other]\r\nA_2=o\r\n[DATA]\r\nA_2=y\r\n[Global]\r\nItems=1", {1}},
-      {"a repeated count section is not read", "[Global]\r\nX=1\r\n[Data]\r\nA_1=x\r\n[ global ]\r\nItems=1", {}},
+       "[Global]\r\nItems=2\r\n[Data]\r\nA_1=x\r\n[Other]\r\nA_2=o\r\n[DATA]\r\nA_2=y\r\n[Global]\r\nItems=1",
+       {1}},
+      {"a repeated count section is not read",
+       "[Global]\r\nX=1\r\n[Data]\r\nA_1=x\r\n[ global ]\r\nItems=1",
+       {}},
       {"a section line without its bracket is no line at all",
-       "[Global]\r\nItems=2\r\n[Data]\r\nA_1=x\r\n[Other\r\nA_2=y\r\n[]\r\nb_1=z", {1, 2}},
+       "[Global]\r\nItems=2\r\n[Data]\r\nA_1=x\r\n[Other\r\nA_2=y\r\n[]\r\nb_1=z",
+       {1, 2}},
       {"keys before any section and comments",
-       "A_1=before\r\n;A_2\r\n[Global]\r\n;Items=5\r\nItems=0x3\r\n[Data]\r\n;A_3=c\r\n; A_1\r\nA_1=x", {3, 1}},
+       "A_1=before\r\n;A_2\r\n[Global]\r\n;Items=5\r\nItems=0x3\r\n[Data]\r\n;A_3=c\r\n; A_1\r\nA_1=x",
+       {1, 3}},
       {"every line ending, blank lines", "[Global]\rItems=2\n\n[Data]\r\rA_1=x\n\r\nb_2=y\r", {1, 2}},
       {"leading zeros, numbers beyond the count, other names",
-       "[Global]\r\nItems=3\r\n[Data]\r\nA_01=z\r\nA_9=n\r\nC_2=c\r\nA_3=a\r\nItems_1=i", {1, 2, 3}},
+       "[Global]\r\nItems=3\r\n[Data]\r\nA_01=z\r\nA_9=n\r\nC_2=c\r\nA_3=a\r\nItems_1=i",
+       {1, 2, 3}},
       {"a damaged count costs the keys only",
-       "[Global]\r\nItems=2147483647\r\n[Data]\r\nA_5=x\r\nb_100000=y\r\nPlayed_Time_5=t\r\nA_99999999999=w", {5, 100000}},
+       "[Global]\r\nItems=2147483647\r\n[Data]\r\nA_5=x\r\nb_100000=y\r\nPlayed_Time_5=t\r\nA_99999999999=w",
+       {5, 100000}},
       {"a key met again after the table reached it", late, lateNumbers},
       {"a NUL ends a name and a value", "[Global]\r\nItems=1\r\n[Data]\r\nA_1\0junk=v\r\nb_1=ab\0cd"s, {1}},
       {"values cut to 2047 characters",
-       "[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'), {1}},
-      {"a UTF-8 file", "\xEF\xBB\xBF[Global]\r\nItems=2\r\n[Data]\r\nA_1=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nb_2=\xE4\xB8\xAD",
+       "[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'),
+       {1}},
+      {"a UTF-8 file",
+       "\xEF\xBB\xBF[Global]\r\nItems=2\r\n[Data]\r\nA_1=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nb_2="
+       "\xE4\xB8\xAD",
        {1, 2}},
       {"a UTF-8 value cut after its conversion",
-       "\xEF\xBB\xBF[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(2, 'x') + [] {
-         std::string s;
-         for (int k = 0; k < 2100; ++k) s += "\xC5\xBE";
-         return s;
-       }(),
+       "\xEF\xBB\xBF[Global]\r\nItems=1\r\n[Data]\r\nA_1=xx" + Repeat("\xC5\xBE", 2100),
        {1}},
       {"no such section", "[Global]\r\nItems=1\r\nA_1=x", {}},
       {"no count", "[Data]\r\nA_1=x", {}},
@@ -293,16 +305,16 @@ TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
   for (const auto& c : cases) {
     const OnePassRecords records = ReadRecordsInOnePass(c.file, "Data", prefixes, "Global", "Items");
     IniFile looked(fs, dir.Write("r.ini", c.file));
-    std::vector<int32_t> numbers = c.numbers;
-    std::sort(numbers.begin(), numbers.end());
-    EXPECT_EQ(records.numbers, numbers) << c.why;
+    EXPECT_EQ(records.numbers, c.numbers) << c.why;
     EXPECT_EQ(records.count, looked.FindValue("Global", "Items")) << c.why;
-    EXPECT_EQ(records.numbers, looked.RecordNumbers("Data", looked.ReadInteger("Global", "Items", 0))) << c.why;
+    EXPECT_EQ(records.numbers, looked.RecordNumbers("Data", looked.ReadInteger("Global", "Items", 0)))
+        << c.why;
     ASSERT_EQ(records.values.size(), records.numbers.size() * std::size(prefixes)) << c.why;
     for (size_t k = 0; k < records.numbers.size(); ++k) {
       for (size_t p = 0; p < std::size(prefixes); ++p) {
         const std::string key = std::string(prefixes[p]) + std::to_string(records.numbers[k]);
-        EXPECT_EQ(records.values[k * std::size(prefixes) + p], looked.FindValue("Data", key)) << c.why << ": " << key;
+        EXPECT_EQ(records.values[k * std::size(prefixes) + p], looked.FindValue("Data", key))
+            << c.why << ": " << key;
       }
     }
   }
