@@ -93,6 +93,7 @@ void FileSystem::MapDrive(char letter, std::string nativeDir) {
 FileSystem FileSystem::WithWritesConfined() const {
   FileSystem confined(*this);
   confined.writesConfined_ = true;
+  confined.rootFinals_ = std::make_shared<RootFinalPaths>();
   return confined;
 }
 

@@ -23,6 +23,7 @@ namespace tq8 {
 
 namespace file_system_detail {
 struct StaleTemps;
+struct RootFinalPaths;
 }
 
 // An exclusive lock on a file, held for as long as the object lives (FileSystem::TryLockExclusive).
@@ -57,8 +58,10 @@ class FileSystem {
   // kept while it (or a copy of it) lives. Copies of other file systems list a folder at every use.
   FileSystem ForOneRun() const;
   // A copy whose Replace, on Windows, refuses a file whose links lead off the drive (or UNC root) its
-  // path names: the one that writes sidecars back. On POSIX every playout path on a root is so
-  // confined already.
+  // path names: the one that writes sidecars back. The file's final path must lie under the final
+  // path of that root, each root's taken once for the copy (a mapped network drive answers with its
+  // UNC path, a subst drive with its drive's); where a root's cannot be taken, the file's must be
+  // on the root as spelled. On POSIX every playout path on a root is so confined already.
   FileSystem WithWritesConfined() const;
   // The listings of this run; nullptr outside one.
   FolderListings* listings() const { return listings_.get(); }
@@ -202,6 +205,7 @@ class FileSystem {
   std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"
   std::shared_ptr<FolderListings> listings_;  // this run's; null outside one
   bool writesConfined_ = false;
+  std::shared_ptr<file_system_detail::RootFinalPaths> rootFinals_;  // with writesConfined_
   // The folders Replace has looked through for leftover temporary files; copies share it.
   std::shared_ptr<file_system_detail::StaleTemps> staleTemps_;
 };

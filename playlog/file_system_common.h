@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +115,22 @@ struct StaleTemps {
   std::mutex mutex;
   std::map<NativeName, std::vector<NativeName>> listed;
 };
+
+// The final paths of the roots a confined file system has written under (Windows), by root key
+// (PlayoutPath::rootKey); nullopt for a root whose final path could not be taken.
+struct RootFinalPaths {
+  std::mutex mutex;
+  std::map<std::string, std::optional<NativeName>> byRoot;
+};
+
+#ifdef _WIN32
+// The system's GetFinalPathNameByHandleW, through which the layer asks every final path: a test
+// puts a fake here that answers as Windows does where Wine answers otherwise (a mapped network
+// drive, a subst drive, a junction), and puts the system's back.
+using FinalPathCall = unsigned long(__stdcall*)(void* file, wchar_t* buffer, unsigned long size,
+                                                unsigned long flags);
+extern FinalPathCall finalPathCall;
+#endif
 
 // Thrown inside a platform's ReplaceIf where unchanged() said no; caught there, never beyond it.
 struct ChangedMeanwhile {};

@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,8 @@
 namespace tq8 {
 
 using namespace file_system_detail;
+
+FinalPathCall file_system_detail::finalPathCall = &GetFinalPathNameByHandleW;
 
 namespace {
 
@@ -87,43 +90,89 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
-// The name of the file an open handle reaches, links followed; fallback when it cannot be told.
-std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
+// The name of the file an open handle reaches, links followed; nullopt when it cannot be told.
+std::optional<std::wstring> FinalPathOf(HANDLE file) {
   std::wstring name(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD n = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return fallback;
+    const DWORD n = finalPathCall(file, name.data(), static_cast<DWORD>(name.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::nullopt;
     if (n < name.size()) {
       name.resize(n);
       return name;
     }
     name.resize(n + 1);
   }
-  return fallback;
+  return std::nullopt;
 }
 
-// Whether a file's final path (GetFinalPathNameByHandleW, "\\\\?\\X:\\..." or "\\\\?\\UNC\\srv\\share\\...")
-// lies on the drive or UNC root that the path it was reached by names. A path with neither (a
-// relative one) is taken as it is.
-bool OnRootOf(const std::string& given, const std::wstring& final) {
-  std::wstring rest = final;
-  if (rest.starts_with(L"\\\\?\\")) rest.erase(0, 4);
-  auto upper = [](std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-    return text;
-  };
-  if (given.size() >= 2 && IsAsciiLetter(given[0]) && given[1] == ':') {
-    return rest.size() >= 2 && rest[1] == L':' && std::towupper(rest[0]) == static_cast<wchar_t>(AsciiUpper(given[0]));
+std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
+  return FinalPathOf(file).value_or(fallback);
+}
+
+// A final path without its "\\?\" and trailing separators: "M:", "UNC\srv\share\x".
+std::wstring_view WithoutPrefix(std::wstring_view final) {
+  if (final.starts_with(L"\\\\?\\")) final.remove_prefix(4);
+  while (!final.empty() && final.back() == L'\\') final.remove_suffix(1);
+  return final;
+}
+
+// Whether path is folder or lies under it, names compared as the system compares them.
+bool WithinFolder(std::wstring_view path, std::wstring_view folder) {
+  return path.size() >= folder.size() &&
+         CompareStringOrdinal(path.data(), static_cast<int>(folder.size()), folder.data(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL &&
+         (path.size() == folder.size() || path[folder.size()] == L'\\');
+}
+
+// Whether a file's final path ("\\?\X:\..." or "\\?\UNC\srv\share\...") lies on the drive or
+// UNC root that the path it was reached by spells. A path with neither (a relative one) is taken as
+// it is.
+bool OnSpelledRoot(const std::string& given, const std::wstring& final) {
+  const std::wstring_view rest = WithoutPrefix(final);
+  std::string key;
+  size_t restStart = 0;
+  switch (SplitRoot(given, key, restStart)) {
+    case PlayoutPath::Root::kNone:
+      return true;
+    case PlayoutPath::Root::kDrive:
+      return WithinFolder(rest, Wide(key + ":"));
+    case PlayoutPath::Root::kUnc:
+      break;
   }
-  const std::string key = RootKeyOf(given);
-  PlayoutPath parsed = ParsePlayoutPath(given);
-  if (parsed.root != PlayoutPath::Root::kUnc) return true;
-  static_cast<void>(key);
-  if (!upper(rest).starts_with(L"UNC\\")) return false;
-  rest.erase(0, 4);
-  const std::wstring root = Wide(parsed.rootKey.substr(2));  // "SERVER\SHARE"
-  return upper(rest).starts_with(upper(root)) && (rest.size() == root.size() || rest[root.size()] == L'\\');
+  return WithinFolder(rest, L"UNC" + win32::Widen(CP_UTF8, key.substr(1)));  // key: "\\SERVER\SHARE"
+}
+
+// The final path of the root a path spells (its drive or UNC share), opened as the folder it is;
+// nullopt when it cannot be taken.
+std::optional<std::wstring> RootFinalPath(const std::string& given, size_t restStart) {
+  std::string root = given.substr(0, restStart);
+  if (!root.ends_with('\\') && !root.ends_with('/')) root += '\\';
+  const HANDLE folder = CreateFileW(Wide(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::wstring> final = FinalPathOf(folder);
+  CloseHandle(folder);
+  return final;
+}
+
+// Whether a file reached by the path given stays under the root that path names: its final path
+// under the root's own final path (asked once per root and kept in roots), or, where the root's
+// cannot be taken, on the root as spelled. final: the file's, nullopt when it could not be taken.
+bool StaysUnderRoot(RootFinalPaths& roots, const std::string& given, const std::optional<std::wstring>& final,
+                    const std::wstring& fallback) {
+  std::string key;
+  size_t restStart = 0;
+  if (SplitRoot(given, key, restStart) == PlayoutPath::Root::kNone) return true;
+  std::optional<std::wstring> root;
+  {
+    const std::lock_guard<std::mutex> lock(roots.mutex);
+    auto found = roots.byRoot.find(key);
+    if (found == roots.byRoot.end()) found = roots.byRoot.emplace(key, RootFinalPath(given, restStart)).first;
+    root = found->second;
+  }
+  if (!root || !final) return OnSpelledRoot(given, final.value_or(fallback));
+  return WithinFolder(WithoutPrefix(*final), WithoutPrefix(*root));
 }
 
 // What a replaced file keeps of its attributes (read-only ones are never replaced).
@@ -479,9 +528,12 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     const DWORD type = GetFileType(probe);
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(probe, &info) != 0;
-    target = FinalPath(probe, target);
+    const std::optional<std::wstring> final = FinalPathOf(probe);
     CloseHandle(probe);
-    if (writesConfined_ && !OnRootOf(given, target)) throw FileError(given, FileProblem::kOutsideRoot);
+    if (writesConfined_ && !StaysUnderRoot(*rootFinals_, given, final, target)) {
+      throw FileError(given, FileProblem::kOutsideRoot);
+    }
+    if (final) target = *final;
     if (type != FILE_TYPE_DISK) return WriteInto(given, target, bytes, false);
     if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       throw FileError(given, FileProblem::kAccessDenied);

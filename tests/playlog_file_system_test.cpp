@@ -104,6 +104,215 @@ TEST(FileSystemWrite, AConfinedWriteRefusesALinkOffItsDrive) {
   stdfs::remove(outside);
 }
 
+// Under Wine only: the Linux name of a Windows path, and a Linux shell command run from the test,
+// so that a test can make the links and shares Wine reads through. Wine neither waits for a Linux
+// program nor tells its exit code: done() says when the command has had its effect, which is
+// waited for (false when it never shows).
+std::optional<std::string> UnixName(const std::string& windowsPath) {
+  using Call = char*(__cdecl*)(const wchar_t*);
+  const auto call = reinterpret_cast<Call>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!call) return std::nullopt;
+  char* unix = call(stdfs::path(windowsPath).c_str());
+  if (!unix) return std::nullopt;
+  std::string name = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+bool RunUnix(const std::string& command, const std::function<bool()>& done) {
+  std::wstring line = L"Z:\\bin\\sh -c \"" + stdfs::path(command).wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  for (int wait = 0; wait < 1000 && !done(); ++wait) Sleep(10);
+  return done();
+}
+
+// A UNC share \\server\share as Wine makes one: a link in its prefix's dosdevices\unc to a folder.
+class WineShare {
+ public:
+  WineShare(const std::string& folder, std::string server) : server_(std::move(server)) {
+    const std::optional<std::string> drive = UnixName("C:\\"), target = UnixName(folder);
+    if (!drive || !target) return;
+    const std::string unc = drive->substr(0, drive->rfind('/')) + "/unc";  // beside dosdevices\c:
+    link_ = unc + "/" + server_ + "/share";
+    const std::string made = "mkdir -p '" + unc + "/" + server_ + "' && ln -sfn '" + *target + "' '" + link_ + "'";
+    if (!RunUnix(made, [this] { return stdfs::is_directory(root()); })) link_.clear();
+  }
+  ~WineShare() {
+    const std::string server = link_.substr(0, link_.rfind('/'));
+    if (!link_.empty()) RunUnix("rm -rf '" + server + "'", [this] { return !stdfs::exists(root()); });
+  }
+  WineShare(const WineShare&) = delete;
+  WineShare& operator=(const WineShare&) = delete;
+
+  bool made() const { return !link_.empty(); }
+  std::string root() const { return "\\\\" + server_ + "\\share"; }
+
+ private:
+  std::string server_, link_;
+};
+
+std::string ServerName(const TempDir& dir) {
+  std::string name = dir.path().filename().string();
+  std::replace(name.begin(), name.end(), '-', 'x');
+  return name.substr(0, 40);
+}
+
+// A write-back on a UNC root writes the file the share holds, and refuses one that a link in the
+// share leads out of it to.
+TEST(FileSystemWrite, AConfinedWriteOnAShareStaysInTheShare) {
+  TempDir dir, outside;
+  const std::string inside = dir.Write("Hudba/b.ini", "inside");
+  const std::string elsewhere = outside.Write("o.ini", "outside");
+  const std::optional<std::string> unixOutside = UnixName(elsewhere);
+  WineShare share(dir.path().string(), ServerName(dir));
+  const std::string link = dir.File("Hudba/out.ini");
+  if (!share.made() || !unixOutside ||
+      !RunUnix("ln -s '" + *unixOutside + "' '" + *UnixName(dir.File("Hudba")) + "/out.ini'",
+               [&] { return stdfs::exists(link); })) {
+    GTEST_SKIP() << "shares and links are made here under Wine only";
+  }
+  const FileSystem confined = FileSystem().WithWritesConfined();
+  confined.Replace(share.root() + "\\Hudba\\b.ini", "written");
+  EXPECT_EQ(test::ReadFile(inside), "written");
+  try {
+    confined.Replace(share.root() + "\\Hudba\\out.ini", "escaped");
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.reason().problem, FileProblem::kOutsideRoot) << e.what();
+  }
+  EXPECT_EQ(test::ReadFile(elsewhere), "outside");
+}
+
+// Final paths as Windows gives them where Wine gives others: each real answer that begins with a
+// row's folder begins with the row's answer instead (the longest folder first); a real answer of
+// failing fails.
+struct FinalPathFake {
+  std::vector<std::pair<std::wstring, std::wstring>> answers;  // real folder, answered folder
+  std::wstring failing;
+  int asked = 0;  // calls whose real answer was `counted`
+  std::wstring counted;
+};
+FinalPathFake* fake = nullptr;
+
+unsigned long __stdcall FakeFinalPath(void* file, wchar_t* buffer, unsigned long size, unsigned long flags) {
+  std::wstring real(2048, L'\0');
+  real.resize(GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags));
+  if (real == fake->counted) ++fake->asked;
+  if (real.empty() || real == fake->failing) return 0;
+  size_t best = 0;
+  std::wstring answer = real;
+  for (const auto& [folder, answered] : fake->answers) {
+    const bool under = real.starts_with(folder) && (real.size() == folder.size() || folder.ends_with(L'\\') ||
+                                                    real[folder.size()] == L'\\');
+    if (under && folder.size() > best) {
+      best = folder.size();
+      answer = answered + real.substr(folder.size());
+    }
+  }
+  if (answer.size() >= size) return static_cast<unsigned long>(answer.size() + 1);
+  std::copy(answer.begin(), answer.end(), buffer);
+  buffer[answer.size()] = L'\0';
+  return static_cast<unsigned long>(answer.size());
+}
+
+class FakeFinalPaths {
+ public:
+  explicit FakeFinalPaths(FinalPathFake& answers) {
+    fake = &answers;
+    file_system_detail::finalPathCall = &FakeFinalPath;
+  }
+  ~FakeFinalPaths() {
+    file_system_detail::finalPathCall = &GetFinalPathNameByHandleW;
+    fake = nullptr;
+  }
+  FakeFinalPaths(const FakeFinalPaths&) = delete;
+  FakeFinalPaths& operator=(const FakeFinalPaths&) = delete;
+};
+
+std::wstring RealFinalPath(const std::string& path) {
+  const HANDLE probe = CreateFileW(stdfs::path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::wstring final(2048, L'\0');
+  final.resize(GetFinalPathNameByHandleW(probe, final.data(), static_cast<DWORD>(final.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+  CloseHandle(probe);
+  return final;
+}
+
+// A write-back on a drive that Windows answers for with another root's final path (a mapped
+// network drive: its share; a subst drive: the folder it stands for) is written; a junction in it
+// that leads out of that final path is refused; where the root's own final path cannot be taken,
+// the file's must lie on the drive as spelled. The root is asked once per confined file system.
+TEST(FileSystemWrite, AConfinedWriteComparesFinalPathsOfFileAndRoot) {
+  TempDir dir;
+  const std::string file = dir.Write("Hudba/b.ini", "before");
+  dir.Write("Hudba/J/o.ini", "outside");  // answered as a junction out of the root
+  const std::string drive = dir.path().string().substr(0, 3);  // "C:\"
+  const std::wstring driveFinal = RealFinalPath(drive);
+  const std::wstring junction = RealFinalPath(dir.File("Hudba/J"));
+  const std::optional<std::string> unixDrive = UnixName(drive);
+  WineShare share(drive, ServerName(dir));
+  if (!share.made() || !unixDrive || driveFinal.empty() || junction.empty()) {
+    GTEST_SKIP() << "shares are made here under Wine only";
+  }
+  const std::wstring server = stdfs::path(ServerName(dir)).wstring();
+  const std::wstring shareFinal = L"\\\\?\\UNC\\" + server + L"\\share\\";
+  const std::wstring otherShare = L"\\\\?\\UNC\\" + server + L"\\other\\J";
+  std::wstring substFinal = L"\\\\?\\Z:" + stdfs::path(*unixDrive).wstring() + L"\\";
+  std::replace(substFinal.begin(), substFinal.end(), L'/', L'\\');
+  const struct {
+    const char* setUp;
+    std::vector<std::pair<std::wstring, std::wstring>> answers;
+    bool rootFails;
+    bool written;  // Hudba\b.ini; Hudba\J\o.ini is refused in every row
+  } cases[] = {
+      {"a drive as Wine answers", {}, false, true},
+      {"a mapped network drive", {{driveFinal, shareFinal}, {junction, otherShare}}, false, true},
+      {"the share in other letter case",
+       {{driveFinal, L"\\\\?\\unc\\" + server + L"\\SHARE\\"},
+        {junction, L"\\\\?\\UNC\\" + server + L"\\sharex\\J"}},
+       false, true},
+      {"a subst drive", {{driveFinal, substFinal}, {junction, L"\\\\?\\Z:\\tmp"}}, false, true},
+      {"a network drive whose root answers nothing",
+       {{driveFinal, shareFinal}, {junction, otherShare}}, true, false},
+      {"a drive whose root answers nothing", {{junction, L"\\\\?\\D:\\J"}}, true, true},
+  };
+  for (const auto& c : cases) {
+    FinalPathFake answers{c.answers, c.rootFails ? driveFinal : L"", 0, driveFinal};
+    const FakeFinalPaths faked(answers);
+    test::WriteFile(file, "before");
+    const FileSystem confined = FileSystem().WithWritesConfined();
+    try {
+      confined.Replace(file, "written");
+      EXPECT_TRUE(c.written) << c.setUp;
+    } catch (const FileError& e) {
+      EXPECT_FALSE(c.written) << c.setUp << ": " << e.what();
+      EXPECT_EQ(e.reason().problem, FileProblem::kOutsideRoot) << c.setUp;
+    }
+    EXPECT_EQ(dir.Read("Hudba/b.ini"), c.written ? "written" : "before") << c.setUp;
+    if (!c.answers.empty()) {
+      try {
+        confined.Replace(dir.File("Hudba/J/o.ini"), "escaped");
+        ADD_FAILURE() << c.setUp << ": the junction out was written";
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.reason().problem, FileProblem::kOutsideRoot) << c.setUp;
+      }
+      EXPECT_EQ(dir.Read("Hudba/J/o.ini"), "outside") << c.setUp;
+    }
+    EXPECT_EQ(answers.asked, 1) << c.setUp << ": the root's final path, asked once";
+  }
+}
+
 TEST(FileSystem, WindowsPathsAreUsedAsGiven) {
   FileSystem fs;
   fs.MapDrive('C', "ignored");
