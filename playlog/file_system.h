@@ -70,7 +70,8 @@ class FileSystem {
   // names as Windows normalizes them; nullopt for an unmapped root or a device name.
   std::optional<std::string> NativePath(std::string_view path) const;
   // The native path a path reaches now: NativePath, and for a playout path whose exact names are
-  // not all there, the names found without regard to letter case (NativePath when none are).
+  // not all there, the names found without regard to letter case, a missing last name as spelled
+  // in the folder found (NativePath when a folder is missing).
   std::optional<std::string> ReachedPath(std::string_view path) const;
 
   // Whether a path from a day log can name a file: on POSIX one on a mapped root that is not a
@@ -199,7 +200,8 @@ class FileSystem {
   const std::string* RootFolder(std::string_view path, PlayoutPath& parsed) const;
   // The native path of a playout path whose direct native path is missing, its names found one by
   // one from its root's folder, each the exact entry or else the one that differs only in letter
-  // case; nullopt when a name has neither. Remembered for the run.
+  // case; a last name that has neither as spelled, in the folder found (a file to be created);
+  // nullopt when a folder has neither. Remembered for the run.
   std::optional<std::string> FoundIgnoringCase(std::string_view path, const std::string& direct) const;
 
   std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"

@@ -584,10 +584,15 @@ std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, 
   std::optional<std::string> found;
   if (folder) {
     found = *folder;
-    for (const std::string& name : parsed.names) {
+    for (size_t k = 0; k < parsed.names.size(); ++k) {
       std::optional<FolderListing> own;
       const FolderListing& listing = listings_ ? listings_->List(*found) : own.emplace(FolderEntries(*found));
-      const std::string* match = listing.Match(name);
+      const std::string* match = listing.Match(parsed.names[k]);
+      // A missing last name in a folder found is a new file's, to be created there as spelled.
+      if (!match && k + 1 == parsed.names.size()) {
+        *found = Joined(std::move(*found), parsed.names[k]);
+        break;
+      }
       if (!match) {
         found.reset();
         break;

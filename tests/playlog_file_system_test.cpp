@@ -417,6 +417,28 @@ TEST(FileSystem, NamesAreFoundAsWindowsFindsThem) {
   EXPECT_EQ(mapped.ForOneRun().Read("M:\\Hudba\\p\xED\x73\x65\xF2.ini").bytes, "new");
 }
 
+// A new file (a store, a lock, a report) whose folders are spelled in other letter case is created
+// in the folders found, under its name as spelled; a folder that is missing is still missing.
+TEST(FileSystem, NewFilesGoIntoTheFoldersFoundIgnoringCase) {
+  TempDir dir;
+  dir.Write("TQ8/Logs/2024/03/01.sng", "day");
+  FileSystem mapped;
+  mapped.MapDrive('X', dir.path().string());
+  const FileSystem fs = mapped.ForOneRun();
+  fs.Replace("X:\\tq8\\logs\\report.dat", "store");
+  EXPECT_EQ(dir.Read("TQ8/Logs/report.dat"), "store");
+  EXPECT_FALSE(stdfs::exists(dir.path() / "tq8"));
+  EXPECT_TRUE(fs.TryLockExclusive("X:\\tq8\\LOGS\\report.lck").has_value());
+  EXPECT_TRUE(stdfs::exists(dir.path() / "TQ8" / "Logs" / "report.lck"));
+  fs.CheckReplaceable("x:\\Tq8\\Logs\\2024\\03\\New.csv");
+  try {
+    fs.Replace("X:\\tq8\\missing\\report.dat", "lost");
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.reason().problem, FileProblem::kFolderMissing) << e.what();
+  }
+}
+
 TEST(FileSystem, MappedDriveReachesNativeFiles) {
   TempDir dir;
   stdfs::create_directories(dir.path() / "TQ8" / "Logs");
