@@ -1,54 +1,59 @@
 #include "playlog/file_error.h"
 
+#include <iterator>
+#include <optional>
+
 namespace tq8 {
 namespace {
 
-Message ReasonMessage(FileProblem problem) {
-  switch (problem) {
-    case FileProblem::kAccessDenied:
-      return Message::kAccessDenied;
-    case FileProblem::kFolderMissing:
-      return Message::kFolderMissing;
-    case FileProblem::kDiskFull:
-      return Message::kDiskFull;
-    case FileProblem::kInvalidName:
-      return Message::kInvalidName;
-    case FileProblem::kDriveNotMapped:
-      return Message::kDriveNotMapped;
-    case FileProblem::kEmptyName:
-      return Message::kEmptyName;
-    case FileProblem::kNoFileName:
-      return Message::kNoFileName;
-    case FileProblem::kDeviceName:
-      return Message::kDeviceName;
-    case FileProblem::kNoMappedRoot:
-      return Message::kNoMappedRoot;
-    case FileProblem::kOutsideRoot:
-      return Message::kOutsideRoot;
-    case FileProblem::kLinkInPlace:
-      return Message::kLinkInPlace;
-    case FileProblem::kTooLarge:
-      return Message::kTooLarge;
-    case FileProblem::kKeptChanging:
-      return Message::kKeptChanging;
-    case FileProblem::kInUse:
-      return Message::kInUse;
-    case FileProblem::kTooLargeToRead:
-      return Message::kTooLargeToRead;
-    case FileProblem::kUnreadable:
-    case FileProblem::kEarlierReportStore:
-    case FileProblem::kSystem:
-      break;
+// Every reason once, in the order of FileProblem: the words that follow "Cannot ... file" and, for a
+// reason that is a whole sentence of its own, that sentence ({1} the file).
+struct ReasonRow {
+  FileProblem problem;
+  Message words;
+  std::optional<Message> sentence = std::nullopt;
+};
+
+constexpr ReasonRow kReasons[] = {
+    {FileProblem::kAccessDenied, Message::kAccessDenied},
+    {FileProblem::kFolderMissing, Message::kFolderMissing},
+    {FileProblem::kDiskFull, Message::kDiskFull},
+    {FileProblem::kInvalidName, Message::kInvalidName},
+    {FileProblem::kDriveNotMapped, Message::kDriveNotMapped},
+    {FileProblem::kEmptyName, Message::kEmptyName},
+    {FileProblem::kNoFileName, Message::kNoFileName},
+    {FileProblem::kDeviceName, Message::kDeviceName},
+    {FileProblem::kNoMappedRoot, Message::kNoMappedRoot},
+    {FileProblem::kOutsideRoot, Message::kOutsideRoot},
+    {FileProblem::kLinkInPlace, Message::kLinkInPlace},
+    {FileProblem::kTooLarge, Message::kTooLarge},
+    {FileProblem::kUnreadable, Message::kUnreadable},
+    {FileProblem::kInUse, Message::kInUse},
+    {FileProblem::kTooLargeToRead, Message::kTooLargeToRead},
+    {FileProblem::kEarlierReportStore, Message::kUnreadable, Message::kCannotDeleteStore},
+    {FileProblem::kKeptChanging, Message::kKeptChanging},
+    {FileProblem::kSystem, Message::kUnreadable},  // worded by the system's own text
+};
+
+constexpr bool EveryReasonInOrder() {
+  if (std::size(kReasons) != static_cast<size_t>(FileProblem::kSystem) + 1) return false;
+  for (size_t i = 0; i < std::size(kReasons); ++i) {
+    if (static_cast<size_t>(kReasons[i].problem) != i) return false;
   }
-  return Message::kUnreadable;
+  return true;
+}
+static_assert(EveryReasonInOrder(), "every FileProblem has its row, in order");
+
+const ReasonRow& RowOf(FileProblem problem) {
+  return kReasons[static_cast<size_t>(problem)];
 }
 
 }  // namespace
 
 std::string FileError::Text(Language language, std::string_view shownPath, const FileReason& reason,
                             FileAction action, std::string_view systemWords) {
-  if (reason.problem == FileProblem::kEarlierReportStore)
-    return Say(language, Message::kCannotDeleteStore, {shownPath});
+  if (const std::optional<Message> whole = RowOf(reason.problem).sentence)
+    return Say(language, *whole, {shownPath});
   const Message sentence = action == FileAction::kRead     ? Message::kCannotRead
                            : action == FileAction::kDelete ? Message::kCannotDelete
                            : action == FileAction::kOpen   ? Message::kCannotOpen
@@ -58,7 +63,7 @@ std::string FileError::Text(Language language, std::string_view shownPath, const
 
 std::string ReasonWords(Language language, const FileReason& reason, std::string_view systemWords) {
   if (reason.problem != FileProblem::kSystem)
-    return std::string(MessageWords(language, ReasonMessage(reason.problem)));
+    return std::string(MessageWords(language, RowOf(reason.problem).words));
   std::string because(systemWords.empty() ? std::string_view(reason.systemText) : systemWords);
   // The Czech sentence closes with its own full stop.
   if (language == Language::kCzech)

@@ -12,7 +12,8 @@
 
 namespace tq8 {
 
-// Why: one of the program's own reasons, or kSystem with the system's words.
+// Why: one of the program's own reasons, or kSystem with the system's words. Each has its row, with its
+// message, in the table of file_error.cpp; the compiler refuses a reason without one.
 enum class FileProblem {
   kAccessDenied,
   kFolderMissing,
