@@ -1,6 +1,7 @@
-// The languages the program speaks and the shape of its text tables: each table holds one text per
-// id for every language, its words in UTF-8 with {1} to {9} where values go in. A table lists its
-// ids in their order; the compiler refuses a table that leaves one out or mixes them up.
+// The languages the program speaks and the shape of its text tables: each table holds one row per id
+// with the id's words in every language, UTF-8 with {1} to {9} where values go in. A table lists its
+// ids in their order; the compiler refuses a table that leaves one out, mixes them up or lacks a
+// language.
 #pragma once
 
 #include <array>
@@ -19,32 +20,34 @@ enum class Language { kEnglish, kCzech };
 // "en" or "cs"; nullopt for any other name.
 std::optional<Language> LanguageNamed(std::string_view name);
 
+// One text in every language.
 template <typename Id>
 struct TextRow {
   Id id;
-  std::string_view words;
+  std::string_view english;
+  std::string_view czech;
 };
 
-// Every id of an enum that ends with kCount, in order, once.
+// Every id of an enum that ends with kCount, in order, once, with words in each language.
 template <typename Id, std::size_t N>
 constexpr bool EveryIdInOrder(const std::array<TextRow<Id>, N>& rows) {
   if (N != static_cast<std::size_t>(Id::kCount)) return false;
   for (std::size_t i = 0; i < N; ++i) {
-    if (static_cast<std::size_t>(rows[i].id) != i || rows[i].words.empty()) return false;
+    if (static_cast<std::size_t>(rows[i].id) != i || rows[i].english.empty() || rows[i].czech.empty())
+      return false;
   }
   return true;
 }
 
-// One table per language, both checked when the table is defined.
+// One row per id, checked where the table is defined.
 template <typename Id>
-struct TextTables {
+struct TextTable {
   static constexpr std::size_t kSize = static_cast<std::size_t>(Id::kCount);
-  std::array<TextRow<Id>, kSize> english;
-  std::array<TextRow<Id>, kSize> czech;
+  std::array<TextRow<Id>, kSize> rows;
 
   constexpr std::string_view Words(Language language, Id id) const {
-    const std::size_t i = static_cast<std::size_t>(id);
-    return language == Language::kCzech ? czech[i].words : english[i].words;
+    const TextRow<Id>& row = rows[static_cast<std::size_t>(id)];
+    return language == Language::kCzech ? row.czech : row.english;
   }
 };
 

@@ -1,6 +1,6 @@
 // The program's own messages and error texts, in each language it speaks: the windows take the Czech
-// ones, the command line the English ones. To add a message: a new id before kCount, and its row in
-// both tables of messages.cpp, in the same place.
+// ones, the command line the English ones. To add a message: a new id before kCount, and its row (both
+// languages) in the table of messages.cpp, in the same place.
 #pragma once
 
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // The check's words in each language: section titles, severities, the CSV's headers, the findings'
 // descriptions and the summaries, the same for the check window and tq8report check. To add a text: a
-// new id before kCount, and its row in both tables of check_texts.cpp, in the same place. Words are
-// UTF-8 with {1} to {9} where values go in; counted nouns are "one|more" and "one|few|many".
+// new id before kCount, and its row (both languages) in the table of check_texts.cpp, in the same place.
+// Words are UTF-8 with {1} to {9} where values go in; counted nouns are "one|more" and "one|few|many".
 #pragma once
 
 #include <initializer_list>
