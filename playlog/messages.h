@@ -36,24 +36,6 @@ enum class Message {
   kTooLargeToRead,
   // The report store of an earlier run is still there: {1} the store.
   kCannotDeleteStore,
-  // The refusals and the end of a report run.
-  kRunInProgress,      // {1} the station's lock file
-  kReportSaved,        // {1} and {2} the range's days, {3} the report file, {4} its songs (kSongs)
-  kRefusedWriteBacks,  // {1} the sidecars (kIntoSidecars)
-  kSongs,              // a counted noun (Counted)
-  kIntoSidecars,       // a counted noun, in Czech the genitive after "do"
-  // A report that would be short is not written.
-  kNoDayLogInRange,      // {1} and {2} the range's days
-  kDayLogUnreadable,     // {1} the day log, {2} the reason
-  kSidecarUnreadable,    // {1} the song sidecar, {2} the reason
-  kRootUnreachable,      // {1} the root (kDriveName, kShareName), {2} why (kRoot...), {3} the day log
-  kDriveName,            // {1} "M:"
-  kShareName,            // {1} "\\server\share"
-  kRootUnmapped,         // {1} the root
-  kRootFolderMissing,    // {1} the root, {2} its folder
-  kRootFolderEmpty,      // {1} the root, {2} its folder
-  kRootNotThere,         // {1} the root, as the system names it ("M:")
-  kRootWithoutSidecars,  // {1} the root, {2} its plays
   // An error that carries no words of its own.
   kUnexpectedError,
   // The system's file dialog could not be opened: {1} its error code.

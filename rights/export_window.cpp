@@ -6,13 +6,13 @@
 #include <string_view>
 #include <utility>
 
-#include "playlog/messages.h"
 #include "playlog/text.h"
 #include "rights/check.h"
 #include "rights/check_texts.h"
 #include "rights/report_output.h"
 #include "rights/report_refusal.h"
 #include "rights/report_run.h"
+#include "rights/report_texts.h"
 #include "toolkit/error.h"
 
 namespace tq8 {
@@ -70,16 +70,17 @@ std::string Shown(std::string_view ansi) {
 // first one's file and reason. fullPath is ANSI.
 std::string RunDoneText(const Date& from, const Date& to, const std::string& fullPath,
                         const ReportResult& result) {
-  std::string text = Say(kCzech, Message::kReportSaved,
-                         {CzechDate(from), CzechDate(to), Shown(fullPath),
-                          Counted(kCzech, result.entries, MessageWords(kCzech, Message::kSongs))});
+  std::string text = ReportSay(kCzech, ReportText::kReportSaved,
+                               {CzechDate(from), CzechDate(to), Shown(fullPath),
+                                Counted(kCzech, result.entries, ReportWords(kCzech, ReportText::kSongs))});
   for (const RootUse& root : result.rootsWithoutSidecars) {
-    text += "\n" + Say(kCzech, Message::kRootWithoutSidecars, {Shown(root.root), std::to_string(root.plays)});
+    text += "\n" + ReportSay(kCzech, ReportText::kRootWithoutSidecars,
+                             {Shown(root.root), std::to_string(root.plays)});
   }
   if (!result.refusedWriteBacks.empty()) {
-    text += "\n" + Say(kCzech, Message::kRefusedWriteBacks,
-                       {Counted(kCzech, static_cast<int64_t>(result.refusedWriteBacks.size()),
-                                MessageWords(kCzech, Message::kIntoSidecars))});
+    text += "\n" + ReportSay(kCzech, ReportText::kRefusedWriteBacks,
+                             {Counted(kCzech, static_cast<int64_t>(result.refusedWriteBacks.size()),
+                                      ReportWords(kCzech, ReportText::kIntoSidecars))});
     text += "\n" + ui::ToUtf8(ui::Application::ErrorBoxText(result.refusedWriteBacks.front()));
   }
   return text;
@@ -210,7 +211,7 @@ void TForm2::RepButClick() {
   } catch (const ReportRunInProgress&) {
     // Another run of this station (another PC, a scheduled job) is under way; this one changed nothing.
     EndRun();
-    application().ShowMessage(Say(kCzech, Message::kRunInProgress));
+    application().ShowMessage(ReportSay(kCzech, ReportText::kRunInProgress));
     return;
   } catch (const ReportRefused& e) {
     // The report would have been short; the file was not written.

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "playlog/messages.h"
 #include "playlog/text.h"
+#include "rights/report_texts.h"
 
 namespace tq8 {
 
@@ -11,7 +11,7 @@ namespace {
 
 // The root as the sentences name it: "jednotka M:", "síťová složka \\server\share" in Czech.
 std::string RootName(Language language, const std::string& root) {
-  return Say(language, root.size() == 2 ? Message::kDriveName : Message::kShareName, {root});
+  return ReportSay(language, root.size() == 2 ? ReportText::kDriveName : ReportText::kShareName, {root});
 }
 
 }  // namespace
@@ -48,30 +48,31 @@ std::string ReportRefused::Text(Language language, Kind kind, std::string_view s
                                 std::string_view systemWords) {
   switch (kind) {
     case Kind::kNoDayLog:
-      return Say(language, Message::kNoDayLogInRange, {IsoDateText(from), IsoDateText(to)});
+      return ReportSay(language, ReportText::kNoDayLogInRange, {IsoDateText(from), IsoDateText(to)});
     case Kind::kUnreadableDayLog:
     case Kind::kUnreadableSidecar:
-      return Say(language,
-                 kind == Kind::kUnreadableDayLog ? Message::kDayLogUnreadable : Message::kSidecarUnreadable,
-                 {shownPath, ReasonWords(language, reason, systemWords)});
+      return ReportSay(
+          language,
+          kind == Kind::kUnreadableDayLog ? ReportText::kDayLogUnreadable : ReportText::kSidecarUnreadable,
+          {shownPath, ReasonWords(language, reason, systemWords)});
     case Kind::kUnreachableRoot:
       break;
   }
-  return Say(language, Message::kRootUnreachable,
-             {RootName(language, root.root), RootReachText(language, root), shownPath});
+  return ReportSay(language, ReportText::kRootUnreachable,
+                   {RootName(language, root.root), RootReachText(language, root), shownPath});
 }
 
 std::string RootReachText(Language language, const RootUse& root) {
   const std::string name = RootName(language, root.root);
   switch (root.reach) {
     case RootReach::kUnmapped:
-      return Say(language, Message::kRootUnmapped, {name});
+      return ReportSay(language, ReportText::kRootUnmapped, {name});
     case RootReach::kMissing:
       // Windows tells no folder of its own: the root itself is not there.
-      if (root.folder.empty()) return Say(language, Message::kRootNotThere, {name});
-      return Say(language, Message::kRootFolderMissing, {name, root.folder});
+      if (root.folder.empty()) return ReportSay(language, ReportText::kRootNotThere, {name});
+      return ReportSay(language, ReportText::kRootFolderMissing, {name, root.folder});
     case RootReach::kEmpty:
-      return Say(language, Message::kRootFolderEmpty, {name, root.folder});
+      return ReportSay(language, ReportText::kRootFolderEmpty, {name, root.folder});
     case RootReach::kReachable:
       break;
   }

@@ -12,6 +12,7 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/play_roots.h"
+#include "rights/report_texts.h"
 #include "rights/report_walk.h"
 
 namespace tq8 {
@@ -24,9 +25,9 @@ struct ReportRequest {
 
 struct ReportResult {
   int32_t entries = 0;
-  std::string outputFile;                      // as written
-  std::vector<FileError> refusedWriteBacks;  // one per sidecar whose producer could not be written, and why
-  std::vector<std::string> filledWriteBacks;   // sidecars whose producer was filled in, in order
+  std::string outputFile;                     // as written
+  std::vector<FileError> refusedWriteBacks;   // one per sidecar whose producer could not be written, and why
+  std::vector<std::string> filledWriteBacks;  // sidecars whose producer was filled in, in order
   // Roots on which none of the range's plays has a sidecar (a drive of jingles, or the wrong folder).
   std::vector<RootUse> rootsWithoutSidecars;
   // What the file received: the header line, then one line per entry, each without its CR LF.
@@ -38,8 +39,7 @@ struct ReportResult {
 class ReportRunInProgress : public std::runtime_error {
  public:
   explicit ReportRunInProgress(std::string lockPath)
-      : std::runtime_error("Another report run of this station is in progress (\"" + lockPath +
-                           "\" is locked)"),
+      : std::runtime_error(ReportSay(Language::kEnglish, ReportText::kRunInProgress, {lockPath})),
         lockPath_(std::move(lockPath)) {}
   const std::string& lockPath() const { return lockPath_; }
 

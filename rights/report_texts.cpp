@@ -1,0 +1,52 @@
+#include "rights/report_texts.h"
+
+namespace tq8 {
+namespace {
+
+using T = ReportText;
+
+constexpr TextTable<ReportText> kReportTexts{{{
+    {T::kRunInProgress, "Another report run of this station is in progress (\"{1}\" is locked)",
+     "Na této stanici právě běží jiný report. Zkuste to znovu, až doběhne."},
+    {T::kReportSaved, "The report for {1} to {2} was saved to {3}: {4}.",
+     "Report za období {1} – {2} byl uložen do souboru {3}: {4}."},
+    {T::kRefusedWriteBacks, "The producer could not be written into {1}.",
+     "Producenta se nepodařilo zapsat do {1} s informacemi o skladbě."},
+    {T::kSongs, "song|songs", "skladba|skladby|skladeb"},
+    {T::kIntoSidecars, "song information file|song information files", "souboru|souborů|souborů"},
+    {T::kNoDayLogInRange, "There is no day log in the range {1} to {2}; the report was not written",
+     "V zadaném období není žádný denní záznam."},
+    {T::kDayLogUnreadable, "Cannot read the day log \"{1}\": {2}; the report was not written",
+     "Denní záznam „{1}“ nelze přečíst: {2}. Report nebyl uložen."},
+    {T::kSidecarUnreadable, "Cannot read the song sidecar \"{1}\": {2}; the report was not written",
+     "Informační soubor skladby „{1}“ nelze přečíst: {2}. Report nebyl uložen."},
+    {T::kRootUnreachable,
+     "Plays on {1} cannot be reached: {2} (\"{3}\" names them); the report was not written",
+     "Report nebyl uložen: {2}, a skladby z ní by v něm chyběly (uvádí je denní záznam „{3}“)."},
+    {T::kDriveName, "{1}", "jednotka {1}"},
+    {T::kShareName, "{1}", "síťová složka {1}"},
+    {T::kRootUnmapped, "it is not mapped to a folder", "{1} není přiřazena žádné složce"},
+    {T::kRootFolderMissing, "the folder {2} mapped to it does not exist",
+     "složka {2}, kam vede {1}, neexistuje"},
+    {T::kRootFolderEmpty, "the folder {2} mapped to it is empty (a share that is not mounted?)",
+     "složka {2}, kam vede {1}, je prázdná (není připojena?)"},
+    {T::kRootNotThere, "{1}\\ does not exist (a network drive that is not connected?)",
+     "{1} není dostupná (není připojena?)"},
+    {T::kRootWithoutSidecars,
+     "none of the plays on {1} ({2}) has a song sidecar, so none of them is reported",
+     "Žádná skladba přehraná z {1} ({2} přehrání) nemá informační soubor, v reportu proto nejsou."},
+}}};
+static_assert(EveryIdInOrder(kReportTexts.rows),
+              "every report text, in the order of its id, in both languages");
+
+}  // namespace
+
+std::string_view ReportWords(Language language, ReportText id) {
+  return kReportTexts.Words(language, id);
+}
+
+std::string ReportSay(Language language, ReportText id, std::initializer_list<std::string_view> values) {
+  return FillIn(ReportWords(language, id), values);
+}
+
+}  // namespace tq8
