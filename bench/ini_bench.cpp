@@ -7,7 +7,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "playlog/ini_document.h"
 #include "playlog/ini_file.h"
 #include "playlog/ini_records.h"
 
@@ -114,6 +117,70 @@ void BM_DayLogOnePass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords * 7);
 }
 BENCHMARK(BM_DayLogOnePass)->Unit(benchmark::kMillisecond);
+
+// The document against a plain table, both over the day log's bytes in memory: parse, then read
+// every key of every record. The plain table is what a straightforward reader builds: a
+// std::unordered_map from the lower-cased section and key to the value, the first of a key kept.
+// The document keeps the bytes and indexes them, 20 bytes a key in one array; the table allocates a
+// node, a key and a value for each.
+struct InMemoryDayLog {
+  std::string text;
+  std::vector<std::string> keys;  // FileName_1 ... PlayedTime_2000
+};
+const InMemoryDayLog& DayLogInMemory() {
+  static const InMemoryDayLog log = [] {
+    InMemoryDayLog l;
+    l.text = FileSystem().Read(DayLog().path()).bytes;
+    for (int i = 1; i <= kRecords; ++i)
+      for (const char* key : kKeys) l.keys.push_back(key + std::to_string(i));
+    return l;
+  }();
+  return log;
+}
+
+void BM_DocumentParseAndRead(benchmark::State& state) {
+  const InMemoryDayLog& log = DayLogInMemory();
+  for (auto _ : state) {
+    const IniDocument doc(log.text);
+    for (const std::string& key : log.keys) benchmark::DoNotOptimize(doc.Find("Data", key));
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords * 7);
+}
+BENCHMARK(BM_DocumentParseAndRead)->Unit(benchmark::kMillisecond);
+
+std::string Lowered(std::string_view section, std::string_view key) {
+  std::string k;
+  k.reserve(section.size() + 1 + key.size());
+  for (const char c : section) k += AsciiLower(c);
+  k += '\n';
+  for (const char c : key) k += AsciiLower(c);
+  return k;
+}
+
+void BM_PlainMapParseAndRead(benchmark::State& state) {
+  const InMemoryDayLog& log = DayLogInMemory();
+  for (auto _ : state) {
+    std::unordered_map<std::string, std::string> table;
+    std::string_view rest(log.text), section;
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.size(), rest.find_first_of("\r\n"));
+      const std::string_view line = ini::Trim(rest.substr(0, end));
+      rest.remove_prefix(std::min(rest.size(), end + 1));
+      if (line.empty()) continue;
+      if (line.front() == '[') {
+        section = ini::NameOf(line.substr(1, line.rfind(']') - 1));
+        continue;
+      }
+      const size_t eq = line.find('=');
+      if (eq == std::string_view::npos) continue;
+      table.try_emplace(Lowered(section, ini::NameOf(line.substr(0, eq))),
+                        ini::CutView(ini::ReadableValue(line.substr(eq + 1))));
+    }
+    for (const std::string& key : log.keys) benchmark::DoNotOptimize(table.find(Lowered("Data", key)));
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords * 7);
+}
+BENCHMARK(BM_PlainMapParseAndRead)->Unit(benchmark::kMillisecond);
 
 // The report store: per new entry, Items is replaced and six keys are appended to the last
 // section, all deferred, then one Flush. The time per write stays flat as the store grows.
