@@ -55,6 +55,13 @@ std::string ProfileStoredValue(std::string_view written) {
   return std::string(UpToNul(Trim(written)));
 }
 
+void ToProfileStoredValue(std::string& text) {
+  const std::string_view kept = UpToNul(Trim(text));
+  const size_t from = static_cast<size_t>(kept.data() - text.data());
+  text.erase(from + kept.size());
+  text.erase(0, from);
+}
+
 std::string ProfileReadBack(std::string_view written) {
   return Cut(ReadableValue(written));
 }

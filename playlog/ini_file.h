@@ -104,6 +104,8 @@ std::string ProfileDefault(std::string_view def);
 // dropped too, cut to 2047 characters): " Spaced " is stored and read as Spaced, "\"x\"" is stored
 // as it is and read as x.
 std::string ProfileStoredValue(std::string_view written);
+// ProfileStoredValue in place: text keeps its buffer.
+void ToProfileStoredValue(std::string& text);
 std::string ProfileReadBack(std::string_view written);
 
 // The integer rule of the private-profile functions: optional leading blanks; decimal with an

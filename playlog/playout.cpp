@@ -146,7 +146,7 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
 
 void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, SidecarCache& sidecars,
                       WriteBackMode mode, ReportRecord& r) {
-  AssignText(r.path, t.fileName, "");
+  r.path = file.audioPath;
   r.hasSidecar = r.reportable = r.producerFilled = r.writeBackRefused = false;
   r.lengthMs = 0;
   r.origin.clear();
@@ -199,8 +199,8 @@ void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, Si
 }
 
 void UntextedPlayRecord(SidecarCache::AudioFile& file, bool reportable, ReportRecord& r) {
-  r.path.assign(file.audioPath);
-  r.hasSidecar = true;
+  r.path = file.audioPath;
+  r.hasSidecar = file.sidecar != nullptr;
   r.reportable = reportable;
   r.performer.clear();
   r.title.clear();

@@ -96,7 +96,7 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
 // One play record as the report run reads it, with the producer write-back applied.
 enum class WriteBackMode { kWrite, kDryRun };
 struct ReportRecord {
-  std::string path;
+  std::string_view path;  // the play's audio path as the run's SidecarCache keeps it, good while it lives
   bool hasSidecar = false;
   bool reportable = false;
   std::string performer, title, producer;  // producer after the write-back rule
@@ -112,11 +112,12 @@ struct ReportRecord {
 // write-back reaches the file and the cached copy alike.
 ReportRecord ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode);
 // The same into r, every field set anew, its strings keeping their buffers from play to play; file is
-// the record's, as sidecars.ForAudioPath gave it for this play.
+// the record's, as sidecars.ForAudioPath gave it for this play (its audio path is the record's).
 void ReadReportRecord(const DayRecordTexts& record, SidecarCache::AudioFile& file, SidecarCache& sidecars,
                       WriteBackMode mode, ReportRecord& r);
-// A play of a file with a sidecar whose producer the write-back cannot change, into r without its
-// texts: its path (the file's), its file, reportable as told (the sidecar's Report, or its entry's).
+// A play whose texts no one reads, into r without them: a file with a sidecar whose producer the
+// write-back cannot change, or a file without one. Its path (the file's), its file, whether it has a
+// sidecar, reportable as told (the sidecar's Report, or its entry's).
 void UntextedPlayRecord(SidecarCache::AudioFile& file, bool reportable, ReportRecord& r);
 ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 

@@ -123,6 +123,7 @@ class SidecarCache {
     const SidecarValues* sidecar = nullptr;  // nullptr: no sidecar; good for the current load
     const FileReason* unreadable = nullptr;  // why, when the sidecar is there and cannot be read
     int32_t entry = 0;                       // the caller's: its report entry, 0 while there is none
+    bool met = false;                        // the caller's: played before in this run
     uint32_t load = 0;
   };
   AudioFile& ForAudioPath(std::string_view audioPath);

@@ -46,6 +46,7 @@ struct FileWithoutSidecar {
   PlayRef first;
   std::string path, performer, title;  // from the day log
   int64_t plays = 1;
+  bool offRoot = false;  // its sidecar's path is on no mapped root
 };
 
 struct ProducerFill {
@@ -54,12 +55,12 @@ struct ProducerFill {
   bool reportable = false;
 };
 
-// Values keyed by a text, kept in the order of their first appearance.
-template <typename T>
+// Values keyed by a text (or another key), kept in the order of their first appearance.
+template <typename T, typename Key = std::string>
 class FirstSeen {
  public:
   // The value for key, and whether it was created by this call.
-  std::pair<T*, bool> Find(const std::string& key) {
+  std::pair<T*, bool> Find(const Key& key) {
     const auto [it, created] = index_.try_emplace(key, values_.size());
     if (created) values_.emplace_back();
     return {&values_[it->second], created};
@@ -67,7 +68,7 @@ class FirstSeen {
   const std::vector<T>& values() const { return values_; }
 
  private:
-  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<Key, size_t> index_;
   std::vector<T> values_;
 };
 
@@ -144,11 +145,11 @@ class Checker : public DayLoopVisitor, public ReportProgress {
                              CheckSeverity::kError});
     }
     if (!record.hasSidecar) {
-      FirstSeen<FileWithoutSidecar>& files =
-          fs_.NamesPlayoutFile(SidecarPath(record.path)) ? withoutSidecar_ : offRoot_;
-      const auto [file, created] = files.Find(record.path);
+      // By the play's file, one per audio path as spelled: a later play costs a pointer's hash.
+      const auto [file, created] = withoutSidecar_.Find(record.file);
       if (created) {
-        *file = {here, record.path, std::move(record.performer), std::move(record.title)};
+        *file = {here, std::string(record.path), std::move(record.performer), std::move(record.title), 1,
+                 !fs_.NamesPlayoutFile(record.file->sidecarPath)};
       } else {
         ++file->plays;
       }
@@ -213,8 +214,8 @@ class Checker : public DayLoopVisitor, public ReportProgress {
 
   void Finish() {
     result_.entries = static_cast<int32_t>(entries_.size());
-    ListFilesWithoutSidecar(withoutSidecar_, CheckSection::kWithoutSidecar, CheckText::kPlaysWithoutSidecar);
-    ListFilesWithoutSidecar(offRoot_, CheckSection::kPlaysOffRoot, CheckText::kPlaysOffRoot);
+    ListFilesWithoutSidecar(false, CheckSection::kWithoutSidecar, CheckText::kPlaysWithoutSidecar);
+    ListFilesWithoutSidecar(true, CheckSection::kPlaysOffRoot, CheckText::kPlaysOffRoot);
     const std::vector<Entry>& entries = entries_;
     for (size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
@@ -237,11 +238,10 @@ class Checker : public DayLoopVisitor, public ReportProgress {
                         Say(CheckText::kEntry, {std::to_string(number), detail})});
   }
 
-  void ListFilesWithoutSidecar(const FirstSeen<FileWithoutSidecar>& seen, CheckSection section,
-                               CheckText text) {
+  void ListFilesWithoutSidecar(bool offRoot, CheckSection section, CheckText text) {
     std::vector<const FileWithoutSidecar*> files;
-    files.reserve(seen.values().size());
-    for (const FileWithoutSidecar& f : seen.values()) files.push_back(&f);
+    for (const FileWithoutSidecar& f : withoutSidecar_.values())
+      if (f.offRoot == offRoot) files.push_back(&f);
     std::stable_sort(
         files.begin(), files.end(),
         [](const FileWithoutSidecar* a, const FileWithoutSidecar* b) { return a->plays > b->plays; });
@@ -371,8 +371,8 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   const std::function<void(int, int)>& dayStarted_;
   CheckResult result_;
   bool monthMissing_ = false;
-  FirstSeen<FileWithoutSidecar> withoutSidecar_;
-  FirstSeen<FileWithoutSidecar> offRoot_;  // plays whose sidecar no mapping reaches
+  // Also the plays whose sidecar no mapping reaches (offRoot).
+  FirstSeen<FileWithoutSidecar, const SidecarCache::AudioFile*> withoutSidecar_;
   std::vector<Entry> entries_;
   FirstSeen<ProducerFill> fills_;
   PlayRoots roots_{fs_};

@@ -116,7 +116,7 @@ void ProgressPosts::RecordStarted(int32_t i) {
   aktualni_.Post(i, i >= form_.aktualni.Max());
 }
 
-void ProgressPosts::FileReportable(const std::string& path) {
+void ProgressPosts::FileReportable(std::string_view path) {
   soubor_.Post(path, false);
 }
 
@@ -158,23 +158,26 @@ void ProgressPosts::SetAllWaiting() {
 }
 
 template <typename T>
-void ProgressPosts::Throttled<T>::Post(T value, bool last) {
-  waiting_ = std::move(value);
+template <typename V>
+void ProgressPosts::Throttled<T>::Post(const V& value, bool last) {
+  waiting_ = value;
+  isWaiting_ = true;
   if (last)
-    Set(*std::exchange(waiting_, std::nullopt));
+    SetWaiting();
   else
     SetIfDue();
 }
 
 template <typename T>
 void ProgressPosts::Throttled<T>::SetIfDue() {
-  if (waiting_ && form_.postClock() >= setAt_ + form_.postInterval)
-    Set(*std::exchange(waiting_, std::nullopt));
+  if (isWaiting_ && form_.postClock() >= setAt_ + form_.postInterval) SetWaiting();
 }
 
 template <typename T>
 void ProgressPosts::Throttled<T>::SetWaiting() {
-  if (waiting_) Set(*std::exchange(waiting_, std::nullopt));
+  if (!isWaiting_) return;
+  isWaiting_ = false;
+  Set(waiting_);
 }
 
 template <typename T>

@@ -71,7 +71,7 @@ class ProgressPosts : public ReportProgress {
   void DayStarted(int d, int n) override;
   void RecordsTotal(int32_t items) override;
   void RecordStarted(int32_t i) override;
-  void FileReportable(const std::string& path) override;
+  void FileReportable(std::string_view path) override;
   void EntryCreated(int32_t e) override;
   void OutputStarted(int32_t entries) override;
   void OutputLine(int32_t k) override;
@@ -84,7 +84,9 @@ class ProgressPosts : public ReportProgress {
    public:
     using Setter = std::function<void(const T&)>;
     Throttled(TForm3& form, Setter set) : form_(form), set_(std::move(set)) {}
-    void Post(T value, bool last);
+    // Into the value kept waiting, whose buffer a text keeps from post to post.
+    template <typename V>
+    void Post(const V& value, bool last);
     void SetIfDue();
     void SetWaiting();
 
@@ -93,7 +95,8 @@ class ProgressPosts : public ReportProgress {
 
     TForm3& form_;
     Setter set_;
-    std::optional<T> waiting_;
+    T waiting_{};
+    bool isWaiting_ = false;
     std::chrono::steady_clock::time_point setAt_ = std::chrono::steady_clock::time_point::min();
   };
 

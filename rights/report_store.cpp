@@ -24,8 +24,10 @@ void ReportStore::ProbeFolder() const {
 
 void ReportStore::AddEntry(std::string fileName, std::string performer, std::string title, std::string producer,
                            std::string lengthClock, int32_t counter) {
-  entries_.push_back({ProfileStoredValue(fileName), ProfileStoredValue(performer), ProfileStoredValue(title),
-                      ProfileStoredValue(producer), ProfileStoredValue(lengthClock), counter});
+  // The texts the store takes over, each in its own buffer.
+  for (std::string* text : {&fileName, &performer, &title, &producer, &lengthClock}) ToProfileStoredValue(*text);
+  entries_.push_back({std::move(fileName), std::move(performer), std::move(title), std::move(producer),
+                      std::move(lengthClock), counter});
 }
 
 ReportEntry ReportStore::ReadEntry(int32_t k) const {

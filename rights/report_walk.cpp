@@ -32,9 +32,14 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
       SidecarCache::AudioFile& file = day.audioIds.empty()
                                           ? sidecars.ForAudioPath(texts.fileName.value_or(""))
                                           : sidecars.ForAudioPath(day.audioIds[k - 1], texts.fileName);
-      if (file.sidecar && file.sidecar->nothingToFill() && (file.entry != 0 || !file.sidecar->reportable())) {
-        // A later play of an entry's file, or a play of a file its sidecar keeps out of the report,
-        // whose producer the write-back cannot change: no one reads its texts, so they are not made.
+      const bool untexted = file.sidecar ? file.sidecar->nothingToFill() &&
+                                               (file.entry != 0 || !file.sidecar->reportable())
+                                         : file.met;
+      file.met = true;
+      if (untexted) {
+        // A later play of an entry's file, a play of a file its sidecar keeps out of the report whose
+        // producer the write-back cannot change, or a later play of a file without a sidecar: no one
+        // reads its texts, so they are not made.
         const bool counted = file.entry != 0;
         UntextedPlayRecord(file, counted, play);
         if (counted) {
@@ -51,7 +56,7 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
         int32_t& number = play.file->entry;
         if (number == 0) {
           entries.push_back(
-              {play.path, play.performer, play.title, play.producer, play.lengthMs, 1, day.date, i});
+              {std::string(play.path), play.performer, play.title, play.producer, play.lengthMs, 1, day.date, i});
           number = static_cast<int32_t>(entries.size());
           progress.EntryCreated(number);
         } else {

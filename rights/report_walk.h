@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "playlog/calendar.h"
@@ -26,7 +27,7 @@ class ReportProgress {
   virtual void DayStarted(int /*d*/, int /*n*/) {}             // day d of n, also without a day log
   virtual void RecordsTotal(int32_t /*records*/) {}            // a day log was opened: records to read
   virtual void RecordStarted(int32_t /*n*/) {}                 // before the n-th of them (from 1)
-  virtual void FileReportable(const std::string& /*path*/) {}  // a record was found reportable
+  virtual void FileReportable(std::string_view /*path*/) {}  // a record was found reportable
   virtual void EntryCreated(int32_t /*e*/) {}                  // entry e was created
   virtual void OutputStarted(int32_t /*entries*/) {}           // start of the output phase
   virtual void OutputLine(int32_t /*k*/) {}                    // as entry line k is built
@@ -53,7 +54,7 @@ class DayLoopVisitor {
   // A play record as read, after the merge: entry is its report entry's number, 0 when the play is
   // not reportable. A play whose sidecar leaves the write-back nothing to fill comes without its
   // texts (performer, title, producer, length, origin) when its file has its entry already or is not
-  // reportable.
+  // reportable, and so does every play but the first of a file without a sidecar.
   virtual void Play(const DayLogRead& /*day*/, int32_t /*record*/, ReportRecord& /*play*/,
                     int32_t /*entry*/) {}
 };

@@ -231,6 +231,16 @@ TEST(IniRead, BlanksKeysWithoutEqualsAndUtf8Files) {
   }
 }
 
+// What a store keeps of a text: blanks around it dropped, cut at a NUL; in place as by copy.
+TEST(IniWrite, StoredValueInPlaceIsTheStoredValue) {
+  for (const std::string& text : {" Spaced "s, "\"x\""s, "a\0b "s, "\t\v x \x1A"s, ""s, "   "s, "plain"s}) {
+    std::string inPlace = text;
+    ToProfileStoredValue(inPlace);
+    EXPECT_EQ(inPlace, ProfileStoredValue(text)) << text;
+  }
+  EXPECT_EQ(ProfileStoredValue("\t\v x \x1A"), "x");
+}
+
 // The one-pass reader takes a section's records and the count from the bytes, without a table of
 // the keys; for every record and key it must give what a lookup of that key gives, under every rule
 // the lookups follow, on damaged and oddly spelt files alike.

@@ -480,7 +480,7 @@ class RecordingProgress : public ReportProgress {
   void DayStarted(int d, int n) override { Add("Day " + std::to_string(d) + " from " + std::to_string(n)); }
   void RecordsTotal(int32_t items) override { Add("RecordsTotal " + std::to_string(items)); }
   void RecordStarted(int32_t i) override { Add("Record " + std::to_string(i)); }
-  void FileReportable(const std::string& path) override { Add("Reportable " + path); }
+  void FileReportable(std::string_view path) override { Add("Reportable " + std::string(path)); }
   void EntryCreated(int32_t e) override { Add("Entry " + std::to_string(e)); }
   void OutputStarted(int32_t entries) override { Add("OutputStarted " + std::to_string(entries)); }
   void OutputLine(int32_t k) override { Add("OutputLine " + std::to_string(k)); }

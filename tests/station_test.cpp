@@ -163,18 +163,18 @@ TEST_F(Station, ReportReadingFindsTheCasesTheStationIsFor) {
     for (int32_t i = 1; i <= items; ++i) {
       const tq8::ReportRecord r = tq8::ReadReportRecord(log, i, sidecars, tq8::WriteBackMode::kDryRun);
       if (!r.hasSidecar) continue;
-      songs.insert(r.path);
-      if (r.reportable) reportable.insert(r.path);
+      songs.emplace(r.path);
+      if (r.reportable) reportable.emplace(r.path);
       if (r.producerFilled) {
-        filled.insert(r.path);
+        filled.emplace(r.path);
         EXPECT_EQ(r.producer, r.origin);
       }
-      if (r.producer == "Nezn\xE1m\xFD" || r.performer == "Nezn\xE1m\xFD") placeholder.insert(r.path);
-      if (r.title.size() > 24) longTitle.insert(r.path);
-      if (r.performer.size() > 25) longPerformer.insert(r.path);
+      if (r.producer == "Nezn\xE1m\xFD" || r.performer == "Nezn\xE1m\xFD") placeholder.emplace(r.path);
+      if (r.title.size() > 24) longTitle.emplace(r.path);
+      if (r.performer.size() > 25) longPerformer.emplace(r.path);
       if (r.title != log.ReadString("Data", tq8::IndexedKey("Song_", i), "") ||
           r.performer != log.ReadString("Data", tq8::IndexedKey("Interpret_", i), "")) {
-        overridden.insert(r.path);
+        overridden.emplace(r.path);
       }
     }
   }
