@@ -23,8 +23,6 @@ using ini::NameOf;
 using ini::ReadableValue;
 using ini::SameName;
 
-constexpr uint32_t kNoSection = IniDocument::kNoSection;
-
 // How often c occurs in text, eight bytes at a time: every file is counted once as it is parsed.
 size_t CountByte(std::string_view text, char c) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
