@@ -65,15 +65,25 @@ bool file_system_detail::IsTempName(std::string_view name, bool ignoreCase) {
 }
 
 void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& folder) {
-  auto removed = [&](const NativeName& candidate) { return RemoveIfAbandoned(folder + candidate); };
   if (!cache || !IsAbsoluteFolder(folder)) {
-    for (const NativeName& candidate : TempNamesIn(folder)) removed(candidate);
+    for (const NativeName& candidate : TempNamesIn(folder)) RemoveIfAbandoned(folder + candidate);
     return;
   }
   const std::lock_guard<std::mutex> lock(cache->mutex);
   auto found = cache->listed.find(folder);
   if (found == cache->listed.end()) found = cache->listed.emplace(folder, TempNamesIn(folder)).first;
-  std::erase_if(found->second, removed);
+  std::erase_if(found->second, [&](const NativeName& candidate) {
+    const Leftover fate = RemoveIfAbandoned(folder + candidate);
+    if (fate == Leftover::kKept) cache->kept.push_back(folder + candidate);
+    return fate != Leftover::kInUse;
+  });
+}
+
+std::vector<std::string> FileSystem::KeptLeftovers() const {
+  const std::lock_guard<std::mutex> lock(staleTemps_->mutex);
+  std::vector<std::string> names;
+  for (const NativeName& name : staleTemps_->kept) names.push_back(NarrowName(name));
+  return names;
 }
 
 FileSystem::FileSystem() : staleTemps_(std::make_shared<StaleTemps>()) {}

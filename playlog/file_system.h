@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playlog/file_error.h"
 #include "playlog/folder_listings.h"
@@ -186,6 +187,11 @@ class FileSystem {
   // From now on SIGINT and SIGTERM remove the temporary files this process is writing, then end it
   // as the signal would (POSIX; on Windows the next write into the folder removes them).
   static void RemoveTemporaryFilesOnSignals();
+
+  // The temporary files that writers which ended before their rename left, and that the clean-up
+  // of this file system (and its copies) left in place because each may hold a file's new content
+  // whole (Windows; native names, in the order found). Empty on POSIX, where no leftover can.
+  std::vector<std::string> KeptLeftovers() const;
 
   // Proves that the folder of path accepts a new file, as Replace will need: creates an empty
   // temporary file there (named as Replace names its own) and removes it at once. Throws FileError

@@ -110,10 +110,12 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
   return result;
 }
 
-// The folders a file system has listed for leftover temporary files, and what is still there.
+// The folders a file system has listed for leftover temporary files, and what is still there;
+// kept: the leftovers a clean-up left in place because they may hold a file's only whole content.
 struct StaleTemps {
   std::mutex mutex;
   std::map<NativeName, std::vector<NativeName>> listed;
+  std::vector<NativeName> kept;
 };
 
 // The final paths of the roots a confined file system has written under (Windows), by root key
@@ -138,20 +140,28 @@ inline void StillUnchanged(const std::function<bool()>& unchanged) {
   if (unchanged && !unchanged()) throw ChangedMeanwhile{};
 }
 
+// What a clean-up did with a file named as a temporary file.
+enum class Leftover {
+  kRemoved,  // its writer was gone and it held nothing whole: it is no longer there
+  kInUse,    // its writer may still be at work: left alone, to be looked at again
+  kKept,     // its writer is gone, but it may hold a file's new content whole: left in place for good
+};
+
 // Each platform's: an absolute folder (a native path up to a name), the files in it named as
-// temporary files, and the removal of one whose writer is gone (true when it is no longer there).
+// temporary files, and what a clean-up does with one.
 bool IsAbsoluteFolder(const NativeName& folder);
+std::string NarrowName(const NativeName& name);
 std::vector<NativeName> TempNamesIn(const NativeName& folder);
-bool RemoveIfAbandoned(const NativeName& path);
+Leftover RemoveIfAbandoned(const NativeName& path);
 
 // A crash between writing a temporary file and putting it in place leaves the temporary file
-// behind; the next replace in that folder removes it, unless its writer still runs (it holds a lock
-// on the file, which a crashed writer's system releases). Each file system (and its copies) lists a
-// folder once: leftovers come from programs that ended before it looked (this one removes its own on
-// every failure), and a music folder of thousands of files is then not listed again for every
-// producer written back; a leftover still locked is tried again at the next replace. A relative
-// folder depends on the current directory, so it is listed every time, as is every folder without
-// a cache.
+// behind; the next replace in that folder removes it, unless its writer still runs (it holds the
+// file open or locked, which a crashed writer's system ends) or it may be a file's only whole copy.
+// Each file system (and its copies) lists a folder once: leftovers come from programs that ended
+// before it looked (this one removes its own on every failure), and a music folder of thousands of
+// files is then not listed again for every producer written back; a leftover in use is tried again
+// at the next replace. A relative folder depends on the current directory, so it is listed every
+// time, as is every folder without a cache.
 void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder);
 
 }  // namespace tq8::file_system_detail

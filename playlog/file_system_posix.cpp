@@ -490,6 +490,10 @@ bool file_system_detail::IsAbsoluteFolder(const std::string& folder) {
   return folder.starts_with("/");
 }
 
+std::string file_system_detail::NarrowName(const std::string& name) {
+  return name;
+}
+
 // The files of a folder (a native path up to a name) that are named as temporary files.
 std::vector<std::string> file_system_detail::TempNamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -502,11 +506,11 @@ std::vector<std::string> file_system_detail::TempNamesIn(const std::string& fold
   return names;
 }
 
-// Removes a temporary file whose writer is gone: a running writer holds its lock. True when the
-// file is no longer there.
-bool file_system_detail::RemoveIfAbandoned(const std::string& path) {
+// Removes a temporary file whose writer is gone: a running writer holds its lock. Every replace
+// here is one rename, so a leftover never holds the only whole copy of a file.
+Leftover file_system_detail::RemoveIfAbandoned(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT;
+  if (fd < 0) return errno == ENOENT ? Leftover::kRemoved : Leftover::kInUse;
   bool gone = false;
   int err = 0;
   struct stat opened, named;
@@ -516,7 +520,7 @@ bool file_system_detail::RemoveIfAbandoned(const std::string& path) {
     gone = ::unlink(path.c_str()) == 0;
   }
   ::close(fd);
-  return gone;
+  return gone ? Leftover::kRemoved : Leftover::kInUse;
 }
 
 namespace {

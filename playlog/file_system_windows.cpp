@@ -1,5 +1,5 @@
 // The Windows half of the file-system layer: ANSI paths as they stand, wide calls where a name is
-// built, byte-range locks with LockFileEx, replacement with ReplaceFileW.
+// built, byte-range locks with LockFileEx, replacement by one rename over the file.
 #include <windows.h>
 
 #include <algorithm>
@@ -79,7 +79,7 @@ std::wstring Wide(std::string_view ansi) {
   return win32::Widen(CP_ACP, ansi);
 }
 
-// ReplaceFileW needs full names: under Wine a relative one fails with ERROR_DIRECTORY.
+// Full names for the rename and the final-path checks: a relative one depends on the current folder.
 std::wstring FullPath(const std::wstring& path) {
   const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
@@ -261,49 +261,93 @@ void WriteInto(const std::string& given, const std::wstring& target, const FileS
   if (failure) throw FileError(given, ReasonOf(failure));
 }
 
-// The mark of a temporary file whose writer holds its lock: set just after the lock is taken and
-// cleared just before it is let go, so a leftover that carries it was left by a writer that ended
-// while writing, and may go at once. Where the folder keeps no such attribute nothing is marked, and
-// every leftover waits its minute.
+// The mark of a temporary file whose content is not whole yet: it is created with it, and loses it
+// only in the step that gives it the attributes of the file it replaces, just before the rename. A
+// leftover that carries it never began to take its target's place, and may go; one without it may
+// hold a file's new content whole (or the folder keeps no such attribute), and stays.
 constexpr DWORD kWritingMark = FILE_ATTRIBUTE_HIDDEN;
 
-// How long a move refused for a file open elsewhere is tried again: 50 times 4 ms, far longer than
-// a clean-up looks at a file.
-constexpr int kMoveAttempts = 50;
-constexpr DWORD kMoveRetryMs = 4;
-
-bool SetMark(HANDLE file, bool on) {
-  FILE_BASIC_INFO basic{};  // times left at 0: unchanged
-  basic.FileAttributes = on ? kWritingMark : FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
-}
-
 // Creates a new temporary file in folder (its name in temp), locked and marked as being written;
-// INVALID_HANDLE_VALUE with the last error set when the folder refuses it. marked says whether the
-// mark was set. Shared for reading and deleting, so that a clean-up can open it to try its lock.
-HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp, bool& marked) {
-  marked = false;
+// INVALID_HANDLE_VALUE with the last error set when the folder refuses it. Shared for reading, writing and deleting, so that a file of it can be renamed
+// while this handle holds it; a clean-up asks for it alone and is refused while the handle is open.
+HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp = folder + Wide(TempName());
     const HANDLE file =
-        CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW, kWritingMark,
+                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() != ERROR_FILE_EXISTS) return file;
       continue;
     }
-    // Another program's clean-up may hold the new file's lock at this instant: never write a file
-    // that is not locked, take another name.
+    // The lock tells a writer on another system that shares the folder (which cannot see this
+    // handle) that the file is in use. Held elsewhere at this instant, the name is given up.
     if (!LockHandle(file)) {
       CloseHandle(file);
       DeleteFileW(temp.c_str());
       continue;
     }
-    marked = SetMark(file, true);
     return file;
   }
   SetLastError(ERROR_FILE_EXISTS);
   return INVALID_HANDLE_VALUE;
+}
+
+// Removes a file through a handle that has it open for deleting. True when it is gone (on the last
+// close of the file).
+bool DeleteOpened(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// What a replaced file keeps and its replacement is given before it takes the file's place: the
+// attributes (read-only ones are never replaced), the creation time, the access rights and, where
+// this process may set it, the owner.
+struct KeptOfOld {
+  DWORD attributes = 0;
+  FILETIME creation{};
+  std::vector<BYTE> security;  // owner, group and access list; empty when they could not be read
+};
+
+KeptOfOld KeepOf(HANDLE old, const BY_HANDLE_FILE_INFORMATION* info) {
+  KeptOfOld kept;
+  if (info) {
+    kept.attributes = info->dwFileAttributes & kKeptAttributes;
+    kept.creation = info->ftCreationTime;
+  }
+  constexpr SECURITY_INFORMATION kParts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetKernelObjectSecurity(old, kParts, nullptr, 0, &needed);
+  if (needed == 0) return kept;
+  kept.security.resize(needed);
+  if (!GetKernelObjectSecurity(old, kParts, kept.security.data(), needed, &needed)) kept.security.clear();
+  return kept;
+}
+
+// Gives a temporary file (open as CreateTemp opens it) what the file it replaces keeps, which also
+// takes its mark away; 0 or the error. The access list must be given; the owner only where this
+// process may set it.
+DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
+  FILE_BASIC_INFO basic{};  // times left at 0: unchanged
+  basic.FileAttributes = kept && kept->attributes ? kept->attributes : FILE_ATTRIBUTE_NORMAL;
+  if (kept) {
+    basic.CreationTime.LowPart = kept->creation.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(kept->creation.dwHighDateTime);
+  }
+  if (kept && !kept->security.empty()) {
+    auto* sd = const_cast<BYTE*>(kept->security.data());
+    if (!SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, sd)) return GetLastError();
+    const HANDLE owner = CreateFileW(temp.c_str(), WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (owner != INVALID_HANDLE_VALUE) {
+      SetKernelObjectSecurity(owner, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, sd);
+      CloseHandle(owner);
+    }
+  }
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ? 0 : GetLastError();
 }
 
 }  // namespace
@@ -311,6 +355,10 @@ HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp, bool& marked) 
 bool file_system_detail::IsAbsoluteFolder(const std::wstring& folder) {
   return folder.starts_with(L"\\\\") ||
          (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/'));
+}
+
+std::string file_system_detail::NarrowName(const std::wstring& name) {
+  return win32::Narrow(CP_ACP, name);
 }
 
 // The files of a folder (a native path up to a name) that are named as temporary files.
@@ -330,40 +378,30 @@ std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& fo
   return names;
 }
 
-// Removes a temporary file whose writer is gone: a running writer holds its lock. True when the
-// file is no longer there.
-bool file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
+// A writer holds its temporary file open from its creation to its rename: a clean-up that asks for
+// the file alone is refused while it does, and never holds a file a writer may still ask for. A lock
+// tells of a writer on another system sharing the folder.
+Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? Leftover::kRemoved : Leftover::kInUse;
   }
-  if (!LockHandle(file)) {  // its writer is at work
-    CloseHandle(file);
-    return false;
-  }
-  // Looked at under the lock, so a writer cannot clear its mark meanwhile. A marked file's writer
-  // ended while writing. An unmarked one may be a writer's between letting go of its lock and
-  // ReplaceFileW taking the file (or just before its lock): one written within the last minute may
-  // still be on its way.
-  auto ticks = [](const FILETIME& t) {
-    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  constexpr uint64_t kMinute = 60ull * 10'000'000;  // in the 100 ns ticks of FILETIME
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
+  Leftover fate = Leftover::kInUse;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool abandoned =
-      GetFileInformationByHandle(file, &info) &&
-      ((info.dwFileAttributes & kWritingMark) ||
-       (ticks(info.ftLastWriteTime) <= ticks(now) && ticks(now) - ticks(info.ftLastWriteTime) >= kMinute));
-  // Deleted while this handle holds the lock, so it is the file just found abandoned.
-  const bool gone = abandoned && DeleteFileW(path.c_str());
-  UnlockHandle(file);
+  if (LockHandle(file)) {
+    if (!GetFileInformationByHandle(file, &info)) {
+      fate = Leftover::kInUse;
+    } else if (!(info.dwFileAttributes & kWritingMark)) {
+      fate = Leftover::kKept;  // it may be the only whole copy of a file whose rename did not happen
+    } else if (DeleteOpened(file)) {
+      fate = Leftover::kRemoved;
+    }
+    UnlockHandle(file);
+  }
   CloseHandle(file);
-  return gone;
+  return fate;
 }
 
 std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
@@ -519,15 +557,21 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   if (IsDeviceName(native)) return WriteInto(given, Wide(native), bytes, false);
   std::wstring target = FullPath(Wide(native));
   bool existed = false;
-  DWORD keptAttributes = 0;
-  // Opening follows links: the file it reaches is the one to write.
-  const HANDLE probe = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  KeptOfOld kept;
+  // Opening follows links: the file it reaches is the one to write. Its rights are read to be kept;
+  // a file whose rights cannot be read is still written, with those its folder gives.
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE probe = CreateFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    probe = CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
   if (probe != INVALID_HANDLE_VALUE) {
     existed = true;
     const DWORD type = GetFileType(probe);
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(probe, &info) != 0;
+    if (type == FILE_TYPE_DISK) kept = KeepOf(probe, known ? &info : nullptr);
     const std::optional<std::wstring> final = FinalPathOf(probe);
     CloseHandle(probe);
     if (writesConfined_ && !StaysUnderRoot(*rootFinals_, given, final, target)) {
@@ -542,13 +586,11 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
       StillUnchanged(unchanged);
       return WriteInto(given, target, bytes, true);
     }
-    keptAttributes = known ? info.dwFileAttributes & kKeptAttributes : 0;
   }
   const std::wstring folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::wstring temp;
-  bool marked = false;
-  const HANDLE file = CreateTemp(folder, temp, marked);
+  const HANDLE file = CreateTemp(folder, temp);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder that takes no new files may still let its file be written.
@@ -558,60 +600,32 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     }
     throw FileError(given, ReasonOf(err));
   }
+  // Every way out after this point goes through here: the temporary file removed unless it took
+  // the target's place, then let go of.
+  auto release = [&](bool remove) {
+    if (remove) DeleteOpened(file);
+    UnlockHandle(file);
+    CloseHandle(file);
+  };
   DWORD failure = 0;
   try {
     failure = WriteProduced(file, bytes);
   } catch (...) {
-    UnlockHandle(file);
-    CloseHandle(file);
-    DeleteFileW(temp.c_str());
+    release(true);
     throw;
   }
   if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
-  // The mark goes before the lock, and must: a file put in place with it would be hidden.
-  if (!failure && marked && !SetMark(file, false)) failure = GetLastError();
-  // ReplaceFileW refuses a file that any handle holds open (under Wine even one open for reading
-  // alone), so the lock ends here; from now on the fresh write time tells a clean-up that the file
-  // is a live writer's (RemoveIfAbandoned).
-  UnlockHandle(file);
-  CloseHandle(file);
+  if (!failure) failure = GiveKept(file, temp, existed ? &kept : nullptr);
   if (!failure && unchanged && !unchanged()) {
-    DeleteFileW(temp.c_str());
+    release(true);
     throw ChangedMeanwhile{};
   }
-  // Another program's clean-up may hold the new file open for a moment to try its lock, and under
-  // Wine ReplaceFileW then meets a sharing violation: that refusal is tried again for a while.
-  auto retried = [](const auto& step) {
-    for (int attempt = 0; !step(); ++attempt) {
-      const DWORD err = GetLastError();
-      if (err != ERROR_SHARING_VIOLATION || attempt == kMoveAttempts) return err;
-      Sleep(kMoveRetryMs);
-    }
-    return DWORD{0};
-  };
-  if (!failure && existed) {
-    failure = retried([&] {
-      return ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr) != 0;
-    });
-    // The old file went meanwhile, or (this error, without a backup name) ReplaceFileW removed it
-    // and left the new one waiting: it is then put in place by a rename.
-    if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT || failure == ERROR_FILE_NOT_FOUND) {
-      existed = false;
-      failure = 0;
-    }
+  // One rename over the target, made while this handle still holds the file: at every moment the
+  // target is either the old file or the new one, and no clean-up can take the file meanwhile.
+  if (!failure && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failure = GetLastError();
   }
-  if (!failure && !existed) {
-    failure = retried([&] {
-      return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    });
-  }
-  if (failure) DeleteFileW(temp.c_str());
-  // Wine's ReplaceFileW keeps no hidden or system attribute; Windows' does, and then this does nothing.
-  if (!failure && keptAttributes &&
-      (GetFileAttributesW(target.c_str()) & kKeptAttributes) != keptAttributes) {
-    SetFileAttributesW(target.c_str(), keptAttributes);
-  }
+  release(failure != 0);
   if (failure) throw FileError(given, ReasonOf(failure));
 }
 
@@ -674,11 +688,10 @@ void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::wstring target = FullPath(Wide(native));
   const std::wstring folder = target.substr(0, NameStart(target));
   std::wstring probe;
-  bool marked = false;
-  const HANDLE file = CreateTemp(folder, probe, marked);
+  const HANDLE file = CreateTemp(folder, probe);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
+  DeleteOpened(file);
   CloseHandle(file);
-  DeleteFileW(probe.c_str());
 }
 
 }  // namespace tq8

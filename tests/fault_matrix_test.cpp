@@ -720,8 +720,6 @@ TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   station.DayLog(kDay1, {{song, "pa", "ta"}});
   const std::string report = station.base() + "Out\\selector.prn";
   const std::string csv = station.base() + "Csv\\2024.03.01.csv";
-  // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
-  const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
   std::vector<std::string> leftovers, kept;
   for (const std::string& folder :
        {station.base() + "Logs", station.base() + "Out", station.base() + "Csv", station.base() + "Music"}) {
@@ -731,7 +729,7 @@ TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   }
   for (const std::string& name : leftovers) {
     station.Write(name, "half writ");
-    stdfs::last_write_time(station.Native(name), anHourAgo);
+    test::MarkAsBeingWritten(station.Native(name));
   }
   for (const std::string& name : kept) station.Write(name, "not ours");
 

@@ -613,10 +613,9 @@ TEST(FileSystemLock, OneHolderAtATimeUntilItLetsGo) {
   }
 }
 
-// Another process's clean-up that opens a writer's temporary file in the moment before the writer
-// locks it takes it for abandoned: the writer must then take another name, or its file would be
-// removed under it. A clean-up in a thread of its own (the locks are per open file, so it counts
-// as another process) sweeps the folder all the time while the writer writes.
+// A clean-up that sweeps the folder all the time while a writer writes (in a thread of its own:
+// the locks are per open file, so it counts as another process) never makes a write fail and never
+// removes a file in use, whatever the moment it looks; it has no deadline to miss on a busy machine.
 TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   TempDir dir;
   FileSystem fs;
@@ -626,7 +625,7 @@ TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   std::thread cleaner([&] {
     while (!done) {
       for (const auto& name : file_system_detail::TempNamesIn(folder))
-        if (file_system_detail::RemoveIfAbandoned(folder + name)) ++removed;
+        if (file_system_detail::RemoveIfAbandoned(folder + name) == file_system_detail::Leftover::kRemoved) ++removed;
       std::this_thread::yield();
     }
   });
@@ -730,24 +729,25 @@ TEST(FileSystemLock, ANewLockFileHasItsFoldersRights) {
 #endif
 
 // A writer that crashed leaves its temporary file; the next write in that folder removes it, but
-// never the temporary file of a writer that still runs (here: one whose lock is held), nor a file
-// that only looks like one.
+// never the temporary file of a writer that still runs (here: one held open and locked), nor a file
+// that only looks like one. On Windows a leftover without the writer's mark may be the only whole
+// copy of a file whose rename did not happen: it stays, and the file system names it.
 TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   TempDir dir;
   FileSystem fs;
   const std::vector<std::string> abandoned = {"~tq8deadbeef.tmp", "~tq801234567.tmp"};
+  const std::string maybeWhole = "~tq8abad1dea.tmp";
   const std::string live = "~tq8cafebabe.tmp";
   const std::vector<std::string> lookAlikes = {"~tq8deadbee.tmp",   "~tq8deadbeef0.tmp", "~tq8deadbeeg.tmp",
                                                "x~tq8deadbeef.tmp", "~tq8deadbeef.tmpx", "song.ini.tmp"};
-  // Written an hour ago: on Windows a fresh file may be a writer's that just let go of its lock.
-  const auto anHourAgo = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const std::string& name : abandoned) {
     dir.Write(name, "half writ");
-    stdfs::last_write_time(dir.path() / name, anHourAgo);
+    test::MarkAsBeingWritten(dir.path() / name);
   }
+  dir.Write(maybeWhole, "[Settings]\r\nProducer=new\r\n");
   for (const std::string& name : lookAlikes) dir.Write(name, "not ours");
   dir.Write(live, "being written");
-  stdfs::last_write_time(dir.path() / live, anHourAgo);
+  test::MarkAsBeingWritten(dir.path() / live);
   stdfs::create_directories(dir.path() / "~tq8aaaaaaaa.tmp");
   std::optional<FileLock> writer = fs.TryLockExclusive(dir.File(live));
   ASSERT_TRUE(writer.has_value());
@@ -755,6 +755,12 @@ TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   fs.Replace(dir.File("song.ini"), "new");
   std::vector<std::string> expected = lookAlikes;
   expected.insert(expected.end(), {live, "song.ini", "~tq8aaaaaaaa.tmp"});
+#ifdef _WIN32
+  expected.push_back(maybeWhole);
+  EXPECT_EQ(fs.KeptLeftovers(), std::vector<std::string>{dir.File(maybeWhole)});
+#else
+  EXPECT_EQ(fs.KeptLeftovers(), std::vector<std::string>{});
+#endif
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.Names(), expected);
   EXPECT_EQ(dir.Read(live), "being written");
@@ -762,6 +768,10 @@ TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   writer.reset();  // the writer ended without putting its file in place
   fs.Replace(dir.File("other.ini"), "new");
   EXPECT_FALSE(dir.Read(live).has_value());
+#ifdef _WIN32
+  EXPECT_EQ(fs.KeptLeftovers().size(), 1u) << "a kept leftover is named once";
+  EXPECT_EQ(dir.Read(maybeWhole), "[Settings]\r\nProducer=new\r\n");
+#endif
 }
 
 // A folder is looked through for leftovers once per file system: its copies share what it has
@@ -772,7 +782,7 @@ TEST(FileSystemLeftovers, EachFileSystemListsAFolderOnce) {
   fs.Replace(dir.File("song.ini"), "new");  // lists the folder: nothing left over yet
   const std::string leftover = "~tq8deadbeef.tmp";
   dir.Write(leftover, "half writ");
-  stdfs::last_write_time(dir.path() / leftover, stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+  test::MarkAsBeingWritten(dir.path() / leftover);
 
   const FileSystem copy = fs;
   copy.Replace(dir.File("other.ini"), "new");

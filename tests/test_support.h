@@ -37,7 +37,9 @@
 #if defined(TQ8REPORT_EXE) && defined(_WIN32)
 #include "tests/tool_run_windows.h"
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -107,6 +109,17 @@ inline std::string RefuseNewFiles(const std::filesystem::path& folder, bool refu
 }
 
 #endif
+
+// Gives a file the look of a temporary file that a writer ended before its content was whole: on
+// Windows the writer's mark, the hidden attribute (without it a leftover may hold a whole file and
+// stays); on POSIX every leftover is such a file already.
+inline void MarkAsBeingWritten(const std::filesystem::path& file) {
+#ifdef _WIN32
+  EXPECT_NE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN), 0) << file;
+#else
+  static_cast<void>(file);
+#endif
+}
 
 // Every file under a folder with its bytes, and every folder under it, each named relative to it
 // with "/" between the names.
