@@ -144,8 +144,13 @@ inline void StillUnchanged(const std::function<bool()>& unchanged) {
 enum class Leftover {
   kRemoved,  // its writer was gone and it held nothing whole: it is no longer there
   kInUse,    // its writer may still be at work: left alone, to be looked at again
-  kKept,     // its writer is gone, but it may hold a file's new content whole: left in place for good
+  kKept,     // its writer is gone, but it is whole and its target is missing: left in place for good
 };
+
+#ifdef _WIN32
+// The name of a Windows temporary file for a target of that name (the attempt-th of its names).
+std::wstring TempNameFor(std::wstring_view targetName, unsigned attempt);
+#endif
 
 // Each platform's: an absolute folder (a native path up to a name), the files in it named as
 // temporary files, and what a clean-up does with one.

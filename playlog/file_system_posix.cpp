@@ -2,7 +2,9 @@
 // open file description, replacement by rename within the folder.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,7 +198,40 @@ void UntrackTemp(int slot) {
   liveTemps[slot].claimed.store(false);
 }
 
+// A file is created and tracked with SIGINT and SIGTERM held back in its thread, so a signal there
+// comes once it is tracked; a handler in another thread waits for the creations under way (they are
+// tracked next), and once it runs no thread creates another.
+std::atomic<int> tempsBeingCreated{0};
+std::atomic<bool> endingOnSignal{false};
+
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    ++tempsBeingCreated;
+  }
+  ~SignalsHeldBack() {
+    --tempsBeingCreated;
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 extern "C" void RemoveLiveTempsAndEnd(int signal) {
+  endingOnSignal = true;
+  // Bounded, so that a creation stuck on a dead network share cannot keep the process alive.
+  for (int waited = 0; tempsBeingCreated.load() > 0 && waited < 20000; ++waited) {
+    const struct timespec pause {0, 100000};
+    ::nanosleep(&pause, nullptr);
+  }
   for (LiveTemp& t : liveTemps) {
     if (t.ready.load()) ::unlinkat(t.dirFd, t.name, 0);
   }
@@ -215,12 +250,16 @@ struct NewTemp {
 // Creates a new temporary file in folder (its name in temp) and takes its lock; folder is taken
 // from dirFd (AT_FDCWD: as it stands).
 NewTemp CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_FDCWD) {
-  int fd = -1;
   // Room for clean-ups that catch several new files in a row on a busy machine.
-  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const SignalsHeldBack held;
+    if (endingOnSignal) {
+      errno = EINTR;
+      return {};
+    }
     temp = folder + TempName();
-    fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    const int fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return {};
     if (fd < 0) continue;
     struct stat opened, named;
     int lockErr = 0;
@@ -234,11 +273,12 @@ NewTemp CreateTemp(const std::string& folder, std::string& temp, int dirFd = AT_
     if (heldElsewhere || !stillNamed) {
       if (heldElsewhere && stillNamed) ::unlinkat(dirFd, temp.c_str(), 0);
       ::close(fd);
-      fd = -1;
-      errno = EEXIST;
+      continue;
     }
+    return {fd, TrackTemp(dirFd, temp)};
   }
-  return {fd, fd < 0 ? -1 : TrackTemp(dirFd, temp)};
+  errno = EEXIST;
+  return {};
 }
 
 // Fills a new temporary file (fd, named temp in dirFd) with bytes, gives it the owner, group and

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cwctype>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -263,16 +265,41 @@ void WriteInto(const std::string& given, const std::wstring& target, const FileS
 
 // The mark of a temporary file whose content is not whole yet: it is created with it, and loses it
 // only in the step that gives it the attributes of the file it replaces, just before the rename. A
-// leftover that carries it never began to take its target's place, and may go; one without it may
-// hold a file's new content whole (or the folder keeps no such attribute), and stays.
+// leftover that carries it never began to take its target's place, and may go; one without it is
+// whole and stays while its target is not there (or the folder keeps no such attribute).
 constexpr DWORD kWritingMark = FILE_ATTRIBUTE_HIDDEN;
 
-// Creates a new temporary file in folder (its name in temp), locked and marked as being written;
-// INVALID_HANDLE_VALUE with the last error set when the folder refuses it. Shared for reading, writing and deleting, so that a file of it can be renamed
-// while this handle holds it; a clean-up asks for it alone and is refused while the handle is open.
-HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    temp = folder + Wide(TempName());
+// A temporary file is named after its target: its digits are a hash of the target's name (letter
+// case ignored) and of an attempt number, so a clean-up can tell whether a leftover's target is
+// there. Attempts past the first are for a name that a live writer or a kept leftover holds.
+constexpr unsigned kNameAttempts = 16;
+
+}  // namespace
+
+std::wstring file_system_detail::TempNameFor(std::wstring_view targetName, unsigned attempt) {
+  uint32_t hash = 2166136261u;  // FNV-1a over the name's UTF-16 units, upper-cased where ASCII
+  auto add = [&hash](uint32_t byte) { hash = (hash ^ byte) * 16777619u; };
+  for (wchar_t c : targetName) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    add(static_cast<uint32_t>(c) & 0xff);
+    add(static_cast<uint32_t>(c) >> 8);
+  }
+  add(attempt);
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring name = L"~tq8";
+  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 15];
+  return name += L".tmp";
+}
+
+namespace {
+
+// Creates a new temporary file for target in folder (its name in temp), locked and marked as being
+// written; INVALID_HANDLE_VALUE with the last error set when the folder refuses it. Shared for
+// reading, writing and deleting, so that the file can be renamed while this handle holds it; a
+// clean-up asks for it alone and is refused while the handle is open.
+HANDLE CreateTemp(const std::wstring& folder, std::wstring_view targetName, std::wstring& temp) {
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = folder + TempNameFor(targetName, attempt);
     const HANDLE file =
         CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW, kWritingMark,
@@ -292,6 +319,25 @@ HANDLE CreateTemp(const std::wstring& folder, std::wstring& temp) {
   }
   SetLastError(ERROR_FILE_EXISTS);
   return INVALID_HANDLE_VALUE;
+}
+
+// Whether folder holds a file that a temporary file named temp may have been written for.
+bool TargetThere(const std::wstring& folder, std::wstring_view temp) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool there = false;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || name.starts_with(L"~tq8")) continue;
+    for (unsigned attempt = 0; attempt < kNameAttempts && !there; ++attempt) {
+      there = TempNameFor(name, attempt).size() == temp.size() &&
+              std::equal(temp.begin(), temp.end(), TempNameFor(name, attempt).begin(),
+                         [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+    }
+  } while (!there && FindNextFileW(search, &found));
+  FindClose(search);
+  return there;
 }
 
 // Removes a file through a handle that has it open for deleting. True when it is gone (on the last
@@ -350,6 +396,53 @@ DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
   return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ? 0 : GetLastError();
 }
 
+// Renames the file an open handle holds (opened for deleting) to target, replacing it; with
+// posixSemantics also while others have the target open. False with the last error set.
+bool RenameByHandle(HANDLE file, const std::wstring& target, bool posixSemantics) {
+  constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;  // FILE_RENAME_FLAG_*
+  constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);  // FileRenameInfoEx
+  const size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  // The flags of FileRenameInfoEx take the place of ReplaceIfExists, the layout is the same.
+  const DWORD flags = posixSemantics ? kReplaceIfExists | kPosixSemantics : TRUE;
+  std::memcpy(buffer.data(), &flags, posixSemantics ? sizeof flags : sizeof info->ReplaceIfExists);
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, target.data(), nameBytes);
+  return SetFileInformationByHandle(file, posixSemantics ? kRenameInfoEx : FileRenameInfo, buffer.data(),
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// Puts a temporary file, open as CreateTemp opens it and whole, in target's place; 0 or the error.
+// One rename over the target: where the system offers it (Windows 10 and later), one that replaces
+// the target also while others have it open; else the plain one. A system that refuses to rename
+// over a file open elsewhere (Wine, older Windows) may still rename that file: with setAside, the
+// old file is renamed to a temporary name first and removed once the new one is in place. Between
+// the two renames both are whole and without the writer's mark, so no clean-up removes either.
+DWORD PutInPlace(HANDLE file, const std::wstring& temp, const std::wstring& target, bool setAside) {
+  if (RenameByHandle(file, target, true)) return 0;
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const DWORD refused = GetLastError();
+  if (refused != ERROR_ACCESS_DENIED || !setAside) return refused;
+  const std::wstring folder = target.substr(0, NameStart(target));
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::wstring aside = folder + TempNameFor(std::wstring_view(target).substr(folder.size()), attempt);
+    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) continue;
+      return refused;
+    }
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD failure = GetLastError();
+      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      return failure;
+    }
+    DeleteFileW(aside.c_str());
+    return 0;
+  }
+  return refused;
+}
+
 }  // namespace
 
 bool file_system_detail::IsAbsoluteFolder(const std::wstring& folder) {
@@ -380,7 +473,8 @@ std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& fo
 
 // A writer holds its temporary file open from its creation to its rename: a clean-up that asks for
 // the file alone is refused while it does, and never holds a file a writer may still ask for. A lock
-// tells of a writer on another system sharing the folder.
+// tells of a writer on another system sharing the folder. A whole leftover whose target is missing
+// is kept: a rename that did not happen, or an old file set aside, may have left the only copy.
 Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   const HANDLE file =
       CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -390,16 +484,17 @@ Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   }
   Leftover fate = Leftover::kInUse;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (LockHandle(file)) {
-    if (!GetFileInformationByHandle(file, &info)) {
-      fate = Leftover::kInUse;
-    } else if (!(info.dwFileAttributes & kWritingMark)) {
-      fate = Leftover::kKept;  // it may be the only whole copy of a file whose rename did not happen
+  if (LockHandle(file) && GetFileInformationByHandle(file, &info)) {
+    // Unmarked and not empty, it is whole: the only copy of its file while that file is not there.
+    const size_t nameStart = NameStart(path);
+    const bool whole = !(info.dwFileAttributes & kWritingMark) && (info.nFileSizeLow || info.nFileSizeHigh);
+    if (whole && !TargetThere(path.substr(0, nameStart), std::wstring_view(path).substr(nameStart))) {
+      fate = Leftover::kKept;
     } else if (DeleteOpened(file)) {
       fate = Leftover::kRemoved;
     }
-    UnlockHandle(file);
   }
+  UnlockHandle(file);
   CloseHandle(file);
   return fate;
 }
@@ -590,7 +685,7 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   const std::wstring folder = target.substr(0, NameStart(target));
   RemoveStaleTemps(staleTemps_.get(), folder);
   std::wstring temp;
-  const HANDLE file = CreateTemp(folder, temp);
+  const HANDLE file = CreateTemp(folder, std::wstring_view(target).substr(folder.size()), temp);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder that takes no new files may still let its file be written.
@@ -620,11 +715,9 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     release(true);
     throw ChangedMeanwhile{};
   }
-  // One rename over the target, made while this handle still holds the file: at every moment the
-  // target is either the old file or the new one, and no clean-up can take the file meanwhile.
-  if (!failure && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failure = GetLastError();
-  }
+  // Put in place while this handle still holds the file, so no clean-up can take it meanwhile. An
+  // old file with the writer's mark (a hidden one) is never set aside: it would look unfinished.
+  if (!failure) failure = PutInPlace(file, temp, target, existed && !(kept.attributes & kWritingMark));
   release(failure != 0);
   if (failure) throw FileError(given, ReasonOf(failure));
 }
@@ -688,7 +781,7 @@ void FileSystem::ProbeNewFile(std::string_view path) const {
   const std::wstring target = FullPath(Wide(native));
   const std::wstring folder = target.substr(0, NameStart(target));
   std::wstring probe;
-  const HANDLE file = CreateTemp(folder, probe);
+  const HANDLE file = CreateTemp(folder, std::wstring_view(target).substr(folder.size()), probe);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   DeleteOpened(file);
   CloseHandle(file);

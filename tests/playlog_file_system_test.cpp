@@ -730,8 +730,8 @@ TEST(FileSystemLock, ANewLockFileHasItsFoldersRights) {
 
 // A writer that crashed leaves its temporary file; the next write in that folder removes it, but
 // never the temporary file of a writer that still runs (here: one held open and locked), nor a file
-// that only looks like one. On Windows a leftover without the writer's mark may be the only whole
-// copy of a file whose rename did not happen: it stays, and the file system names it.
+// that only looks like one. On Windows a leftover without the writer's mark is whole: while no file
+// of the folder is its target it may be that file's only copy, so it stays and is named.
 TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   TempDir dir;
   FileSystem fs;
@@ -745,6 +745,12 @@ TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
     test::MarkAsBeingWritten(dir.path() / name);
   }
   dir.Write(maybeWhole, "[Settings]\r\nProducer=new\r\n");
+#ifdef _WIN32
+  // Whole too, but its target is there: the rename did not happen, and the old file is whole.
+  dir.Write("present.ini", "old");
+  const std::string ofPresent = stdfs::path(file_system_detail::TempNameFor(L"PRESENT.ini", 0)).string();
+  dir.Write(ofPresent, "new");
+#endif
   for (const std::string& name : lookAlikes) dir.Write(name, "not ours");
   dir.Write(live, "being written");
   test::MarkAsBeingWritten(dir.path() / live);
@@ -756,7 +762,7 @@ TEST(FileSystemLeftovers, OnlyAbandonedTemporaryFilesAreRemoved) {
   std::vector<std::string> expected = lookAlikes;
   expected.insert(expected.end(), {live, "song.ini", "~tq8aaaaaaaa.tmp"});
 #ifdef _WIN32
-  expected.push_back(maybeWhole);
+  expected.insert(expected.end(), {maybeWhole, "present.ini"});
   EXPECT_EQ(fs.KeptLeftovers(), std::vector<std::string>{dir.File(maybeWhole)});
 #else
   EXPECT_EQ(fs.KeptLeftovers(), std::vector<std::string>{});
