@@ -114,7 +114,16 @@ FileSystem FileSystem::ForOneRun() const {
 }
 
 std::string FileSystem::KeyOfNative(std::string native) {
-  if (kNamesIgnoreCase) std::transform(native.begin(), native.end(), native.begin(), AsciiUpper);
+  if (!kNamesIgnoreCase) return native;
+  // Windows resolves a path on a root by the name rules and compares names without regard to
+  // letter case: every spelling of one file gives one key.
+  std::string key;
+  size_t restStart = 0;
+  if (SplitRoot(native, key, restStart) != PlayoutPath::Root::kNone) {
+    AppendNames(key, key.size(), std::string_view(native).substr(restStart));
+    return FoldedName(key);
+  }
+  std::transform(native.begin(), native.end(), native.begin(), AsciiUpper);
   return native;
 }
 

@@ -139,8 +139,9 @@ class FileSystem {
   // The same, and the stamp of the file it opened, taken from the open file (kind kNone when it
   // opened none): one call to the file system for both, one round trip on a network share.
   ReadResult ReadNative(const std::string& native, FileStamp& stamp) const;
-  // A native path as a key that names one file: on Windows, whose names ignore letter case, with its
-  // ASCII letters in upper case. Two spellings that differ in other letters are two keys.
+  // A native path as a key that names one file: on Windows, a path on a root with its names as the
+  // system resolves them (PlayoutPath's rules) and its letters folded as the system folds them, so
+  // that every spelling of one file is one key; another path with its ASCII letters in upper case.
   static std::string KeyOfNative(std::string native);
 
   // Gives the file the bytes, keeping it what it was. A symbolic link stays, its target is written.

@@ -14,6 +14,7 @@
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
+#include "playlog/text.h"
 #include "rights/report_output.h"
 #include "rights/report_run.h"
 #include "tests/test_support.h"
@@ -602,6 +603,45 @@ TEST(ReportRunSidecars, AWriteBackIsSeenByTheNextPlayOfTheSameAndOfASharingPath)
   const std::vector<StoredEntry> expected = {{mp3, "p", "t", "Arcona Records", "0:00:00", 2},
                                              {wav, "p", "t", "Arcona Records", "0:00:00", 1}};
   EXPECT_EQ(StoredEntries(station), expected);
+}
+
+// One file spelled in any way that names it (a trailing period on a folder, "..", "/", doubled
+// separators, other letter case, a Czech letter in other case) is one look for the run: the
+// producer written back through the first spelling is what the later spellings read, not the
+// producer their day-log records carry.
+TEST(ReportRunSidecars, EverySpellingOfAFileReadsItsWriteBack) {
+  const struct {
+    const char* folder;   // UTF-8, as on the disk
+    const char* spelled;  // Windows-1250, after the songs' prefix
+  } cases[] = {
+      {"Hudba", "Hudba.\\Song.mp3"},
+      {"Hudba", "x\\..\\Hudba\\Song.mp3"},
+      {"Hudba", "Hudba\\\\Song.mp3"},
+      {"Hudba", "Hudba/Song.mp3"},
+      {"Hudba", "HUDBA\\song.mp3"},
+      {"\xC4\x8C" "esk\xC3\xA1", "\xE8" "ESK\xC1\\Song.mp3"},  // Česká, spelled ČESKÁ
+  };
+  for (const auto& c : cases) {
+    Station station;
+    std::filesystem::create_directories(station.root() / std::filesystem::path(std::u8string(
+                                                             reinterpret_cast<const char8_t*>(c.folder))));
+    const std::string folder = Utf8ToCp1250(c.folder);
+    const std::string song = station.SongsPrefix() + folder + "\\Song.mp3";
+    const std::string spelled = station.SongsPrefix() + c.spelled;
+    // Written through the file-system layer: its names are the day log's bytes.
+    station.fs().Replace(SidecarPath(song), test::SidecarText({"Report=1", "Song=S", "Origin=Supraphon"}));
+    station.DayLog(kDay1, {{song, "p", "t"}, {spelled, "p", "t", "Log Prod"}});
+
+    const ReportResult result = RunRange(station, kDay1, kDay1);
+
+    EXPECT_TRUE(result.refusedWriteBacks.empty()) << c.spelled;
+    const std::vector<StoredEntry> expected = {{song, "p", "S", "Supraphon", "0:00:00", 1},
+                                               {spelled, "p", "S", "Supraphon", "0:00:00", 1}};
+    EXPECT_EQ(StoredEntries(station), expected) << c.spelled;
+    EXPECT_EQ(station.fs().Read(SidecarPath(song)).bytes,
+              test::SidecarText({"Report=1", "Song=S", "Origin=Supraphon", "Producer=Supraphon"}))
+        << c.spelled;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
