@@ -30,7 +30,11 @@ constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtensi
 
 std::string file_system_detail::NativeForWriting(const FileSystem& fs, const std::string& given) {
   auto native = fs.ReachedPath(given);
-  if (!native && ParsePlayoutPath(given).device) throw FileError(given, FileProblem::kDeviceName);
+  if (!native) {
+    const PlayoutPath parsed = ParsePlayoutPath(given);
+    if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
+    if (parsed.forbidden) throw FileError(given, FileProblem::kInvalidName);
+  }
   if (!native) throw FileError(given, FileProblem::kDriveNotMapped);
   if (native->empty()) throw FileError(given, FileProblem::kEmptyName);
   return std::move(*native);
@@ -120,7 +124,7 @@ std::string FileSystem::KeyOfNative(std::string native) {
   std::string key;
   size_t restStart = 0;
   if (SplitRoot(native, key, restStart) != PlayoutPath::Root::kNone) {
-    AppendNames(key, key.size(), std::string_view(native).substr(restStart));
+    AppendNames(key, key.size(), std::string_view(native).substr(restStart), false);
     return FoldedName(key);
   }
   std::transform(native.begin(), native.end(), native.begin(), AsciiUpper);

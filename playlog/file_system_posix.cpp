@@ -614,7 +614,9 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
   native.reserve(root->second.size() + path.size() + 8);
   if (root->second != "/") native = root->second;
   const size_t floor = native.size();
-  if (AppendNames(native, floor, path.substr(restStart))) return std::nullopt;
+  if (AppendNames(native, floor, path.substr(restStart), !IsVerbatimPath(path)) != NamesVerdict::kFile) {
+    return std::nullopt;
+  }
   if (native.empty()) native = "/";
   return native;
 }
@@ -795,6 +797,7 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     const std::string* folder = RootFolder(path, parsed);
     if (!folder) throw FileError(given, FileProblem::kDriveNotMapped);
     if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
+    if (parsed.forbidden) throw FileError(given, FileProblem::kInvalidName);
     return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged);
   }
   const std::string native = NativeForWriting(*this, given);

@@ -59,22 +59,15 @@ FileReason ReadReasonOf(DWORD code) {
   return ReasonOf(code);
 }
 
-// Every folder holds the devices CON, PRN, AUX, NUL, COM0-9 and LPT0-9, whatever the extension:
-// opening "AUX.ini" reaches a serial port, and reading it waits for input. None of them is a file.
+// Every folder holds the devices (IsWindowsDeviceName), whatever the extension: opening "AUX.ini"
+// reaches a serial port, and reading it waits for input. None of them is a file; after "\\?\" the
+// system looks for no device.
 bool IsDeviceName(std::string_view path) {
+  if (IsVerbatimPath(path)) return false;
   const size_t slash = path.find_last_of("\\/");
   std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
   if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  name = name.substr(0, name.find_first_of(".:"));
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string upper;
-  for (const char c : name) upper += AsciiUpper(c);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
-      upper == "CONOUT$") {
-    return true;
-  }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '0' &&
-         upper[3] <= '9';
+  return IsWindowsDeviceName(name);
 }
 
 std::wstring Wide(std::string_view ansi) {

@@ -18,6 +18,18 @@ constexpr bool IsSeparator(char c) {
 }  // namespace
 
 std::string PlayRoot(std::string_view path) {
+  if (IsVerbatimPath(path)) {  // "\\?\M:\x" and "\\?\UNC\srv\share\x": the root without the prefix
+    std::string key;
+    size_t restStart = 0;
+    switch (SplitRoot(path, key, restStart)) {
+      case PlayoutPath::Root::kNone:
+        return {};
+      case PlayoutPath::Root::kDrive:
+        return {key[0], ':'};
+      case PlayoutPath::Root::kUnc:
+        return PlayRoot("\\\\" + std::string(path.substr(8, restStart - 8)));
+    }
+  }
   if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') return {AsciiUpper(path[0]), ':'};
   if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2])) return {};
   // \\server\share: the server's name and the share's.

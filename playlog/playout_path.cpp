@@ -12,6 +12,12 @@ constexpr bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// What no Windows name may hold (after its root): the system refuses such a name.
+constexpr bool IsForbiddenInNames(char c) {
+  return (c >= 0x01 && c <= 0x1F) || c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?' ||
+         c == ':';
+}
+
 // Windows' upper case of a code point in Latin-1 and Latin Extended-A; others stay.
 char32_t WindowsUpper(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 0x20;
@@ -76,14 +82,20 @@ std::string FoldedName(std::string_view utf8) {
 }
 
 bool IsWindowsDeviceName(std::string_view name) {
-  name = name.substr(0, name.find('.'));
+  name = name.substr(0, name.find_first_of(".:"));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   const auto is = [name](std::string_view device) {
     return name.size() >= device.size() &&
            std::equal(device.begin(), device.end(), name.begin(), [](char d, char c) { return d == AsciiUpper(c); });
   };
   if (name.size() == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
+  if (name.size() == 6) return is("CONIN$");
+  if (name.size() == 7) return is("CONOUT$");
   return name.size() == 4 && (is("COM") || is("LPT")) && name[3] >= '1' && name[3] <= '9';
+}
+
+bool IsVerbatimPath(std::string_view path) {
+  return path.starts_with("\\\\?\\");
 }
 
 std::string RootKeyOf(std::string_view root) {
@@ -101,21 +113,37 @@ std::string RootKeyOf(std::string_view root) {
 PlayoutPath::Root SplitRoot(std::string_view path, std::string& rootKey, size_t& restStart) {
   rootKey.clear();
   restStart = 0;
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-    rootKey.assign(1, AsciiUpper(path[0]));
-    restStart = 2;
+  // "\\?\M:\x" is "M:\x"; "\\?\UNC\srv\share\x" is "\\srv\share\x".
+  size_t from = 0;
+  if (IsVerbatimPath(path)) {
+    from = 4;
+    const std::string_view rest = path.substr(from);
+    if (rest.size() >= 4 && AsciiUpper(rest[0]) == 'U' && AsciiUpper(rest[1]) == 'N' && AsciiUpper(rest[2]) == 'C' &&
+        rest[3] == '\\') {
+      size_t uncRest = 0;
+      if (!SplitUnc("\\\\" + std::string(rest.substr(4)), false, rootKey, uncRest)) {
+        rootKey.clear();
+        return PlayoutPath::Root::kNone;
+      }
+      restStart = from + 4 + uncRest - 2;
+      return PlayoutPath::Root::kUnc;
+    }
+  }
+  if (path.size() >= from + 2 && IsAsciiLetter(path[from]) && path[from + 1] == ':') {
+    rootKey.assign(1, AsciiUpper(path[from]));
+    restStart = from + 2;
     return PlayoutPath::Root::kDrive;
   }
-  if (SplitUnc(path, false, rootKey, restStart)) return PlayoutPath::Root::kUnc;
+  if (from == 0 && SplitUnc(path, false, rootKey, restStart)) return PlayoutPath::Root::kUnc;
   rootKey.clear();
   restStart = 0;
   return PlayoutPath::Root::kNone;
 }
 
-bool AppendNames(std::string& out, size_t floor, std::string_view rest) {
+NamesVerdict AppendNames(std::string& out, size_t floor, std::string_view rest, bool devices) {
   size_t end = rest.size();
   while (end > 0 && IsSeparator(rest[end - 1])) --end;
-  bool device = false;
+  NamesVerdict verdict = NamesVerdict::kFile;
   for (size_t from = 0; from < end;) {
     size_t to = from;
     while (to < end && !IsSeparator(rest[to])) ++to;
@@ -131,10 +159,11 @@ bool AppendNames(std::string& out, size_t floor, std::string_view rest) {
     if (last) {
       while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
       if (name.empty()) continue;
-      device = IsWindowsDeviceName(name);
+      if (devices && IsWindowsDeviceName(name) && verdict == NamesVerdict::kFile) verdict = NamesVerdict::kDevice;
     } else if (name.ends_with('.') && !name.ends_with("..")) {
       name.remove_suffix(1);
     }
+    if (std::any_of(name.begin(), name.end(), IsForbiddenInNames)) verdict = NamesVerdict::kForbidden;
     out += '/';
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       out += name;
@@ -142,7 +171,7 @@ bool AppendNames(std::string& out, size_t floor, std::string_view rest) {
       out += Cp1250ToUtf8(name);
     }
   }
-  return device;
+  return verdict;
 }
 
 PlayoutPath ParsePlayoutPath(std::string_view path) {
@@ -150,7 +179,9 @@ PlayoutPath ParsePlayoutPath(std::string_view path) {
   size_t restStart = 0;
   parsed.root = SplitRoot(path, parsed.rootKey, restStart);
   std::string names;
-  parsed.device = AppendNames(names, 0, path.substr(restStart));
+  const NamesVerdict verdict = AppendNames(names, 0, path.substr(restStart), !IsVerbatimPath(path));
+  parsed.device = verdict == NamesVerdict::kDevice;
+  parsed.forbidden = verdict == NamesVerdict::kForbidden;
   for (size_t at = 0; at < names.size();) {
     const size_t next = names.find('/', at + 1);
     parsed.names.push_back(names.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));

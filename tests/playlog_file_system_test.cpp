@@ -349,6 +349,12 @@ TEST(FileSystem, PosixPathsAndDriveMapping) {
       {"//HOST/share/x.ini", "/mnt/share/x.ini"},
       {"\\\\other\\share\\x.ini", std::nullopt},
       {"\\\\host", std::nullopt},
+      // "\\?\" is dropped before a drive or "UNC\"; a character Windows forbids names no file.
+      {"\\\\?\\D:\\Music\\x.ini", "/media/music/Music/x.ini"},
+      {"\\\\?\\d:\\Hudba\\nul.ini", "/media/music/Hudba/nul.ini"},
+      {"\\\\?\\UNC\\host\\share\\x.ini", "/mnt/share/x.ini"},
+      {"D:\\Music\\a?b.ini", std::nullopt},
+      {"D:\\Mu|sic\\x.ini", std::nullopt},
   };
   ASSERT_TRUE(fs.MapRoot("\\\\host\\SHARE", "/mnt/share"));
   EXPECT_FALSE(fs.MapRoot("//HOST/share", "/elsewhere"));  // the same root twice

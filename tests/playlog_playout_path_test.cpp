@@ -22,6 +22,7 @@ TEST(PlayoutPathRules, RootsAndNames) {
     const char* key;
     const char* names;
     bool device;
+    bool forbidden = false;
   } cases[] = {
       {"D:\\Hudba\\Song.mp3", Root::kDrive, "D", "Hudba/Song.mp3", false},
       {"d:/Hudba//./Song.mp3", Root::kDrive, "D", "Hudba/Song.mp3", false},
@@ -36,7 +37,13 @@ TEST(PlayoutPathRules, RootsAndNames) {
       {"\\\\Server\\Hudba\\x.ini", Root::kUnc, "\\\\SERVER\\HUDBA", "x.ini", false},
       {"//server/hudba/../x.ini", Root::kUnc, "\\\\SERVER\\HUDBA", "x.ini", false},  // not above the share
       {"\\\\server", Root::kNone, "", "server", false},
-      {"\\\\?\\D:\\x.ini", Root::kNone, "", "?/D:/x.ini", false},
+      // "\\?\" goes before a drive or "UNC\", and its names hold no devices; "\\.\" is no root.
+      {"\\\\?\\D:\\x.ini", Root::kDrive, "D", "x.ini", false},
+      {"\\\\?\\d:\\Hudba\\..\\NUL.ini", Root::kDrive, "D", "NUL.ini", false},
+      {"\\\\?\\UNC\\Srv\\Share\\x.ini", Root::kUnc, "\\\\SRV\\SHARE", "x.ini", false},
+      {"\\\\?\\unc\\srv\\share", Root::kUnc, "\\\\SRV\\SHARE", "", false},
+      {"\\\\?\\UNC\\srv", Root::kNone, "", "?/UNC/srv", false, true},
+      {"\\\\.\\D:\\x.ini", Root::kNone, "", "D:/x.ini", false, true},
       {"\\srv\\x.mp3", Root::kNone, "", "srv/x.mp3", false},
       {"x\\y.mp3", Root::kNone, "", "x/y.mp3", false},
       {"D:\\Hudba\\CON.ini", Root::kDrive, "D", "Hudba/CON.ini", true},
@@ -44,7 +51,22 @@ TEST(PlayoutPathRules, RootsAndNames) {
       {"D:\\Com9 .x.y", Root::kDrive, "D", "Com9 .x.y", true},
       {"D:\\LPT1\\x.ini", Root::kDrive, "D", "LPT1/x.ini", false},  // only the last name
       {"D:\\COM0.ini", Root::kDrive, "D", "COM0.ini", false},
+      {"D:\\lpt0.ini", Root::kDrive, "D", "lpt0.ini", false},
       {"D:\\CONSOLE.ini", Root::kDrive, "D", "CONSOLE.ini", false},
+      {"D:\\CLOCK$.ini", Root::kDrive, "D", "CLOCK$.ini", false},
+      {"D:\\conin$.ini", Root::kDrive, "D", "conin$.ini", true},
+      {"D:\\CONOUT$", Root::kDrive, "D", "CONOUT$", true},
+      {"D:\\CON:x.ini", Root::kDrive, "D", "CON:x.ini", false, true},
+      // A character Windows forbids in a name, in any name: no file.
+      {"D:\\a\"b.ini", Root::kDrive, "D", "a\"b.ini", false, true},
+      {"D:\\a<b\\x.ini", Root::kDrive, "D", "a<b/x.ini", false, true},
+      {"D:\\a>b.ini", Root::kDrive, "D", "a>b.ini", false, true},
+      {"D:\\a|b.ini", Root::kDrive, "D", "a|b.ini", false, true},
+      {"D:\\a*.ini", Root::kDrive, "D", "a*.ini", false, true},
+      {"D:\\a?.ini", Root::kDrive, "D", "a?.ini", false, true},
+      {"D:\\a\x01" "b.ini", Root::kDrive, "D", "a\x01" "b.ini", false, true},
+      {"D:\\a\x1F" "b.ini", Root::kDrive, "D", "a\x1F" "b.ini", false, true},
+      {"D:\\a\x7F" "b #!.ini", Root::kDrive, "D", "a\x7F" "b #!.ini", false},
   };
   for (const auto& c : cases) {
     const PlayoutPath p = ParsePlayoutPath(c.path);
@@ -52,6 +74,7 @@ TEST(PlayoutPathRules, RootsAndNames) {
     EXPECT_EQ(p.rootKey, c.key) << c.path;
     EXPECT_EQ(Joined(p), c.names) << c.path;
     EXPECT_EQ(p.device, c.device) << c.path;
+    EXPECT_EQ(p.forbidden, c.forbidden) << c.path;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "playlog/ini_file.h"
+#include "playlog/playout_path.h"
 
 namespace tq8 {
 namespace {
@@ -241,6 +242,27 @@ TEST(IniDifferential, WritesAgreeWithTheSystem) {
       return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     EXPECT_EQ(bytes(ours), bytes(system)) << c.name;
+  }
+}
+
+// The names the system's profile functions take for devices are the ones the playout paths' rules
+// take for devices: each name below is a file made through "\\?\" (where no name is a device),
+// and the system either reads it or, for a device, gives the default.
+TEST(IniDifferential, DeviceNamesAreTheSystemsOwn) {
+  Folder folder;
+  const std::string dir = std::filesystem::path(folder.Write("")).parent_path().string();
+  // COM1 and LPT1 may be real ports here (a prefix links com1), and reading one could wait: others
+  // of their kind stand for them.
+  for (const std::string name :
+       {"CON", "con", "PRN", "AUX", "NUL", "nul", "COM0", "COM5", "COM9", "com9", "LPT0", "LPT5", "LPT9", "COM10",
+        "LPT", "CONIN$", "conout$", "CLOCK$", "CONFIG$", "CONSOLE", "NUL.x", "Con.x", "CON ", "AUX  .y", "xNUL",
+        "NULx", "COM"}) {
+    const std::string file = dir + "\\" + name + ".ini";
+    std::ofstream(std::filesystem::path("\\\\?\\" + file), std::ios::binary) << "[S]\r\nK=file\r\n";
+    const std::string read = System(file, {"S", "K", "device"});
+    EXPECT_EQ(IsWindowsDeviceName(name + ".ini"), read == "device") << name << " reads " << read;
+    EXPECT_EQ(ParsePlayoutPath("M:\\" + name + ".ini").device, read == "device") << name;
+    std::filesystem::remove(std::filesystem::path("\\\\?\\" + file));
   }
 }
 
