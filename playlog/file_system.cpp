@@ -131,6 +131,18 @@ std::string FileSystem::KeyOfNative(std::string native) {
   return native;
 }
 
+bool FileSystem::OnPlayoutRoot(std::string_view path) const {
+  if (path == ".ini") return true;
+  std::string key;
+  size_t restStart = 0;
+  if (SplitRoot(path, key, restStart) == PlayoutPath::Root::kNone) return false;
+#ifdef _WIN32
+  return true;
+#else
+  return roots_.contains(key);
+#endif
+}
+
 FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   const auto native = ReachedPath(path);
   return native ? StampNative(*native) : FileStamp{};

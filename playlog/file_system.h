@@ -79,6 +79,11 @@ class FileSystem {
   // device name, or the relative ".ini" of a short file name; a path without a root names none.
   // On Windows the system decides: always true.
   bool NamesPlayoutFile(std::string_view path) const;
+  // Whether a path from a day log lies on a root this system reaches (on POSIX a mapped one, on
+  // Windows any drive or UNC root), or is the relative ".ini" of a short file name: its play is on
+  // a root, even where its last name is a device's or cannot be a file. The check's one verdict of
+  // a play without a sidecar in both builds.
+  bool OnPlayoutRoot(std::string_view path) const;
   // The root of a playout path that no mapping reaches, as the path spells it ("M:", "\\srv\share");
   // empty for a mapped root, a path without one, and on Windows.
   std::string UnmappedRoot(std::string_view path) const;

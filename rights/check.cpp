@@ -149,7 +149,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
       const auto [file, created] = withoutSidecar_.Find(record.file);
       if (created) {
         *file = {here, std::string(record.path), std::move(record.performer), std::move(record.title), 1,
-                 !fs_.NamesPlayoutFile(record.file->sidecarPath)};
+                 !fs_.OnPlayoutRoot(record.file->sidecarPath)};
       } else {
         ++file->plays;
       }

@@ -308,29 +308,50 @@ TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
   EXPECT_THROW(RunCheck({base_, {2024, 3, 2}, {2024, 3, 1}}, fs_), std::invalid_argument);
 }
 
-#ifndef _WIN32
-// A day log's path on no mapped root cannot lead to a sidecar: an error, not a play without one.
-TEST_F(CheckStation, PlaysOnNoMappedRootAreErrors) {
+// A day log's path on no root cannot lead to a sidecar: an error, not a play without one, in both
+// builds (natively also a root no mapping reaches). A device name on a mapped root is a play on
+// that root without a sidecar: a note, as any other.
+TEST_F(CheckStation, PlaysOnNoRootAreErrorsAndDeviceNamesOnARootAreNotes) {
   WriteSidecar("good.mp3", {"Report=1", "Artist=Good Band", "Song=Fine", "Producer=Lbl", "Length=180000"});
   const std::string noDrive = "\\Music\\good.mp3", relative = "Music\\good.mp3";
+  const std::string blankFirst = " " + Audio("good.mp3"), strayQuote = "\"" + Audio("good.mp3");
   const std::string unc = "\\\\host\\share\\good.mp3";
-  station_.DayLog(kMarch1, {{noDrive, "A", "a"}, {relative, "B", "b"}, {unc, "C", "c"}, {noDrive, "A", "a"},
-                            {Audio("good.mp3"), "", ""}, {"x.mp", "D", "d"}});
+  std::vector<test::Play> plays = {{noDrive, "A", "a"},
+                             {relative, "B", "b"},
+                             {"\"" + blankFirst + "\"", "C", "c"},
+                             {strayQuote, "D", "d"},
+                             {noDrive, "A", "a"},
+                             {Audio("good.mp3"), "", ""},
+                             {Audio("CON .mp3"), "E", "e"},
+                             {Audio("Con.x.mp3"), "F", "f"},
+                             {"x.mp", "G", "g"}};
+#ifndef _WIN32
+  plays.push_back({unc, "H", "h"});
+#endif
+  station_.DayLog(kMarch1, plays);
 
   const CheckResult r = RunCheck({base_, kMarch1, kMarch1}, fs_);
-  ExpectItems(r, CheckSection::kPlaysOffRoot,
-              {{kMarch1, 1, 0, noDrive, "2 plays of \"A\" / \"a\": the path is on no drive or UNC root that --drive maps"},
-               {kMarch1, 2, 0, relative, "1 play of \"B\" / \"b\": the path is on no drive or UNC root that --drive maps"},
-               {kMarch1, 3, 0, unc, "1 play of \"C\" / \"c\": the path is on no drive or UNC root that --drive maps"}});
+  const std::string where = ": the path is on no drive or UNC root that --drive maps";
+  std::vector<Expected> offRoot = {{kMarch1, 1, 0, noDrive, "2 plays of \"A\" / \"a\"" + where},
+                                   {kMarch1, 2, 0, relative, "1 play of \"B\" / \"b\"" + where},
+                                   {kMarch1, 3, 0, blankFirst, "1 play of \"C\" / \"c\"" + where},
+                                   {kMarch1, 4, 0, strayQuote, "1 play of \"D\" / \"d\"" + where}};
+#ifndef _WIN32
+  offRoot.push_back({kMarch1, 10, 0, unc, "1 play of \"H\" / \"h\"" + where});
+#endif
+  ExpectItems(r, CheckSection::kPlaysOffRoot, offRoot);
   EXPECT_EQ(CheckSectionSeverity(CheckSection::kPlaysOffRoot), CheckSeverity::kError);
+  std::vector<std::string> withoutSidecar;
+  for (const CheckItem& item : r.Section(CheckSection::kWithoutSidecar)) withoutSidecar.push_back(item.path);
   // The short name's ".ini" is looked for where the run works, as ever.
-  if (!fs_.FileExists(".ini")) {
-    ASSERT_EQ(r.Section(CheckSection::kWithoutSidecar).size(), 1u);
-    EXPECT_EQ(r.Section(CheckSection::kWithoutSidecar)[0].path, "x.mp");
-  }
+  std::vector<std::string> expected = {Audio("CON .mp3"), Audio("Con.x.mp3")};
+  if (!fs_.FileExists(".ini")) expected.push_back("x.mp");
+  std::sort(withoutSidecar.begin(), withoutSidecar.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(withoutSidecar, expected);
+  EXPECT_EQ(CheckSectionSeverity(CheckSection::kWithoutSidecar), CheckSeverity::kNote);
   EXPECT_EQ(r.entries, 1);
 }
-#endif
 
 using test::Quoted;
 using test::ToolRun;
