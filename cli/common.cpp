@@ -278,23 +278,37 @@ void Tell(std::string_view utf8) {
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {
-  return NativeText(station.fs.NativePath(path).value_or(std::string(path)));
+  // A playout path no mapping reaches keeps the day log's bytes, which are Windows-1250.
+  const std::optional<std::string> native = station.fs.NativePath(path);
+  return native ? NativeText(*native) : Recoded(path, Encoding::kPlayout, Encoding::kUtf8);
 }
 
 std::string ErrorText(const Station& station, const std::exception& e) {
   std::string text = e.what();
   const std::string* named = nullptr;  // the file an error names, shown as the station shows paths
+  std::string root;                    // a root of the plays the text names, in the day log's bytes
   if (const auto* fileError = dynamic_cast<const FileError*>(&e)) named = &fileError->path();
   if (const auto* running = dynamic_cast<const ReportRunInProgress*>(&e)) named = &running->lockPath();
-  if (const auto* refused = dynamic_cast<const ReportRefused*>(&e)) named = &refused->path();
+  if (const auto* refused = dynamic_cast<const ReportRefused*>(&e)) {
+    named = &refused->path();
+    root = refused->root().root;
+  }
+  // The text around the file: the program's words, and the root as the plays spell it.
+  auto words = [&](std::string piece) {
+    const std::string shown = Recoded(root, Encoding::kPlayout, Encoding::kNative);
+    for (size_t at = root.empty() ? std::string::npos : piece.find(root); at != std::string::npos;
+         at = piece.find(root, at + shown.size())) {
+      piece.replace(at, root.size(), shown);
+    }
+    return NativeText(piece);
+  };
   if (named) {
     const std::string& path = *named;
     if (const size_t at = text.find(path); !path.empty() && at != std::string::npos) {
-      return NativeText(text.substr(0, at)) + ShownPath(station, path) +
-             NativeText(text.substr(at + path.size()));
+      return words(text.substr(0, at)) + ShownPath(station, path) + words(text.substr(at + path.size()));
     }
   }
-  return NativeText(text);
+  return words(text);
 }
 
 }  // namespace tq8::cli

@@ -31,13 +31,10 @@ struct DayOptions {
   std::string csv;  // output file; empty for standard output
 };
 
-// The day's count and its day log, on one line. The consoles' code pages on Windows have no long dash.
+// The day's count and its day log, on one line, the same in every build: the consoles' code pages
+// on Windows have no long dash.
 std::string Summary(const Station& station, const Date& date, const DayLoad& load) {
-#ifdef _WIN32
   const std::string dash = " - ";
-#else
-  const std::string dash = " — ";
-#endif
   std::string line = IsoDateText(date) + ": ";
   switch (load.state) {
     case CountState::kNoMonthDirectory:

@@ -74,7 +74,8 @@ TEST_F(CliDay, WritesTheDaysCsvToStandardOutput) {
   const ToolRun r = Run(Day("--date 2026-12-24"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedCsv(Prefix()));
-  EXPECT_NE(r.err.find("2026-12-24: 2 plays "), std::string::npos) << r.err;
+  // The same characters in every build: the dash is one a Windows console has.
+  EXPECT_NE(r.err.find("2026-12-24: 2 plays - "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("24.sng"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }

@@ -300,6 +300,33 @@ TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
   }
 }
 
+// A play spelt after "\\?\" is a play on its root, read and reported as the same path without it.
+TEST_F(CliOsa, ALongPathPrefixIsDroppedBeforeTheRoot) {
+  WriteStation();
+  Write("Logs/2024/03/03.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=\\\\?\\" + prefix_ +
+                                   "Music\\one.mp3\r\nInterpret_1=Band\r\n");
+  const ToolRun r = Run(Osa("--from 2024-03-03 --to 2024-03-03 --quiet"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("work/selector.prn"), " 030324 030324\r\n First" + std::string(19, ' ') + " 0001 0003:45 Band" +
+                                           std::string(21, ' ') + " Band" + std::string(16, ' ') +
+                                           " Arcona Records" + std::string(11, ' ') + "\r\n");
+}
+
+#ifndef _WIN32
+// Standard error is UTF-8 also where it names a root as the day log spells it, in Windows-1250.
+TEST_F(CliOsa, ARootInAMessageIsUtf8) {
+  WriteStation();
+  stdfs::create_directories(station_.root() / "mnt" / "empty");
+  Write("Logs/2024/03/05.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=\\\\Srv\\SHARE\xE8\\x.mp3\r\n");
+  const std::string empty = (station_.root() / "mnt" / "empty").string();
+  const std::string drive = " --drive " + Quoted("//srv/share\xC4\x8D=" + empty);
+  const ToolRun r = Run(Osa("--from 2024-03-05 --to 2024-03-05" + drive));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_TRUE(r.err.starts_with("tq8report: Plays on \\\\Srv\\SHARE\xC4\x8D cannot be reached: ")) << r.err;
+  EXPECT_EQ(r.err.find('\xE8'), std::string::npos) << r.err;
+}
+#endif
+
 // A drive none of whose plays has a sidecar is said on standard error (unless --quiet); the run is
 // done.
 TEST_F(CliOsa, ADriveWithoutSidecarsIsToldUnlessQuiet) {
