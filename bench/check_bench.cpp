@@ -4,6 +4,7 @@
 
 #include "bench/station_fixture.h"
 #include "rights/check.h"
+#include "rights/play_search.h"
 #include "rights/report_run.h"
 
 namespace {
@@ -30,6 +31,26 @@ void BM_CheckOverAYear(benchmark::State& state) {
   state.counters["fills"] = static_cast<double>(result.Section(tq8::CheckSection::kProducerFills).size());
 }
 BENCHMARK(BM_CheckOverAYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The search for a text over the same year reads through the same day loop; it should cost no more
+// than the check.
+void BM_FindOverAYear(benchmark::State& state) {
+  const YearStation& station = Station();
+  tq8::RegionalSettings rs;
+  rs.shortDate = "d.M.yyyy";
+  rs.longTime = "H:mm:ss";
+  const tq8::PlaySearchRequest year{station.base(), kFirstDay, kFirstDay.AddDays(kDays - 1), "title 12", rs,
+                                    tq8::DateTime{kFirstDay, 0, 0, 0}};
+  tq8::PlaySearchResult result;
+  tq8::ReportProgress quiet;
+  for (auto _ : state) {
+    result = tq8::SearchPlays(year, station.fs(), quiet);
+    benchmark::DoNotOptimize(result.plays.data());
+  }
+  state.counters["plays"] = static_cast<double>(result.playsRead);
+  state.counters["found"] = static_cast<double>(result.plays.size());
+}
+BENCHMARK(BM_FindOverAYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReportRunOverAYear(benchmark::State& state) {
   const YearStation& station = Station();

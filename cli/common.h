@@ -90,5 +90,6 @@ std::string ErrorText(const Station& station, const std::exception& e);
 void RegisterDayCommand(CLI::App& app, CommandResult& result);
 void RegisterOsaCommand(CLI::App& app, CommandResult& result);
 void RegisterCheckCommand(CLI::App& app, CommandResult& result);
+void RegisterFindCommand(CLI::App& app, CommandResult& result);
 
 }  // namespace tq8::cli

@@ -11,6 +11,7 @@
 #include "cli/common.h"
 #include "daily/csv.h"
 #include "daily/day_load.h"
+#include "daily/play_texts.h"
 #include "playlog/day_log_reader.h"
 #include "playlog/file_error.h"
 #include "playlog/sidecar_cache.h"
@@ -29,6 +30,7 @@ struct DayOptions {
   std::string date;  // YYYY-MM-DD, already validated; empty for a range or today
   RangeOptions range;
   std::string csv;  // output file; empty for standard output
+  bool summary = false;  // the figures of each day instead of the CSV
 };
 
 // The day's count and its day log, on one line, the same in every build: the consoles' code pages
@@ -65,6 +67,40 @@ class PicturesReadNothing : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Each day's plays, reportable plays and their length on a line of standard output, and for a range
+// the same for all of its days last.
+Outcome WriteSummary(const Station& station, const DateRange& range, const DateTime& now) {
+  std::string out;
+  int64_t plays = 0, reportable = 0, seconds = 0;
+  SidecarCache sidecars(station.fs);
+  DayLogReader days(station.fs, station.baseDir, range.from, range.to);
+  for (int d = 0; d < days.days(); ++d) {
+    DayLogRead day = days.Next();
+    const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
+    out += IsoDateText(day.date) + ": ";
+    if (load.state != CountState::kLoaded) {
+      out += "no day log\n";
+      continue;
+    }
+    plays += static_cast<int64_t>(load.rows.size());
+    reportable += load.reportable;
+    seconds += load.totalSeconds;
+    out += TotalsText(Language::kEnglish, static_cast<int64_t>(load.rows.size()), load.reportable,
+                      load.totalSeconds) +
+           "\n";
+  }
+  if (range.from < range.to) {
+    out += IsoDateText(range.from) + ".." + IsoDateText(range.to) + ": " +
+           TotalsText(Language::kEnglish, plays, reportable, seconds) + "\n";
+  }
+  std::cout << out << std::flush;
+  if (!std::cout) {
+    Tell("cannot write to standard output");
+    return Outcome::kFailure;
+  }
+  return Outcome::kSuccess;
+}
+
 Outcome RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = station.Now();
@@ -76,6 +112,8 @@ Outcome RunDay(const DayOptions& options) {
   }
   if (RefuseReversedRange(range)) return Outcome::kBadUsage;
   if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
+
+  if (options.summary) return WriteSummary(station, range, now);
 
   // One header, then every day's rows in date order: the single days' files without their headers,
   // written as each day is loaded.
@@ -170,6 +208,11 @@ void RegisterDayCommand(CLI::App& app, CommandResult& result) {
                    "Write the CSV to FILE, replacing it atomically; {from} and {to} in FILE become the first "
                    "and last day as yyyy-mm-dd (default: standard output)")
       ->option_text("FILE");
+  command
+      ->add_flag("--summary", options->summary,
+                 "Instead of the CSV, each day's plays, reportable plays and their total length on a line of "
+                 "standard output (for a range, the whole range's last)")
+      ->excludes(command->get_option("--csv"));
   command->callback([options, &result] {
     result.kind = CommandKind::kAction;
     result.outcome = RunDay(*options);

@@ -9,6 +9,7 @@ namespace {
 constexpr ExitCodeRow kExitCodes[] = {
     {Outcome::kSuccess, 0, 0, "done; for check, no error was found (notes may be listed)"},
     {Outcome::kFindings, 1, 1, "check found errors (with --strict, any finding)"},
+    {Outcome::kNothingFound, 1, 1, "find found no play that holds the text"},
     {Outcome::kFailure, 1, 2,
      "the command failed (check: it could not finish), and the message names the cause: a file that "
      "cannot be read or written, a report that would be short (no day log in the range, a drive the "

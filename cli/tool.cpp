@@ -14,6 +14,7 @@ void DescribeTool(CLI::App& app, CommandResult& result) {
   RegisterDayCommand(app, result);
   RegisterOsaCommand(app, result);
   RegisterCheckCommand(app, result);
+  RegisterFindCommand(app, result);
 }
 
 }  // namespace tq8::cli

@@ -33,6 +33,18 @@ uint32_t DayLoad::CountColour() const {
   return 0x008000;
 }
 
+DayRow DayRowOf(DayListRecord&& record, const RegionalSettings& rs) {
+  DayRow row;
+  row.path = std::move(record.path);
+  row.time = FormatTime(record.playedTime, rs);
+  row.artist = std::move(record.artist);
+  row.song = std::move(record.song);
+  row.album = std::move(record.album);
+  row.length = SecondsToClock(record.lengthMs / 1000);
+  row.card = std::move(record.card);
+  return row;
+}
+
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 const FileSystem& fs, const DateTime& now) {
   SidecarCache sidecars(fs);  // for this day load only
@@ -72,14 +84,9 @@ DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSetti
     DayListRecord record = ReadDayListRecord(texts, cardList, sidecars, rs, now);
     if (record.hasPlayedTime) ++load.playTimes;
     if (record.playedTimeUnreadable) ++load.unreadableTimes;
-    DayRow row;
-    row.path = std::move(record.path);
-    row.time = FormatTime(record.playedTime, rs);
-    row.artist = std::move(record.artist);
-    row.song = std::move(record.song);
-    row.album = std::move(record.album);
-    row.length = SecondsToClock(record.lengthMs / 1000);
-    row.card = std::move(record.card);
+    if (record.reportable) ++load.reportable;
+    load.totalSeconds += std::max(0, record.lengthMs / 1000);  // a negative length shows as 0:00:00
+    DayRow row = DayRowOf(std::move(record), rs);
     load.csv += CsvDayLine(dateText, row);
     load.csv += kCsvLineEnd;
     load.rows.push_back(std::move(row));

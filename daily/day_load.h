@@ -8,6 +8,7 @@
 #include "playlog/calendar.h"
 #include "playlog/day_log_reader.h"
 #include "playlog/file_system.h"
+#include "playlog/playout.h"
 #include "playlog/regional.h"
 #include "playlog/sidecar_cache.h"
 
@@ -37,6 +38,8 @@ struct DayLoad {
   std::vector<DayRow> rows;
   int32_t playTimes = 0;        // rows with a play time text
   int32_t unreadableTimes = 0;  // rows whose play time text the pictures could not read (now instead)
+  int32_t reportable = 0;       // rows of files whose sidecar marks them for reporting
+  int64_t totalSeconds = 0;     // the rows' lengths as the list shows them (whole seconds), summed
   std::string csv;              // header line and one line per row, each ended by CR LF
 
   // The count label's text, UTF-8 ("?", "0 záznamů", "12 záznamů").
@@ -47,6 +50,9 @@ struct DayLoad {
   // so they are not the pictures the day log was written with.
   bool NoPlayTimeRead() const { return playTimes > 0 && unreadableTimes == playTimes; }
 };
+
+// A record as a row of the list: its time in the regional long time format, its length as clock text.
+DayRow DayRowOf(DayListRecord&& record, const RegionalSettings& rs);
 
 // baseDir ends with its separator; now is the default play time of records without a readable one.
 // The sidecars are read through a cache of this load's own.

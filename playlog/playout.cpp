@@ -112,12 +112,17 @@ DayRecords ReadDayRecords(std::string_view bytes) {
 
 DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now) {
+  return DayListRecordOf(t, sidecars.ForAudioPath(Text(t.fileName, "")).sidecar, cardList, rs, now);
+}
+
+DayListRecord DayListRecordOf(const DayRecordTexts& t, const SidecarValues* sidecar, IniFile& cardList,
+                              const RegionalSettings& rs, const DateTime& now) {
   DayListRecord r;
   r.path = Text(t.fileName, "");
-  const SidecarValues* const sidecar = sidecars.ForAudioPath(r.path).sidecar;
   r.hasSidecar = sidecar != nullptr;
   if (r.hasSidecar) {
     const SidecarValues& v = *sidecar;
+    r.reportable = v.reportable();
     r.artist = Text(v.Get(v.kArtist), "?");
     r.song = Text(v.Get(v.kSong), "?");
     r.album = Text(v.Get(v.kAlbum), "?");

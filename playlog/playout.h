@@ -80,6 +80,7 @@ DayRecords ReadDayRecords(std::string_view bytes);
 struct DayListRecord {
   std::string path;
   bool hasSidecar = false;
+  bool reportable = false;  // the sidecar's Report flag
   std::string artist, song, album;
   int32_t lengthMs = 0;
   std::string card;  // display name from the card list, or "(no)" without a sidecar
@@ -92,6 +93,9 @@ DayListRecord ReadDayListRecord(const DayRecordTexts& record, IniFile& cardList,
                                 const RegionalSettings& rs, const DateTime& now);
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now);
+// The same with its sidecar already found (nullptr: none), as a day loop has it at hand.
+DayListRecord DayListRecordOf(const DayRecordTexts& record, const SidecarValues* sidecar, IniFile& cardList,
+                              const RegionalSettings& rs, const DateTime& now);
 
 // One play record as the report run reads it, with the producer write-back applied.
 enum class WriteBackMode { kWrite, kDryRun };

@@ -430,3 +430,41 @@ TEST(CliVersion, PrintsOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays of a song marked for reporting, of a jingle (Report=0), of a file without a sidecar and of a
+// damaged length, on two days; the lengths as the list shows them, summed.
+TEST_F(CliDay, SummaryGivesPlaysReportablePlaysAndTheirLength) {
+  const std::string music = Prefix() + "Music\\";
+  Write("Music/song.ini", "[Settings]\r\nReport=1\r\nLength=240999\r\n");
+  Write("Music/jingle.ini", "[Settings]\r\nReport=0\r\nLength=30000\r\n");
+  Write("Music/broken.ini", "[Settings]\r\nReport=1\r\nLength=-5000\r\n");
+  Write("Logs/2026/12/24.sng", "[Global]\r\nItems=4\r\n[Data]\r\nFileName_1=" + music + "song.mp3\r\nFileName_2=" +
+                                   music + "jingle.mp3\r\nFileName_3=" + music +
+                                   "plain.mp3\r\nLength_3=61000\r\nFileName_4=" + music + "broken.mp3\r\n");
+  Write("Logs/2026/12/26.sng", "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=" + music + "song.mp3\r\nFileName_2=" +
+                                   music + "song.mp3\r\n");
+  // Lines end as text lines of the system do.
+  const auto lines = [](std::string out) {
+    std::erase(out, '\r');
+    return out;
+  };
+  const ToolRun one = Run(Day("--date 2026-12-24 --summary"));
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(lines(one.out), "2026-12-24: 4 plays, 2 reportable, 0:05:31 in total\n");
+  EXPECT_EQ(one.err, "");
+
+  const ToolRun range = Run(Day("--from 2026-12-24 --to 2026-12-26 --summary"));
+  EXPECT_EQ(range.exitCode, 0) << range.err;
+  EXPECT_EQ(lines(range.out),
+            "2026-12-24: 4 plays, 2 reportable, 0:05:31 in total\n"
+            "2026-12-25: no day log\n"
+            "2026-12-26: 2 plays, 2 reportable, 0:08:00 in total\n"
+            "2026-12-24..2026-12-26: 6 plays, 4 reportable, 0:13:31 in total\n");
+
+  const ToolRun both = Run(Day("--date 2026-12-24 --summary --csv x.csv"));
+  EXPECT_EQ(both.exitCode, 2);
+}
+
+}  // namespace

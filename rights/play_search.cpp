@@ -1,0 +1,136 @@
+#include "rights/play_search.h"
+
+#include <array>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+
+#include "daily/csv.h"
+#include "playlog/ini_file.h"
+#include "playlog/playout.h"
+#include "playlog/text.h"
+
+namespace tq8 {
+
+namespace {
+
+// Each byte of Windows-1250 as FoldedForSearch turns it: ASCII letters in lower case, the code page's
+// letters with accents as their base letter in lower case, every other byte as it is.
+std::array<char, 256> MakeFolding() {
+  std::array<char, 256> fold{};
+  for (int b = 0; b < 256; ++b) fold[static_cast<size_t>(b)] = AsciiLower(static_cast<char>(b));
+  const std::string accented = Utf8ToCp1250(
+      "ŠŚŤŽŹšśťžźŁĄŞŻłąşĽľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖŘŮÚŰÜÝŢŕáâăäĺćçčéęëěíîďđńňóôőöřůúűüýţ");
+  const std::string_view plain =
+      "sstzzsstzzlaszlasllzraaaalccceeeeiiddnnooooruuuuytraaaalccceeeeiiddnnooooruuuuyt";
+  for (size_t k = 0; k < accented.size() && k < plain.size(); ++k) {
+    fold[static_cast<unsigned char>(accented[k])] = plain[k];
+  }
+  return fold;
+}
+
+const std::array<char, 256>& Folding() {
+  static const std::array<char, 256> fold = MakeFolding();
+  return fold;
+}
+
+class Searcher : public DayLoopVisitor {
+ public:
+  Searcher(const PlaySearchRequest& request, const FileSystem& fs)
+      : request_(request), folded_(FoldedForSearch(request.text)), cardList_(fs, CardListPath(request.baseDir)) {}
+
+  void Day(DayLogRead& day) override {
+    ++result_.days;
+    record_ = 0;
+    if (!day.exists) return;
+    ++result_.dayLogs;
+    if (day.status == FileSystem::ReadStatus::kUnreadable) Unread(day.path, true, day.reason);
+  }
+
+  void Play(const DayLogRead& day, int32_t i, ReportRecord& play, int32_t /*entry*/) override {
+    ++result_.playsRead;
+    const DayRecordTexts& texts = day.texts[static_cast<size_t>(record_++)];
+    const SidecarValues* sidecar = play.file ? play.file->sidecar : nullptr;
+    if (play.file && play.file->unreadable) Unread(play.file->sidecarPath, false, *play.file->unreadable);
+    // The texts the day list shows, with its defaults, matched before anything else is made.
+    std::optional<std::string_view> artist, song, album;
+    if (sidecar) {
+      artist = sidecar->Get(SidecarValues::kArtist);
+      song = sidecar->Get(SidecarValues::kSong);
+      album = sidecar->Get(SidecarValues::kAlbum);
+    } else {
+      artist = texts.interpret;
+      song = texts.song;
+      album = texts.album;
+    }
+    if (!HoldsFolded(artist.value_or("?"), folded_) && !HoldsFolded(song.value_or(sidecar ? "?" : ""), folded_) &&
+        !HoldsFolded(album.value_or("?"), folded_)) {
+      return;
+    }
+    result_.plays.push_back(
+        {day.date, i, DayRowOf(DayListRecordOf(texts, sidecar, cardList_, request_.regional, request_.now),
+                               request_.regional)});
+  }
+
+  PlaySearchResult Take() { return std::move(result_); }
+
+ private:
+  void Unread(const std::string& path, bool dayLog, const FileReason& reason) {
+    if (unreadSeen_.insert(path).second) result_.unread.push_back({path, dayLog, reason});
+  }
+
+  const PlaySearchRequest& request_;
+  const std::string folded_;
+  IniFile cardList_;  // read once for the whole search
+  int32_t record_ = 0;  // of the day's records, the next to be visited
+  std::unordered_set<std::string> unreadSeen_;
+  PlaySearchResult result_;
+};
+
+}  // namespace
+
+std::string FoldedForSearch(std::string_view text) {
+  const std::array<char, 256>& fold = Folding();
+  std::string folded(text);
+  for (char& c : folded) c = fold[static_cast<unsigned char>(c)];
+  return folded;
+}
+
+bool HoldsFolded(std::string_view text, std::string_view folded) {
+  if (folded.size() > text.size()) return false;
+  const std::array<char, 256>& fold = Folding();
+  const size_t last = text.size() - folded.size();
+  for (size_t at = 0; at <= last; ++at) {
+    size_t k = 0;
+    while (k < folded.size() && fold[static_cast<unsigned char>(text[at + k])] == folded[k]) ++k;
+    if (k == folded.size()) return true;
+  }
+  return false;
+}
+
+PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress) {
+  if (request.to < request.from) throw std::invalid_argument("the range ends before it starts");
+  Searcher searcher(request, fs);
+  // The report's own walk, as a dry run: what the check reads, the search reads.
+  WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kDryRun, progress, searcher);
+  return searcher.Take();
+}
+
+std::string PlaySearchCsv(const std::vector<FoundPlay>& plays, const RegionalSettings& rs) {
+  std::string csv = CsvHeaderLine();
+  csv += kCsvLineEnd;
+  csv.reserve(csv.size() + plays.size() * 160);
+  std::string date;
+  Date dated{};
+  for (const FoundPlay& play : plays) {
+    if (date.empty() || !(play.day == dated)) {
+      date = FormatDate(play.day, rs);
+      dated = play.day;
+    }
+    csv += CsvDayLine(date, play.row);
+    csv += kCsvLineEnd;
+  }
+  return csv;
+}
+
+}  // namespace tq8

@@ -1,0 +1,66 @@
+// Finding plays over a range: every play whose performer, song or album holds a text, without regard
+// to letter case or accents, read through the report's day loop and listed as the day list lists it.
+// Reads only; writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily/day_load.h"
+#include "playlog/calendar.h"
+#include "playlog/file_error.h"
+#include "playlog/file_system.h"
+#include "playlog/regional.h"
+#include "rights/report_walk.h"
+
+namespace tq8 {
+
+// Windows-1250 text with every letter in lower case and without its accents ("Růže" -> "ruze"), byte
+// for byte, so that a folded text and its original have the same length.
+std::string FoldedForSearch(std::string_view text);
+// Whether text (Windows-1250, as read) holds folded (made by FoldedForSearch), letter case and
+// accents aside. An empty folded text is in every text.
+bool HoldsFolded(std::string_view text, std::string_view folded);
+
+struct FoundPlay {
+  Date day;
+  int32_t record = 0;  // its number in the day log
+  DayRow row;          // as the day list shows it
+};
+
+// A file the search could not read: its plays were not searched (a day log) or were searched
+// without their sidecar's texts.
+struct UnreadFile {
+  std::string path;  // playout path
+  bool dayLog = false;
+  FileReason reason = FileProblem::kUnreadable;
+};
+
+struct PlaySearchRequest {
+  std::string baseDir;  // ends with its separator
+  Date from;
+  Date to;
+  std::string text;  // what to find, Windows-1250
+  RegionalSettings regional;
+  DateTime now;  // the play time of a record without a readable one
+};
+
+struct PlaySearchResult {
+  std::vector<FoundPlay> plays;  // in date order, then in the order of the day logs
+  int days = 0;                  // of the range
+  int dayLogs = 0;               // days with a day log
+  int64_t playsRead = 0;
+  std::vector<UnreadFile> unread;  // each once, in the order met
+};
+
+// from must not be later than to (std::invalid_argument otherwise). progress is told as by a report
+// run or a check (days, records, messages let through).
+PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress);
+
+// The found plays as the day CSV holds rows: its header, then one line per play, each dated with its
+// own day in the regional short date format, every line ended by CR LF.
+std::string PlaySearchCsv(const std::vector<FoundPlay>& plays, const RegionalSettings& rs);
+
+}  // namespace tq8
