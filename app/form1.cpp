@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/pictures.h"
+#include "daily/play_texts.h"
 
 namespace tq8 {
 namespace {
@@ -19,6 +20,8 @@ constexpr ui::Rect kLabel1{276, 56, 447, 34};
 constexpr ui::Rect kImage2{744, 16, 105, 105};
 constexpr ui::Rect kExportButton{32, 629, 286, 36};
 constexpr ui::Rect kEndButton{736, 637, 142, 52};
+// In the free room between the CSV button and "Konec!".
+constexpr ui::Rect kSearchButton{470, 629, 190, 36};
 constexpr ui::Rect kNotice{8, 702, 362, 18};
 constexpr int kStartTimerMs = 10;
 
@@ -49,7 +52,7 @@ void TForm1::Create() {
   CreateHeader();
   dayList.Create(*this);
   // Tab goes as the eye does: the calendar and the list, then the buttons below from left to right.
-  ui::SetTabOrder({&dayList.GroupBox1, &SRColorButton2, &dayList.SRColorButton1, &KonecBut});
+  ui::SetTabOrder({&dayList.GroupBox1, &SRColorButton2, &dayList.SRColorButton1, &HledatBut, &KonecBut});
 
   Timer1.Create(application(), kStartTimerMs, true);
   Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -91,6 +94,12 @@ void TForm1::CreateHeader() {
                                              .font = ui::Arial(16, ui::WindowTextColour())});
   KonecBut.OnClick = [this] { KonecButClick(); };
 
+  HledatBut.Create(*this, ui::ColorButtonArgs{.bounds = kSearchButton,
+                                              .caption = std::string(PlayWords(Language::kCzech, PlayText::kSearchButton)),
+                                              .colour = kOrange,
+                                              .font = ui::Arial(16, ui::WindowTextColour())});
+  HledatBut.OnClick = [this] { HledatButClick(); };
+
   ui::FontDesc link = ui::Arial(15, kBlue);
   link.underline = true;
   Label2.Create(*this, ui::LabelArgs{.bounds = kNotice,
@@ -125,6 +134,10 @@ void TForm1::SRColorButton2Click() {
 
 void TForm1::KonecButClick() {
   Close();
+}
+
+void TForm1::HledatButClick() {
+  navigation_.ShowSearch();
 }
 
 void TForm1::Label2Click() {

@@ -25,6 +25,7 @@ class TForm1 : public ui::Form {
   ui::Picture Image2;              // the badge
   ui::ColorButton SRColorButton2;  // "Export do formátu OSA/Intergram"
   ui::ColorButton KonecBut;        // "Konec!": ends the program
+  ui::ColorButton HledatBut;       // "Hledat přehrání…": the search window
   ui::Label Label2;                // the notice with the web address, which opens it
   ui::Timer Timer1;                // the first day load, soon after the start; then stopped
   ui::Directories dir1;            // the current and the desktop directory
@@ -38,6 +39,7 @@ class TForm1 : public ui::Form {
   void Timer1Timer();
   void SRColorButton2Click();
   void KonecButClick();
+  void HledatButClick();
   void Label2Click();
 
  private:

@@ -4,6 +4,7 @@
 #include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
+#include "rights/search_window.h"
 
 namespace tq8 {
 
@@ -14,6 +15,7 @@ Reporter::Reporter(ui::Application& app, StartOptions options) : app_(app), opti
 
 // The forms go in reverse order of creation, the main form last.
 Reporter::~Reporter() {
+  searchForm_.reset();
   checkForm_.reset();
   form3_.reset();
   form2_.reset();
@@ -32,6 +34,9 @@ void Reporter::Create() {
   checkForm_->Create();
   // The check's CSV is offered where the day's CSV is.
   checkForm_->saveFolder = [this] { return form1_->dayList.SaveDialog1.initialDir; };
+  searchForm_ = std::make_unique<TSearchForm>(app_, station_, *this);
+  searchForm_->Create();
+  searchForm_->saveFolder = checkForm_->saveFolder;
 }
 
 int Reporter::Run() {
@@ -42,7 +47,9 @@ void Reporter::ShowMain() {
   form1_->Show();
 }
 
+// The search window goes with the main window: a search must not start under a report run.
 void Reporter::ShowExport() {
+  searchForm_->Close();
   form2_->Show();
 }
 
@@ -56,6 +63,27 @@ void Reporter::CloseProgress() {
 
 void Reporter::ShowCheck() {
   checkForm_->ShowResult();
+}
+
+}  // namespace tq8
+
+namespace tq8 {
+
+void Reporter::ShowSearch() {
+  searchForm_->Show();
+}
+
+void Reporter::ShowDay(const Date& day, int row) {
+  DayList& list = form1_->dayList;
+  list.datumek.SetDate(day);
+  list.datumekClick();
+  list.report.SelectRow(row);
+  form1_->Show();
+  SetFocus(list.report.hwnd());
+}
+
+void Reporter::EnableMain(bool enabled) {
+  EnableWindow(form1_->hwnd(), enabled ? TRUE : FALSE);
 }
 
 }  // namespace tq8

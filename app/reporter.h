@@ -22,6 +22,7 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TCheckForm;
+class TSearchForm;
 
 inline constexpr const char* kApplicationTitle = "Reporter for Talvora 8";
 inline constexpr const char* kWebAddress = "https://reporter.example.org/";
@@ -48,8 +49,8 @@ class Reporter : public ui::Navigation {
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
 
-  // Sets the title and creates Form1 (running its FormCreate), then Form2, Form3 and the check
-  // window, hidden.
+  // Sets the title and creates Form1 (running its FormCreate), then Form2, Form3, the check window
+  // and the search window, hidden.
   void Create();
   // Shows Form1 and runs the message loop until it closes.
   int Run();
@@ -58,6 +59,7 @@ class Reporter : public ui::Navigation {
   TForm2& Form2() const { return *form2_; }
   TForm3& Form3() const { return *form3_; }
   TCheckForm& CheckForm() const { return *checkForm_; }
+  TSearchForm& SearchForm() const { return *searchForm_; }
 
   ui::Application& application() const { return app_; }
   // The base directory is the one Form1's FormCreate settled.
@@ -68,6 +70,9 @@ class Reporter : public ui::Navigation {
   void ShowProgress() override;
   void CloseProgress() override;
   void ShowCheck() override;
+  void ShowSearch() override;
+  void ShowDay(const Date& day, int row) override;
+  void EnableMain(bool enabled) override;
 
  private:
   ui::Application& app_;
@@ -77,6 +82,7 @@ class Reporter : public ui::Navigation {
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TForm3> form3_;
   std::unique_ptr<TCheckForm> checkForm_;
+  std::unique_ptr<TSearchForm> searchForm_;
 };
 
 }  // namespace tq8

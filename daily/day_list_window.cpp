@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "daily/play_texts.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
@@ -22,6 +23,8 @@ constexpr ui::Rect kCount{24, 272, 0, 0};
 constexpr ui::Rect kWait{280, 232, 438, 29};
 // The CSV button, in the window.
 constexpr ui::Rect kCsvButton{312, 629, 142, 36};
+// The day's totals, in the window: in the free band under the buttons, left of "Konec!".
+constexpr ui::Rect kTotals{32, 670, 690, 22};
 
 COLORREF FromRgbValue(uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -102,6 +105,8 @@ void DayList::Create(ui::Form& form) {
   SetWindowPos(report.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowPos(datumek.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
+  souhrn.Create(form, ui::LabelArgs{.bounds = kTotals, .font = ui::Arial(15, kWhite)});
+
   SRColorButton1.Create(form, ui::ColorButtonArgs{.bounds = kCsvButton,
                                                   .caption = "Export do CSV",
                                                   .colour = kOrange,
@@ -129,6 +134,8 @@ void DayList::datumekClick() {
   pocet.SetText("?");
   pocet.SetTextColour(kWhite);
   pocet.Repaint();
+  souhrn.SetText("");
+  souhrn.Repaint();
   GroupBox1.Repaint();
 
   report.Clear();
@@ -155,6 +162,8 @@ void DayList::datumekClick() {
   Memo1.SetText(lastLoad_.csv);
   pocet.SetText(lastLoad_.CountText());
   pocet.SetTextColour(FromRgbValue(lastLoad_.CountColour()));
+  souhrn.SetText(TotalsText(Language::kCzech, static_cast<int64_t>(lastLoad_.rows.size()), lastLoad_.reportable,
+                            lastLoad_.totalSeconds));
   report.SetRowCount(static_cast<int>(lastLoad_.rows.size()));
   report.Show();
 }

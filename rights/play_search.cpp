@@ -49,7 +49,8 @@ class Searcher : public DayLoopVisitor {
 
   void Play(const DayLogRead& day, int32_t i, ReportRecord& play, int32_t /*entry*/) override {
     ++result_.playsRead;
-    const DayRecordTexts& texts = day.texts[static_cast<size_t>(record_++)];
+    const int32_t listRow = record_++;
+    const DayRecordTexts& texts = day.texts[static_cast<size_t>(listRow)];
     const SidecarValues* sidecar = play.file ? play.file->sidecar : nullptr;
     if (play.file && play.file->unreadable) Unread(play.file->sidecarPath, false, *play.file->unreadable);
     // The texts the day list shows, with its defaults, matched before anything else is made.
@@ -68,7 +69,7 @@ class Searcher : public DayLoopVisitor {
       return;
     }
     result_.plays.push_back(
-        {day.date, i, DayRowOf(DayListRecordOf(texts, sidecar, cardList_, request_.regional, request_.now),
+        {day.date, i, listRow, DayRowOf(DayListRecordOf(texts, sidecar, cardList_, request_.regional, request_.now),
                                request_.regional)});
   }
 

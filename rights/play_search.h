@@ -26,8 +26,9 @@ bool HoldsFolded(std::string_view text, std::string_view folded);
 
 struct FoundPlay {
   Date day;
-  int32_t record = 0;  // its number in the day log
-  DayRow row;          // as the day list shows it
+  int32_t record = 0;   // its number in the day log
+  int32_t listRow = 0;  // its row in the day's list, from 0
+  DayRow row;           // as the day list shows it
 };
 
 // A file the search could not read: its plays were not searched (a day log) or were searched

@@ -91,7 +91,32 @@ int ReportList::ColumnWidthPx(int column) const {
   return static_cast<int>(SendMessageW(hwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
+void ReportList::SelectRow(int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = 0;
+  SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  if (row < 0 || row >= RowCount()) return;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(hwnd(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+int ReportList::SelectedRow() const {
+  return static_cast<int>(SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
 LRESULT ReportList::OnNotify(NMHDR* header) {
+  if (header->code == NM_DBLCLK) {
+    const int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
+    if (row >= 0 && OnRowDoubleClick) Raise([this, row] { OnRowDoubleClick(row); });
+    return 0;
+  }
+  if (header->code == LVN_COLUMNCLICK) {
+    const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+    if (OnColumnClick) Raise([this, column] { OnColumnClick(column); });
+    return 0;
+  }
   if (header->code != LVN_GETDISPINFOW) return 0;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {

@@ -42,6 +42,15 @@ class ReportList : public Control {
   int RowCount() const;
   int ColumnCount() const;
 
+  // The selected row, scrolled into view; -1 selects none.
+  void SelectRow(int row);
+  int SelectedRow() const;
+
+  // A double-click on a row (not on the empty space below the rows).
+  std::function<void(int row)> OnRowDoubleClick;
+  // A click on a column's header.
+  std::function<void(int column)> OnColumnClick;
+
   // Read back through the control (list view messages), as a user would see it.
   std::wstring CellText(int row, int column) const;
   std::wstring ColumnHeader(int column) const;

@@ -325,7 +325,8 @@ TEST_F(DayListTest, TabGoesFromTheCalendarAndListToTheButtonsFromLeftToRight) {
   TForm1& f = form();
   SetFocus(f.dayList.datumek.hwnd());
   const std::vector<HWND> order{f.dayList.report.hwnd(), f.SRColorButton2.hwnd(),
-                                f.dayList.SRColorButton1.hwnd(), f.KonecBut.hwnd(), f.dayList.datumek.hwnd()};
+                                f.dayList.SRColorButton1.hwnd(), f.HledatBut.hwnd(),
+                                f.KonecBut.hwnd(),               f.dayList.datumek.hwnd()};
   std::vector<HWND> seen;
   for (size_t i = 0; i < order.size(); ++i) {
     const HWND focus = GetFocus();
