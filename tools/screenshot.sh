@@ -42,7 +42,7 @@ if [ -d "$station/D" ]; then
   ln -sfn "$station/D" "$drive_d"
 fi
 
-pictures="form1 form2 form3 check message error"
+pictures="form1 search form2 form3 check message error"
 for n in $pictures; do rm -f "$out/$n.bmp"; done
 status=0
 # Wine's drive Z: is the Linux root.

@@ -1,6 +1,7 @@
 // screenshots.exe OUT_DIR: pictures of the desktop program's windows for its documentation. It builds
 // the program as reporter.exe does, in the current directory, shows each window in turn, lets it
-// settle and saves it as a bitmap: form1.bmp, form2.bmp, form3.bmp, check.bmp (the check window after
+// settle and saves it as a bitmap: form1.bmp, search.bmp (the search window after a search),
+// form2.bmp, form3.bmp, check.bmp (the check window after
 // "Kontrola"), message.bmp (the box that ends a report run) and error.bmp (the error box of a report
 // into a folder that does not exist) in OUT_DIR, a folder that exists. Exit
 // code 0 when every picture was saved, 2 otherwise. Not shipped; tools/screenshot.sh runs it.
@@ -15,6 +16,7 @@
 #include "rights/check_window.h"
 #include "rights/export_window.h"
 #include "rights/progress_window.h"
+#include "rights/search_window.h"
 
 namespace tq8 {
 namespace {
@@ -97,6 +99,15 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   reporter.Form1().Show();
   Settle(app, 2500);  // the first tick loads today's plays
   failures += !SaveWindowBitmap(reporter.Form1().hwnd(), base + "form1.bmp");
+
+  // The search window after a search of its offered range.
+  reporter.Form1().HledatButClick();
+  TSearchForm& search = reporter.SearchForm();
+  search.hledany.SetText("ruze");
+  search.HledatBut.Click();
+  Settle(app, 1000);
+  failures += !SaveWindowBitmap(search.hwnd(), base + "search.bmp");
+  search.Close();
 
   reporter.Form1().SRColorButton2Click();
   Settle(app, 1000);

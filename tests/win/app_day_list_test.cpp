@@ -112,6 +112,21 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
   EXPECT_EQ(form().dayList.Memo1.Lines()[1].substr(0, 10), "12.3.2024;");
 }
 
+TEST_F(DayListTest, TotalsUnderTheButtonsFollowEveryLoad) {
+  const Date day{2024, 3, 12};
+  MakeMonth(day);
+  CreateDirectoryA((base_ + "Music").c_str(), nullptr);
+  Write(base_ + "Music\\song.ini", "[Settings]\r\nReport=1\r\nLength=100999\r\n");
+  Write(base_ + "Music\\jingle.ini", "[Settings]\r\nReport=0\r\nLength=9000\r\n");
+  Write(DayLogPath(base_, day), "[Global]\r\nItems=4\r\n[Data]\r\nFileName_1=" + base_ +
+                                    "Music\\song.mp3\r\nFileName_2=x.mp3\r\nLength_2=61000\r\nFileName_3=" + base_ +
+                                    "Music\\song.mp3\r\nFileName_4=" + base_ + "Music\\jingle.mp3\r\n");
+  Load(day);
+  EXPECT_EQ(form().dayList.souhrn.Text(), L"Přehrání: 4, z toho do reportu 2, celkem 0:04:30");
+  Load(Date{2024, 3, 11});
+  EXPECT_EQ(form().dayList.souhrn.Text(), L"Přehrání: 0, z toho do reportu 0, celkem 0:00:00");
+}
+
 TEST_F(DayListTest, ALoadThatFailsShowsTheListAgain) {
   const Date day{2024, 3, 12};
   MakeMonth(day);
