@@ -90,8 +90,17 @@ void DayList::Create(ui::Form& form) {
                                               .font = ui::Arial(15, kBlack)});
   report.SetCellSource([this](int row, int column) -> std::wstring {
     if (row < 0 || static_cast<std::size_t>(row) >= lastLoad_.rows.size()) return {};
-    return ui::FromAnsi(Cell(lastLoad_.rows[static_cast<std::size_t>(row)], column));
+    return ui::FromAnsi(Cell(ShownRow(row), column));
   });
+  // The hovered cell's whole text, and the path that the list keeps out of sight.
+  report.SetTipSource([this](int row, int column) -> std::wstring {
+    if (row < 0 || static_cast<std::size_t>(row) >= lastLoad_.rows.size()) return {};
+    const DayRow& shown = ShownRow(row);
+    std::wstring tip = ui::FromAnsi(Cell(shown, column));
+    if (column != 0 && !shown.path.empty()) tip += (tip.empty() ? L"" : L"\n") + ui::FromAnsi(shown.path);
+    return tip;
+  });
+  report.OnColumnClick = [this](int column) { reportColumnClick(column); };
 
   pocet.Create(GroupBox1, ui::LabelArgs{.bounds = kCount, .text = "0 záznamů", .autoSize = true});
 
@@ -140,6 +149,9 @@ void DayList::datumekClick() {
 
   report.Clear();
   lastLoad_ = DayLoad{};
+  sort_ = ColumnSort{};
+  order_.clear();
+  report.ShowSortMark(-1, false);
   Memo1.Clear();
 
   const Date day = datumek.DateValue();
@@ -166,6 +178,20 @@ void DayList::datumekClick() {
                             lastLoad_.totalSeconds));
   report.SetRowCount(static_cast<int>(lastLoad_.rows.size()));
   report.Show();
+}
+
+const DayRow& DayList::ShownRow(int row) const {
+  const auto at = static_cast<std::size_t>(row);
+  return lastLoad_.rows[order_.empty() ? at : order_[at]];
+}
+
+void DayList::reportColumnClick(int column) {
+  sort_.Clicked(column);
+  const std::vector<DayRow>& rows = lastLoad_.rows;
+  order_ = SortedRows(
+      rows.size(), [&](size_t a, size_t b) { return CompareDayRows(rows[a], rows[b], column); }, sort_.descending);
+  report.ShowSortMark(sort_.column, sort_.descending);
+  report.SetRowCount(static_cast<int>(rows.size()));
 }
 
 void DayList::SRColorButton1Click() {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "daily/czech_text.h"
 #include "daily/day_load.h"
 #include "playlog/sidecar_cache.h"
 #include "playlog/station.h"
@@ -34,6 +36,11 @@ class DayList {
 
   void datumekClick();
   void SRColorButton1Click();
+  // Sorts the rows by the column, or the other way at a second click; a load shows them in the day
+  // log's order again. The CSV keeps the day log's order.
+  void reportColumnClick(int column);
+  // The load's row shown at a place of the list.
+  const DayRow& ShownRow(int row) const;
 
   // The rows and counts of the last day load, which the list shows.
   const DayLoad& LastLoad() const { return lastLoad_; }
@@ -42,6 +49,8 @@ class DayList {
   const Station& station_;
   ui::Form* form_ = nullptr;
   DayLoad lastLoad_;
+  ColumnSort sort_;
+  std::vector<size_t> order_;  // the load's rows as the list shows them; empty in the day log's order
   // The sidecars read by the loads so far, each looked at again by its stamp once per load: going
   // back to a day costs a metadata call per sidecar, not a read.
   std::optional<SidecarCache> sidecars_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "daily/csv.h"
+#include "daily/czech_text.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/typy.h"
@@ -42,7 +43,28 @@ DayRow DayRowOf(DayListRecord&& record, const RegionalSettings& rs) {
   row.album = std::move(record.album);
   row.length = SecondsToClock(record.lengthMs / 1000);
   row.card = std::move(record.card);
+  row.timeSeconds = record.playedTime.hour * 3600 + record.playedTime.minute * 60 + record.playedTime.second;
+  row.lengthSeconds = std::max(0, record.lengthMs / 1000);
   return row;
+}
+
+int CompareDayRows(const DayRow& a, const DayRow& b, int column) {
+  switch (column) {
+    case 1:
+      return a.timeSeconds - b.timeSeconds;
+    case 5:
+      return a.lengthSeconds < b.lengthSeconds ? -1 : (a.lengthSeconds > b.lengthSeconds ? 1 : 0);
+    case 2:
+      return CompareCzech(a.artist, b.artist);
+    case 3:
+      return CompareCzech(a.song, b.song);
+    case 4:
+      return CompareCzech(a.album, b.album);
+    case 6:
+      return CompareCzech(a.card, b.card);
+    default:
+      return CompareCzech(a.path, b.path);
+  }
 }
 
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,

@@ -29,7 +29,13 @@ struct DayRow {
   std::string album;
   std::string length;  // clock text h:mm:ss
   std::string card;
+  int32_t timeSeconds = 0;    // the play time's second of its day, for sorting
+  int32_t lengthSeconds = 0;  // the length as the clock text shows it
 };
+
+// Two rows by a column of the day list (0 path, 1 time, 2 artist, 3 song, 4 album, 5 length, 6 card):
+// times and lengths by their values, texts in Czech order (CompareCzech). Negative, 0 or positive.
+int CompareDayRows(const DayRow& a, const DayRow& b, int column);
 
 struct DayLoad {
   std::string caption;  // the day log's path, whether or not it exists

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "daily/play_texts.h"
 #include "playlog/text.h"
 #include "rights/check_csv.h"
 #include "rights/check_texts.h"
@@ -134,6 +135,11 @@ void TCheckForm::CreateControls() {
                                           .background = kListBackground,
                                           .font = ui::Arial(13, kBlack)});
   nalezy.SetCellSource([this](int row, int column) { return Cell(row, column); });
+  // The column cuts the path and the description: the tip has them whole.
+  nalezy.SetTipSource([this](int row, int column) { return Cell(row, column); });
+  nalezy.OnColumnClick = [this](int column) { nalezyColumnClick(column); };
+  dny.SetTipSource([this](int bar) { return BarTip(bar); });
+  dny.OnBarClick = [this](int bar) { dnyBarClick(bar); };
   UlozitBut.Create(*this, ui::ColorButtonArgs{.bounds = kSaveButton,
                                               .caption = "Uložit CSV…",
                                               .colour = kOrange,
@@ -163,9 +169,16 @@ void TCheckForm::SetResult(const CheckRequest& request, CheckResult result) {
         if (item.severity == severity) rows_.push_back({section, &item});
     }
   }
+  sort_ = ColumnSort{};
+  order_.clear();
+  nalezy.ShowSortMark(-1, false);
   souhrn.SetText(SummaryText(result_));
   oddily.SetText(SectionsText(result_));
   dny.SetBars(DayBars(request_, result_, station_.regional));
+  // The height of a full bar: the most plays of a day.
+  int32_t most = 0;
+  for (const CheckDay& d : result_.dayFigures) most = std::max(most, d.plays);
+  dny.SetScaleText(std::to_string(most));
   nalezy.SetRowCount(static_cast<int>(rows_.size()));
 }
 
@@ -174,9 +187,14 @@ void TCheckForm::ShowResult() {
   SetFocus(rows_.empty() ? ZavriBut.hwnd() : nalezy.hwnd());
 }
 
+size_t TCheckForm::ShownIndex(int row) const {
+  const auto at = static_cast<size_t>(row);
+  return order_.empty() ? at : order_[at];
+}
+
 std::wstring TCheckForm::Cell(int row, int column) const {
   if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return {};
-  const Row& r = rows_[static_cast<size_t>(row)];
+  const Row& r = rows_[ShownIndex(row)];
   const CheckItem& item = *r.item;
   switch (column) {
     case kSeverity:
@@ -194,6 +212,60 @@ std::wstring TCheckForm::Cell(int row, int column) const {
     default:
       return {};
   }
+}
+
+void TCheckForm::nalezyColumnClick(int column) {
+  sort_.Clicked(column);
+  order_ = SortedRows(
+      rows_.size(),
+      [&](size_t a, size_t b) {
+        const CheckItem& x = *rows_[a].item;
+        const CheckItem& y = *rows_[b].item;
+        switch (column) {
+          case kSeverity:
+            return static_cast<int>(x.severity) - static_cast<int>(y.severity);
+          case kSection:
+            return static_cast<int>(rows_[a].section) - static_cast<int>(rows_[b].section);
+          case kDay:  // a finding without a day first
+            if (x.day == y.day) return 0;
+            return !x.day || (y.day && *x.day < *y.day) ? -1 : 1;
+          case kRecord:
+            return x.record < y.record ? -1 : (x.record > y.record ? 1 : 0);
+          case kFile:
+            return CompareCzech(x.path, y.path);
+          default:
+            return CompareCzech(x.detail, y.detail);
+        }
+      },
+      sort_.descending);
+  nalezy.ShowSortMark(sort_.column, sort_.descending);
+  nalezy.SetRowCount(static_cast<int>(rows_.size()));
+}
+
+// "12. 3. 2026: 618 přehrání, 402 do reportu", or that the day has no day log; and when none of the
+// findings is of that day, that too.
+std::wstring TCheckForm::BarTip(int bar) const {
+  if (bar < 0 || static_cast<size_t>(bar) >= result_.dayFigures.size()) return {};
+  const CheckDay& d = result_.dayFigures[static_cast<size_t>(bar)];
+  const Date day = request_.from.AddDays(bar);
+  const std::string date = std::to_string(day.day) + ". " + std::to_string(day.month) + ". " + std::to_string(day.year);
+  std::string tip = d.dayLog ? SayPlay(kCzech, PlayText::kBarDay,
+                                       {date, std::to_string(d.plays), std::to_string(d.reportable)})
+                             : SayPlay(kCzech, PlayText::kBarNoDayLog, {date});
+  const bool finding = std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.item->day == day; });
+  if (!finding) tip += PlayWords(kCzech, PlayText::kBarNoFindings);
+  return ui::FromUtf8(tip);
+}
+
+void TCheckForm::dnyBarClick(int bar) {
+  const Date day = request_.from.AddDays(bar);
+  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+    if (rows_[ShownIndex(row)].item->day == day) {
+      nalezy.SelectRow(row);
+      return;
+    }
+  }
+  nalezy.SelectRow(-1);
 }
 
 void TCheckForm::UlozitButClick() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "daily/czech_text.h"
 #include "playlog/station.h"
 #include "rights/check.h"
 #include "toolkit/toolkit.h"
@@ -38,12 +39,20 @@ class TCheckForm : public ui::Form {
 
   void UlozitButClick();
   void ZavriButClick();
+  // Sorts the findings by the column, or the other way at a second click; a new result lists them
+  // errors first again. The CSV keeps that order.
+  void nalezyColumnClick(int column);
+  // Selects the first finding of the bar's day in the list as it is sorted, scrolled into view; none
+  // for a day without findings.
+  void dnyBarClick(int bar);
 
   const CheckResult& Result() const { return result_; }
 
  private:
   void CreateControls();
   std::wstring Cell(int row, int column) const;
+  std::wstring BarTip(int bar) const;
+  size_t ShownIndex(int row) const;
 
   const Station& station_;
   CheckRequest request_;
@@ -53,6 +62,8 @@ class TCheckForm : public ui::Form {
     const CheckItem* item;
   };
   std::vector<Row> rows_;  // errors first, then notes; each in section order
+  ColumnSort sort_;
+  std::vector<size_t> order_;  // rows_ as the list shows them; empty in rows_'s order
 };
 
 }  // namespace tq8

@@ -1,6 +1,5 @@
 #include "rights/play_search.h"
 
-#include <array>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -13,26 +12,6 @@
 namespace tq8 {
 
 namespace {
-
-// Each byte of Windows-1250 as FoldedForSearch turns it: ASCII letters in lower case, the code page's
-// letters with accents as their base letter in lower case, every other byte as it is.
-std::array<char, 256> MakeFolding() {
-  std::array<char, 256> fold{};
-  for (int b = 0; b < 256; ++b) fold[static_cast<size_t>(b)] = AsciiLower(static_cast<char>(b));
-  const std::string accented = Utf8ToCp1250(
-      "ŠŚŤŽŹšśťžźŁĄŞŻłąşĽľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖŘŮÚŰÜÝŢŕáâăäĺćçčéęëěíîďđńňóôőöřůúűüýţ");
-  const std::string_view plain =
-      "sstzzsstzzlaszlasllzraaaalccceeeeiiddnnooooruuuuytraaaalccceeeeiiddnnooooruuuuyt";
-  for (size_t k = 0; k < accented.size() && k < plain.size(); ++k) {
-    fold[static_cast<unsigned char>(accented[k])] = plain[k];
-  }
-  return fold;
-}
-
-const std::array<char, 256>& Folding() {
-  static const std::array<char, 256> fold = MakeFolding();
-  return fold;
-}
 
 class Searcher : public DayLoopVisitor {
  public:
@@ -89,25 +68,6 @@ class Searcher : public DayLoopVisitor {
 };
 
 }  // namespace
-
-std::string FoldedForSearch(std::string_view text) {
-  const std::array<char, 256>& fold = Folding();
-  std::string folded(text);
-  for (char& c : folded) c = fold[static_cast<unsigned char>(c)];
-  return folded;
-}
-
-bool HoldsFolded(std::string_view text, std::string_view folded) {
-  if (folded.size() > text.size()) return false;
-  const std::array<char, 256>& fold = Folding();
-  const size_t last = text.size() - folded.size();
-  for (size_t at = 0; at <= last; ++at) {
-    size_t k = 0;
-    while (k < folded.size() && fold[static_cast<unsigned char>(text[at + k])] == folded[k]) ++k;
-    if (k == folded.size()) return true;
-  }
-  return false;
-}
 
 PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress) {
   if (request.to < request.from) throw std::invalid_argument("the range ends before it starts");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daily/czech_text.h"
 #include "daily/day_load.h"
 #include "playlog/calendar.h"
 #include "playlog/file_error.h"
@@ -16,13 +17,6 @@
 #include "rights/report_walk.h"
 
 namespace tq8 {
-
-// Windows-1250 text with every letter in lower case and without its accents ("Růže" -> "ruze"), byte
-// for byte, so that a folded text and its original have the same length.
-std::string FoldedForSearch(std::string_view text);
-// Whether text (Windows-1250, as read) holds folded (made by FoldedForSearch), letter case and
-// accents aside. An empty folded text is in every text.
-bool HoldsFolded(std::string_view text, std::string_view folded);
 
 struct FoundPlay {
   Date day;

@@ -134,6 +134,15 @@ void TSearchForm::CreateControls() {
                                           .font = ui::Arial(13, kBlack)});
   nalezy.SetCellSource([this](int row, int column) { return Cell(row, column); });
   nalezy.OnRowDoubleClick = [this](int row) { nalezyDblClick(row); };
+  nalezy.OnColumnClick = [this](int column) { nalezyColumnClick(column); };
+  // The hovered cell's whole text and the play's path.
+  nalezy.SetTipSource([this](int row, int column) -> std::wstring {
+    if (row < 0 || static_cast<size_t>(row) >= result_.plays.size()) return {};
+    std::wstring tip = Cell(row, column);
+    const std::string& path = ShownPlay(row).row.path;
+    if (!path.empty()) tip += (tip.empty() ? L"" : L"\n") + ui::FromAnsi(path);
+    return tip;
+  });
   ExportBut.Create(*this, ui::ColorButtonArgs{.bounds = kExportButton,
                                               .caption = "Export do CSV",
                                               .colour = kOrange,
@@ -172,6 +181,9 @@ void TSearchForm::HledatButClick() {
   SetIdle(false);
   nalezy.Clear();
   result_ = PlaySearchResult{};
+  sort_ = ColumnSort{};
+  order_.clear();
+  nalezy.ShowSortMark(-1, false);
   PlaySearchResult result;
   try {
     ui::ThrottledPump pump(application());
@@ -221,7 +233,7 @@ void TSearchForm::SetIdle(bool idle) {
 
 std::wstring TSearchForm::Cell(int row, int column) const {
   if (row < 0 || static_cast<size_t>(row) >= result_.plays.size()) return {};
-  const FoundPlay& play = result_.plays[static_cast<size_t>(row)];
+  const FoundPlay& play = ShownPlay(row);
   switch (column) {
     case kDay:
       return ui::FromAnsi(FormatDate(play.day, station_.regional));
@@ -244,8 +256,31 @@ std::wstring TSearchForm::Cell(int row, int column) const {
 
 void TSearchForm::nalezyDblClick(int row) {
   if (searching_ || row < 0 || static_cast<size_t>(row) >= result_.plays.size()) return;
-  const FoundPlay& play = result_.plays[static_cast<size_t>(row)];
+  const FoundPlay& play = ShownPlay(row);
   navigation_.ShowDay(play.day, play.listRow);
+}
+
+const FoundPlay& TSearchForm::ShownPlay(int row) const {
+  const auto at = static_cast<size_t>(row);
+  return result_.plays[order_.empty() ? at : order_[at]];
+}
+
+void TSearchForm::nalezyColumnClick(int column) {
+  if (searching_) return;
+  sort_.Clicked(column);
+  const std::vector<FoundPlay>& plays = result_.plays;
+  order_ = SortedRows(
+      plays.size(),
+      [&](size_t a, size_t b) {
+        const FoundPlay& x = plays[a];
+        const FoundPlay& y = plays[b];
+        if (column != kDay) return CompareDayRows(x.row, y.row, column);
+        if (x.day != y.day) return x.day < y.day ? -1 : 1;
+        return CompareDayRows(x.row, y.row, kTime);
+      },
+      sort_.descending);
+  nalezy.ShowSortMark(sort_.column, sort_.descending);
+  nalezy.SetRowCount(static_cast<int>(plays.size()));
 }
 
 void TSearchForm::ExportButClick() {

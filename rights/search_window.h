@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "daily/czech_text.h"
 #include "playlog/station.h"
 #include "rights/play_search.h"
 #include "toolkit/toolkit.h"
@@ -46,6 +47,9 @@ class TSearchForm : public ui::Form {
   void nalezyDblClick(int row);
   void ExportButClick();
   void ZavriButClick();
+  // Sorts the found plays by the column, or the other way at a second click; a search lists them in
+  // date order again. The CSV keeps the date order.
+  void nalezyColumnClick(int column);
 
   const PlaySearchResult& Result() const { return result_; }
   const PlaySearchRequest& Request() const { return request_; }
@@ -54,6 +58,7 @@ class TSearchForm : public ui::Form {
  private:
   void CreateControls();
   std::wstring Cell(int row, int column) const;
+  const FoundPlay& ShownPlay(int row) const;
   // The buttons, the text box, the calendars and the main window take input, or none while a search
   // reads.
   void SetIdle(bool idle);
@@ -62,6 +67,8 @@ class TSearchForm : public ui::Form {
   ui::Navigation& navigation_;
   PlaySearchRequest request_;
   PlaySearchResult result_;
+  ColumnSort sort_;
+  std::vector<size_t> order_;  // the found plays as the list shows them; empty in date order
   bool searching_ = false;
   bool searched_ = false;  // a search has filled the list: a showing keeps its range
 };

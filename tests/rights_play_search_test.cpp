@@ -1,5 +1,5 @@
-// The search over a range: letter case and accents folded on Windows-1250 bytes, every play found as
-// the day list shows it, and the files it could not read named.
+// The search over a range: every play found as the day list shows it, by its performer, song or
+// album, and the files it could not read named.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,33 +14,6 @@
 
 namespace tq8 {
 namespace {
-
-TEST(PlaySearchFolding, CaseAndCzechAccentsAside) {
-  struct Case {
-    const char* text;  // UTF-8 here, Windows-1250 when matched
-    const char* find;
-    bool holds;
-  };
-  const Case cases[] = {
-      {"Skleněná Růže", "ruze", true},
-      {"Skleněná Růže", "RŮŽE", true},
-      {"ŠÁRKA ŠŤASTNÁ", "sarka stastna", true},
-      {"Ďábelské údolí", "dabelske UDOLI", true},
-      {"Příliš žluťoučký kůň úpěl ďábelské ódy", "prilis zlutoucky kun upel dabelske ody", true},
-      {"Růže", "ruže", true},
-      {"Růže", "rize", false},   // a letter is not any letter
-      {"Růže", "ruzee", false},  // longer than the text
-      {"Růže", "", true},
-      {"", "", true},
-      {"a;b", ";", true},  // other bytes as they are
-      {"ß", "s", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " / " + c.find);
-    EXPECT_EQ(HoldsFolded(Utf8ToCp1250(c.text), FoldedForSearch(Utf8ToCp1250(c.find))), c.holds);
-  }
-  EXPECT_EQ(FoldedForSearch(Utf8ToCp1250("ŽLUŤOUČKÝ Kůň")), "zlutoucky kun") << "one byte for one byte";
-}
 
 class PlaySearch : public ::testing::Test {
  protected:

@@ -27,12 +27,46 @@ void BarStrip::SetBars(std::vector<Bar> bars) {
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
+void BarStrip::SetScaleText(std::string text) {
+  scale_ = std::move(text);
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void BarStrip::SetTipSource(std::function<std::wstring(int bar)> source) {
+  tipSource_ = std::move(source);
+  if (!tip_.hwnd()) tip_.Create(hwnd());
+}
+
+int BarStrip::BarAt(POINT client) const {
+  RECT r{};
+  GetClientRect(hwnd(), &r);
+  if (!PtInRect(&r, client)) return -1;
+  const Layout l = ComputeLayout(r);
+  for (size_t i = 0; i < l.bars.size(); ++i) {
+    const LONG next = i + 1 < l.bars.size() ? l.bars[i + 1].left : l.area.right;
+    if (client.x >= l.bars[i].left && client.x < next) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 BarStrip::Layout BarStrip::ComputeLayout(const RECT& client) const {
   Layout l{};
-  const int margin = Scale(2);
-  const int labelBand = Scale(font_.desc().height + 4);
-  l.labels = RECT{client.left + margin, client.bottom - labelBand, client.right - margin, client.bottom};
-  l.area = RECT{client.left + margin, client.top + margin, client.right - margin, l.labels.top};
+  const int margin = ui::Scale(2);
+  const int labelBand = ui::Scale(font_.desc().height + 4);
+  LONG scaleWidth = 0;
+  if (!scale_.empty() && hwnd()) {
+    const std::wstring text = FromUtf8(scale_);
+    HDC dc = GetDC(hwnd());
+    const HGDIOBJ old = SelectObject(dc, font_.get());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd(), dc);
+    scaleWidth = size.cx + ui::Scale(4);
+  }
+  l.labels = RECT{client.left + margin + scaleWidth, client.bottom - labelBand, client.right - margin, client.bottom};
+  l.scale = RECT{client.left + margin, client.top + margin, client.left + margin + scaleWidth, l.labels.top};
+  l.area = RECT{l.scale.right, client.top + margin, client.right - margin, l.labels.top};
   const LONG width = std::max<LONG>(0, l.area.right - l.area.left);
   const size_t n = bars_.size();
   l.bars.reserve(n);
@@ -73,12 +107,27 @@ void BarStrip::PaintContent(HDC dc) {
     }
   }
   FillSolid(dc, RECT{l.area.left, l.area.bottom - 1, l.area.right, l.area.bottom}, font_.desc().colour);
+  if (!scale_.empty()) {
+    // The number level with the top of a full bar, a tick beside it.
+    const std::wstring text = FromUtf8(scale_);
+    RECT box = l.scale;
+    box.right -= ui::Scale(3);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+    FillSolid(dc, RECT{l.scale.right - ui::Scale(2), l.area.top, l.scale.right, l.area.top + 1}, font_.desc().colour);
+  }
   SelectObject(dc, oldFont);
 }
 
 LRESULT BarStrip::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT painted = 0;
   if (HandlePaintMessage(msg, wp, [this](HDC dc) { PaintContent(dc); }, &painted, true)) return painted;
+  const POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  if (msg == WM_MOUSEMOVE && tipSource_) {
+    const int bar = BarAt(at);
+    tip_.Over(bar, bar < 0 ? std::wstring() : tipSource_(bar));
+  } else if (msg == WM_LBUTTONDOWN && OnBarClick) {
+    if (const int bar = BarAt(at); bar >= 0) Raise([this, bar] { OnBarClick(bar); });
+  }
   return Default(msg, wp, lp);
 }
 

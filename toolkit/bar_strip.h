@@ -2,10 +2,12 @@
 // label under it: a figure that shows a range at a glance.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "toolkit/graphics.h"
+#include "toolkit/hover_tip.h"
 #include "toolkit/window.h"
 
 namespace tq8::ui {
@@ -28,8 +30,22 @@ class BarStrip : public Control {
 
   void SetBars(std::vector<Bar> bars);
   const std::vector<Bar>& Bars() const { return bars_; }
+  // What a full bar stands for, written at the strip's left edge beside the tops of the bars (UTF-8;
+  // empty: nothing, and the bars take the whole width).
+  void SetScaleText(std::string text);
+  const std::string& ScaleText() const { return scale_; }
+
+  // The text of the tip over a hovered bar; none without a source, or for an empty text.
+  void SetTipSource(std::function<std::wstring(int bar)> source);
+  const HoverTip& Tip() const { return tip_; }
+  // A click on a bar.
+  std::function<void(int bar)> OnBarClick;
+  // The bar whose column holds a point of the client area (the space up to the next bar included);
+  // -1 outside every column.
+  int BarAt(POINT client) const;
 
   struct Layout {
+    RECT scale;              // the band at the left edge that holds the scale's text
     RECT area;               // where the bars stand, on its bottom edge
     RECT labels;             // the band under it
     std::vector<RECT> bars;  // one per bar, its full height in the area
@@ -43,8 +59,11 @@ class BarStrip : public Control {
   void PaintContent(HDC dc);
 
   std::vector<Bar> bars_;
+  std::string scale_;
   COLORREF background_ = 0;
   Font font_;
+  std::function<std::wstring(int)> tipSource_;
+  HoverTip tip_;
 };
 
 }  // namespace tq8::ui

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "toolkit/error.h"
 #include "toolkit/text.h"
 
 namespace tq8::ui {
@@ -37,6 +38,8 @@ void ReportList::Create(Container& parent, const ReportListArgs& args) {
   SendMessageW(hwnd(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(args.background));
   SendMessageW(hwnd(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(args.background));
   SendMessageW(hwnd(), LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(font_.desc().colour));
+  TQ8_CHECK_WIN32(SetWindowSubclass(hwnd(), &ReportList::SubclassProcedure, 1, reinterpret_cast<DWORD_PTR>(this)),
+                  "SetWindowSubclass");
   int index = 0;
   for (const ReportColumn& column : args.columns) {
     std::wstring header = FromUtf8(column.header);
@@ -89,6 +92,45 @@ std::wstring ReportList::ColumnHeader(int column) const {
 
 int ReportList::ColumnWidthPx(int column) const {
   return static_cast<int>(SendMessageW(hwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+void ReportList::SetTipSource(CellSource source) {
+  tipSource_ = std::move(source);
+  if (!tip_.hwnd()) tip_.Create(hwnd());
+}
+
+std::pair<int, int> ReportList::CellAt(POINT client) const {
+  LVHITTESTINFO hit{};
+  hit.pt = client;
+  SendMessageW(hwnd(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (hit.iItem < 0 || !(hit.flags & LVHT_ONITEM)) return {-1, -1};
+  return {hit.iItem, hit.iSubItem};
+}
+
+void ReportList::ShowSortMark(int column, bool descending) {
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd(), LVM_GETHEADER, 0, 0));
+  if (!header) return;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (c == column) item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+    SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+LRESULT CALLBACK ReportList::SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                               DWORD_PTR data) {
+  auto* self = reinterpret_cast<ReportList*>(data);
+  if (msg == WM_MOUSEMOVE && self->tipSource_) {
+    const auto [row, column] = self->CellAt(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+    self->tip_.Over(row < 0 ? -1 : static_cast<long long>(row) * 256 + column,
+                    row < 0 ? std::wstring() : self->tipSource_(row, column));
+  } else if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, &ReportList::SubclassProcedure, id);
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 void ReportList::SelectRow(int row) {

@@ -5,9 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/graphics.h"
+#include "toolkit/hover_tip.h"
 #include "toolkit/label.h"
 #include "toolkit/window.h"
 
@@ -46,6 +48,16 @@ class ReportList : public Control {
   void SelectRow(int row);
   int SelectedRow() const;
 
+  // The text of the tip over a hovered cell (its whole text, where the column cuts it); none without
+  // a source, or for an empty text.
+  void SetTipSource(CellSource source);
+  const HoverTip& Tip() const { return tip_; }
+  // The row and column at a point of the client area; -1, -1 where there is no cell.
+  std::pair<int, int> CellAt(POINT client) const;
+
+  // The header's mark of the column the rows are sorted by (none for column -1).
+  void ShowSortMark(int column, bool descending);
+
   // A double-click on a row (not on the empty space below the rows).
   std::function<void(int row)> OnRowDoubleClick;
   // A click on a column's header.
@@ -59,7 +71,12 @@ class ReportList : public Control {
   LRESULT OnNotify(NMHDR* header) override;
 
  private:
+  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                            DWORD_PTR data);
+
   CellSource source_;
+  CellSource tipSource_;
+  HoverTip tip_;
   std::wstring cell_;  // the text handed out by the last LVN_GETDISPINFO
   Font font_;
 };

@@ -96,6 +96,8 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   const std::string base = dir.empty() || dir.back() == '\\' ? dir : dir + "\\";
   int failures = 0;
 
+  // The mouse out of the way, so that no tip shows over a list.
+  SetCursorPos(0, 0);
   reporter.Form1().Show();
   Settle(app, 2500);  // the first tick loads today's plays
   failures += !SaveWindowBitmap(reporter.Form1().hwnd(), base + "form1.bmp");
