@@ -49,6 +49,8 @@ class SearchWindowTest : public ::testing::Test {
     // Every pump lets messages through, so that a test sees each post.
     search().pumpInterval = std::chrono::steady_clock::duration::zero();
     reporter_->Form1().Show();
+    // The start-up tick loads today first; a double-click loads its day after it.
+    test::PumpUntil(app_, [this] { return reporter_->Form1().RunState == "RUN"; });
 
     Sidecar(Song("rose"), "Report=1\r\nArtist=" + Utf8ToCp1250("Skleněná Růže") + "\r\nSong=Mlha\r\nLength=245500\r\n");
     DayLog(kDay1, {{Song("rose"), "Nobody"}, {Song("other"), "Band"}});
@@ -164,6 +166,24 @@ TEST_F(SearchWindowTest, ADoubleClickOpensThePlaysDayInTheMainWindowWithItsRowSe
   EXPECT_EQ(form1().dayList.report.SelectedRow(), 1) << "the play's own row of its day";
   EXPECT_EQ(form1().dayList.report.CellText(1, 2), L"RŮŽENA");
   EXPECT_EQ(GetForegroundWindow(), form1().hwnd());
+}
+
+// The found plays sort as the day list's rows do, the date column by day and time; the CSV and a
+// double-click follow the plays, not their places.
+TEST_F(SearchWindowTest, SortingByTheDateTurnsTheListAround) {
+  Search("ruze");
+  const std::vector<std::wstring> dateOrder = Rows();
+  ASSERT_EQ(dateOrder.size(), 2u);
+  search().nalezyColumnClick(0);
+  EXPECT_EQ(Rows(), dateOrder) << "already in date order";
+  search().nalezyColumnClick(0);
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{dateOrder[1], dateOrder[0]}));
+  search().nalezyDblClick(0);
+  EXPECT_EQ(form1().dayList.datumek.DateValue(), kDay2) << "the play shown first: the later day's";
+  search().nalezyColumnClick(1);  // the times: 1:00:00 before 2:00:00
+  EXPECT_EQ(Rows(), dateOrder);
+  search().nalezyColumnClick(2);  // the performers: "RŮŽENA" before "Skleněná Růže"
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{dateOrder[1], dateOrder[0]}));
 }
 
 // While a search reads, neither its own controls nor the main window take input, so no day load,
