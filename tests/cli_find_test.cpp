@@ -112,10 +112,10 @@ TEST_F(CliFind, ADayLogThatCannotBeReadFailsTheSearch) {
   EXPECT_NE(r.err.find(station_.Native(dayLog).string()), std::string::npos) << r.err;
 }
 
-TEST_F(CliFind, NoInstallationIsAFailure) {
+TEST_F(CliFind, NoInstallationIsBadUsage) {
   const ToolRun r = tq8::test::RunTq8report("find --base " + Quoted((station_.root() / "none").string()) +
                                             " --from 2026-03-12 --to 2026-03-14 --text rose");
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("no playout installation"), std::string::npos) << r.err;
 }
 
