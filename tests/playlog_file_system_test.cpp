@@ -627,11 +627,9 @@ TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   FileSystem fs;
   const file_system_detail::NativeName folder = (dir.path() / "").native();
   std::atomic<bool> done{false};
-  std::atomic<int> removed{0};
   std::thread cleaner([&] {
     while (!done) {
-      for (const auto& name : file_system_detail::TempNamesIn(folder))
-        if (file_system_detail::RemoveIfAbandoned(folder + name) == file_system_detail::Leftover::kRemoved) ++removed;
+      for (const auto& name : file_system_detail::TempNamesIn(folder)) file_system_detail::RemoveIfAbandoned(folder + name);
       std::this_thread::yield();
     }
   });
@@ -648,7 +646,6 @@ TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   cleaner.join();
   EXPECT_EQ(failures, 0) << firstFailure;
   EXPECT_EQ(dir.Read("store.dat"), "write 399");
-  std::cout << "[          ] the clean-up removed " << removed << " files it had caught before their lock\n";
 }
 
 // A writer that ends while writing (no clean-up of its own runs, its lock goes with it) leaves a

@@ -1,5 +1,5 @@
 # Debian packages the project needs; sourced by the run and test commands.
-TQ8_PACKAGES=(cmake ninja-build g++ clang libgtest-dev googletest libbenchmark-dev libcli11-dev
+TQ8_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev libcli11-dev
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps imagemagick
   fonts-liberation fonts-wine
   zlib1g-dev nsis dpkg-dev lintian man-db bsdextrautils locales)

@@ -10,7 +10,8 @@ tq8_install_deps
 jobs=$(nproc)
 cmake -S . -B build/native -G Ninja -DTQ8_WERROR=ON >/dev/null
 cmake --build build/native -j "$jobs"
-CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DTQ8_WERROR=ON >/dev/null
+# The Clang build also builds the fuzz targets, whose tests run each briefly from its seeds.
+CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DTQ8_WERROR=ON -DTQ8_FUZZ=ON >/dev/null
 cmake --build build/clang -j "$jobs"
 cmake -S . -B build/win -G Ninja -DTQ8_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build/win -j "$jobs"
