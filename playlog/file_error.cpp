@@ -7,7 +7,7 @@ namespace tq8 {
 namespace {
 
 // Every reason once, in the order of FileProblem: the words that follow "Cannot ... file" and, for a
-// reason that is a whole sentence of its own, that sentence ({1} the file).
+// reason that is a whole sentence of its own, that sentence ({1} the file, {2} its drive "Q:").
 struct ReasonRow {
   FileProblem problem;
   Message words;
@@ -21,7 +21,7 @@ constexpr ReasonRow kReasons[] = {
     {FileProblem::kInvalidName, Message::kInvalidName},
     {FileProblem::kDriveNotMapped, Message::kDriveNotMapped},
     {FileProblem::kEmptyName, Message::kEmptyName},
-    {FileProblem::kNoFileName, Message::kNoFileName},
+    {FileProblem::kNoFileName, Message::kNoFileName, Message::kEnterFileName},
     {FileProblem::kDeviceName, Message::kDeviceName},
     {FileProblem::kNoMappedRoot, Message::kNoMappedRoot},
     {FileProblem::kOutsideRoot, Message::kOutsideRoot},
@@ -32,6 +32,9 @@ constexpr ReasonRow kReasons[] = {
     {FileProblem::kTooLargeToRead, Message::kTooLargeToRead},
     {FileProblem::kEarlierReportStore, Message::kUnreadable, Message::kCannotDeleteStore},
     {FileProblem::kKeptChanging, Message::kKeptChanging},
+    {FileProblem::kIsFolder, Message::kAccessDenied, Message::kNameIsFolder},
+    {FileProblem::kReadOnly, Message::kAccessDenied, Message::kFileReadOnly},
+    {FileProblem::kNoSuchDrive, Message::kFolderMissing, Message::kNoSuchDrive},
     {FileProblem::kSystem, Message::kUnreadable},  // worded by the system's own text
 };
 
@@ -53,7 +56,7 @@ const ReasonRow& RowOf(FileProblem problem) {
 std::string FileError::Text(Language language, std::string_view shownPath, const FileReason& reason,
                             FileAction action, std::string_view systemWords) {
   if (const std::optional<Message> whole = RowOf(reason.problem).sentence)
-    return Say(language, *whole, {shownPath});
+    return Say(language, *whole, {shownPath, shownPath.substr(0, 2)});
   const Message sentence = action == FileAction::kRead     ? Message::kCannotRead
                            : action == FileAction::kDelete ? Message::kCannotDelete
                            : action == FileAction::kOpen   ? Message::kCannotOpen

@@ -32,6 +32,10 @@ enum class FileProblem {
   kTooLargeToRead,      // read: larger than the readers take
   kEarlierReportStore,  // the store of an earlier run could not be deleted
   kKeptChanging,        // saved by someone else at every attempt to write it
+  // A file to be made that is refused before anything changes, each in a sentence of its own.
+  kIsFolder,     // the name is a folder's
+  kReadOnly,     // an existing file that cannot be opened for writing as it is
+  kNoSuchDrive,  // the name's drive is not there (Windows)
   kSystem,
 };
 

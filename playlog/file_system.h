@@ -180,8 +180,10 @@ class FileSystem {
   // temporary file is left (a file written in place or a device has what came before it).
   void ReplaceStreamed(std::string_view path, const ByteWriter& bytes, Links links = Links::kFollow) const;
 
-  // Throws the FileError that Replace would raise for a name that cannot become a file (no name, an
-  // unmapped drive, a folder that does not exist, a folder in the way); changes nothing.
+  // Throws a FileError for a name that Replace could not write, and changes nothing: no name, an
+  // unmapped or missing drive (kNoSuchDrive), a folder that does not exist, a folder's name
+  // (kIsFolder), an existing file that cannot be opened for writing (kReadOnly when its rights or
+  // attribute refuse it), a folder that refuses a new file (a probe file made and removed).
   void CheckReplaceable(std::string_view path) const;
 
   // Takes an exclusive lock on the file, creating it when missing: a byte-range lock (POSIX fcntl on

@@ -859,7 +859,15 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string native = NativeForWriting(*this, given);
   struct stat st;
   if (::stat(native.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
+    if (S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kIsFolder);
+    if (!S_ISREG(st.st_mode)) return;  // a device or a pipe is written as it is
+    // Opened for writing and closed again: nothing in it changes.
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EACCES || errno == EPERM || errno == EROFS) throw FileError(given, FileProblem::kReadOnly);
+      throw FileError(given, ReasonOf(errno));
+    }
+    ::close(fd);
     return;
   }
   std::string target;
@@ -868,6 +876,7 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     throw FileError(given, FileProblem::kFolderMissing);
   }
+  ProbeNewFile(given);
 }
 
 std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Links links) const {

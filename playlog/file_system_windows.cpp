@@ -719,18 +719,30 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   if (IsDeviceName(native)) return;
-  const DWORD attributes = GetFileAttributesA(native.c_str());
+  const std::wstring target = FullPath(Wide(native));
+  // Without its drive every look below would only say that a folder is missing.
+  if (target.size() >= 2 && target[1] == L':' &&
+      GetDriveTypeW(target.substr(0, 2).append(L"\\").c_str()) == DRIVE_NO_ROOT_DIR) {
+    throw FileError(given, FileProblem::kNoSuchDrive);
+  }
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, FileProblem::kAccessDenied);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, FileProblem::kIsFolder);
+    if (attributes & FILE_ATTRIBUTE_READONLY) throw FileError(given, FileProblem::kReadOnly);
+    // Opened for writing and closed again: nothing in it changes.
+    const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReadReasonOf(GetLastError()));
+    CloseHandle(file);
     return;
   }
-  const size_t cut = native.find_last_of("\\/:");
-  if (cut == std::string::npos) return;  // in the current folder
-  const std::string folder = native.substr(0, cut + 1);
-  const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
+  const std::wstring folder = target.substr(0, NameStart(target));
+  const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError(given, FileProblem::kFolderMissing);
   }
+  ProbeNewFile(given);
 }
 
 std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Links links) const {

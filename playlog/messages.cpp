@@ -30,6 +30,10 @@ constexpr TextTable<Message> kMessages{{{
      "jiný program ho při každém pokusu znovu uložil, zůstal tak, jak ho uložil on"},
     {M::kInUse, "The file is in use by another program", "soubor používá jiný program"},
     {M::kTooLargeToRead, "The file is larger than 256 MB", "soubor je větší než 256 MB"},
+    {M::kEnterFileName, "Give the name of the output file", "Zadejte název výstupního souboru."},
+    {M::kNameIsFolder, "\"{1}\" is a folder; give a file name", "„{1}“ je složka, zadejte název souboru."},
+    {M::kFileReadOnly, "File \"{1}\" is read-only", "Soubor „{1}“ je jen pro čtení."},
+    {M::kNoSuchDrive, "Drive {2} does not exist", "Jednotka {2} neexistuje."},
     {M::kCannotDeleteStore,
      "Cannot delete file \"{1}\", the report store of an earlier run; a new run starts only without it",
      "Pracovní soubor minulého reportu „{1}“ nelze smazat. Nový report začne, až půjde smazat: "

@@ -34,6 +34,11 @@ enum class Message {
   kKeptChanging,
   kInUse,
   kTooLargeToRead,
+  // Whole sentences for a file refused before anything changes: {1} the file, {2} its drive ("Q:").
+  kEnterFileName,
+  kNameIsFolder,
+  kFileReadOnly,
+  kNoSuchDrive,
   // The report store of an earlier run is still there: {1} the store.
   kCannotDeleteStore,
   // An error that carries no words of its own.

@@ -50,6 +50,8 @@ std::optional<FileLock> LockReportRuns(const FileSystem& fs, const std::string& 
   return lock;
 }
 
+// The report file can be written: no name, a missing drive or folder, a folder's name, a read-only
+// file and a folder that takes no new file are each refused with words of their own.
 void CheckOutputFile(const FileSystem& fs, const std::string& name) {
   if (name.empty()) throw FileError(name, FileProblem::kNoFileName);
   fs.CheckReplaceable(name);
@@ -100,7 +102,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
 
   result.entries = entries;
   result.outputFile = outputFileName();
-  if (result.outputFile.empty()) throw FileError(result.outputFile, FileProblem::kNoFileName);
+  CheckOutputFile(fs, result.outputFile);  // a name changed during the run gets the same words
   fs.Replace(result.outputFile, ReportFileBytes(lines));
   result.lines = std::move(lines);
   return result;

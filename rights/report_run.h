@@ -50,8 +50,9 @@ class ReportRunInProgress : public std::runtime_error {
 // Runs steps from deleting the report store to saving the report file, holding the station's lock
 // (Logs\report.lck) throughout. outputFileName is asked for before anything changes, and again at the
 // output phase (the operator may change it during the run). Throws, with nothing changed, FileError
-// for a report file whose folder does not exist or that is a folder, and ReportRunInProgress when
-// another run holds the lock. Throws FileError when the report store cannot be deleted, when its
+// for a report file that cannot be written (no name, a missing drive or folder, a folder's name, a
+// read-only file, a folder that takes no new file: FileSystem::CheckReplaceable), and
+// ReportRunInProgress when another run holds the lock. Throws FileError when the report store cannot be deleted, when its
 // folder refuses a new file (found before the day loop, before any write-back), when the store's one
 // write after the day loop is refused, or when the report file cannot be written; an earlier report
 // file of that name is then intact. Each sidecar is looked at once for the run, at its first play

@@ -115,16 +115,40 @@ TEST_F(CliOsa, AReversedRangeIsRefusedAndNothingOnDiskChanges) {
   EXPECT_EQ(Read("Music/one.ini"), sidecar);
 }
 
-TEST_F(CliOsa, AReportFileThatCannotBeWrittenIsNamedWithExitCodeOne) {
+// Each report file that cannot be written is refused in its own words before anything changes:
+// the store, the sidecars and an earlier report stay byte for byte.
+TEST_F(CliOsa, AReportFileThatCannotBeWrittenIsRefusedInItsOwnWordsWithExitCodeOne) {
   WriteStation();
   const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
   Write("Logs/report.dat", earlier);
-  const std::string file = (station_.root() / "no such folder" / "report.prn").string();
-  const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03 --output " + Quoted(file)));
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_EQ(Read("Logs/report.dat"), earlier) << "refused before the store was deleted";
+  const std::string sidecar = *Read("Music/one.ini");
+  Write("kept/report.prn", "old report");
+  const stdfs::path readOnly = station_.root() / "kept" / "report.prn";
+  if (const std::string why = tq8::test::MakeFileReadOnly(readOnly, true); !why.empty()) GTEST_SKIP() << why;
+  struct Undo {
+    stdfs::path file;
+    ~Undo() { tq8::test::MakeFileReadOnly(file, false); }
+  } undo{readOnly};
+  const std::string missing = (station_.root() / "no such folder" / "report.prn").string();
+  const std::string folder = (station_.root() / "kept").string();
+  const struct {
+    std::string output, said;
+  } cases[] = {
+      {missing, "Cannot create file \"" + missing + "\". The folder does not exist"},
+      {folder, "\"" + folder + "\" is a folder; give a file name"},
+      {"", "Give the name of the output file"},
+      {readOnly.string(), "File \"" + readOnly.string() + "\" is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03 --output " + Quoted(c.output)));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tq8report: " + c.said + "\n");
+    EXPECT_EQ(Read("Logs/report.dat"), earlier) << "refused before the store was deleted";
+    EXPECT_EQ(Read("Music/one.ini"), sidecar) << "refused before any write-back";
+    EXPECT_EQ(Read("kept/report.prn"), "old report");
+    EXPECT_EQ(tq8::test::NamesIn(station_.root() / "kept"), std::vector<std::string>{"report.prn"});
+  }
 }
 
 TEST_F(CliOsa, AStoreThatCannotBeWrittenIsNamedWithExitCodeOne) {

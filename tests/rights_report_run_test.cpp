@@ -723,33 +723,57 @@ TEST(ReportRunErrors, AStoreThatCannotBeDeletedStopsTheRunBeforeTheDayLoop) {
   EXPECT_EQ(station.Read(station.Store()), old);
 }
 
-// A report name that cannot become a file is refused before the run changes anything; one that
-// turns bad during the run (the operator may change it) is refused at the output phase.
-TEST(ReportRunErrors, AReportFileThatCannotBeWrittenNamesItBeforeOrAfterTheRun) {
+// A report name that cannot be written is refused with its own reason before the run changes
+// anything, an earlier report and the store kept byte for byte; one that turns bad during the run
+// (the operator may change it) is refused with the same reason at the output phase.
+TEST(ReportRunErrors, AReportFileThatCannotBeWrittenIsRefusedWithItsReason) {
   Station station;
   station.Sidecar(station.Song("A"), {"Report=1"});
   station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
   const std::string folder = station.base() + "Folder";
   station.Write(folder + "\\inside.txt", "kept");
-  const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
+  const std::string readOnly = station.base() + "ReadOnly\\selector.prn";
+  const std::string earlierReport = " 010124 020124\r\n";
+  station.Write(readOnly, earlierReport);
+  if (const std::string why = test::MakeFileReadOnly(station.Native(readOnly), true); !why.empty())
+    GTEST_SKIP() << why;
+  struct Undo {
+    stdfs::path file;
+    ~Undo() { test::MakeFileReadOnly(file, false); }
+  } undo{station.Native(readOnly)};
+  const std::string earlierStore = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
 
+  struct Case {
+    std::string name;
+    FileProblem problem;
+  };
+  std::vector<Case> cases = {
+      {station.base() + "Missing\\selector.prn", FileProblem::kFolderMissing},
+      {folder, FileProblem::kIsFolder},
+      {std::string(), FileProblem::kNoFileName},
+      {readOnly, FileProblem::kReadOnly},
+  };
+#ifdef _WIN32
+  if (!stdfs::exists("Q:\\")) cases.push_back({"Q:\\selector.prn", FileProblem::kNoSuchDrive});
+#endif
   for (const bool duringTheRun : {false, true}) {
-    for (const std::string& name : {station.base() + "Missing\\selector.prn", folder, std::string()}) {
-      SCOPED_TRACE(name + (duringTheRun ? ", named during the run" : ", named at the start"));
-      station.Write(station.Store(), earlier);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (duringTheRun ? ", named during the run" : ", named at the start"));
+      station.Write(station.Store(), earlierStore);
       RecordingProgress progress;
       int asked = 0;
       try {
         RunReport({station.base(), kDay1, kDay1}, station.fs(), progress,
-                  [&] { return ++asked == 1 && duringTheRun ? station.Output() : name; });
+                  [&] { return ++asked == 1 && duringTheRun ? station.Output() : c.name; });
         FAIL() << "no FileError";
       } catch (const FileError& e) {
-        EXPECT_EQ(e.path(), name);
+        EXPECT_EQ(e.path(), c.name);
+        EXPECT_EQ(e.reason().problem, c.problem) << e.what();
       }
       if (duringTheRun) {
         EXPECT_EQ(StoredEntries(station).size(), 1u) << "the store is complete";
       } else {
-        EXPECT_EQ(station.Read(station.Store()), earlier) << "nothing changed";
+        EXPECT_EQ(station.Read(station.Store()), earlierStore) << "nothing changed";
         EXPECT_EQ(progress.events, std::vector<std::string>{}) << "the run did not start";
       }
       EXPECT_FALSE(station.Read(station.Output()).has_value());
@@ -757,7 +781,38 @@ TEST(ReportRunErrors, AReportFileThatCannotBeWrittenNamesItBeforeOrAfterTheRun) 
   }
   EXPECT_FALSE(station.fs().DirectoryExists(station.base() + "Missing"));
   EXPECT_EQ(station.Read(folder + "\\inside.txt"), "kept");
+  EXPECT_EQ(station.Read(readOnly), earlierReport);
+  EXPECT_EQ(test::NamesIn(station.Native(readOnly).parent_path()), std::vector<std::string>{"selector.prn"});
 }
+
+#ifndef _WIN32
+// A new report file's folder is proven to take a file (a probe made and removed) before the store
+// is cleared or any producer written back.
+TEST(ReportRunErrors, ANewReportFileInAFolderThatRefusesFilesIsRefusedBeforeAnythingChanges) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1", "Origin=Arcona Records"});
+  const std::optional<std::string> sidecar = station.Read(SidecarPath(station.Song("A")));
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  const std::string earlierStore = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=from an earlier run\r\n";
+  station.Write(station.Store(), earlierStore);
+  const stdfs::path out = station.root() / "Out";
+  stdfs::create_directories(out);
+  if (const std::string why = test::RefuseNewFiles(out, true); !why.empty()) GTEST_SKIP() << why;
+  struct Undo {
+    const stdfs::path& folder;
+    ~Undo() { test::RefuseNewFiles(folder, false); }
+  } undo{out};
+  RecordingProgress progress;
+
+  EXPECT_THROW(RunReport({station.base(), kDay1, kDay1}, station.fs(), progress,
+                         [&] { return station.base() + "Out\\selector.prn"; }),
+               FileError);
+  EXPECT_TRUE(progress.events.empty());
+  EXPECT_EQ(station.Read(station.Store()), earlierStore);
+  EXPECT_EQ(station.Read(SidecarPath(station.Song("A"))), sidecar);
+  EXPECT_TRUE(test::NamesIn(out).empty());
+}
+#endif
 
 TEST(ReportRunErrors, AnEarlierReportFileIsIntactWhenItCannotBeReplaced) {
   Station station;

@@ -121,6 +121,30 @@ inline void MarkAsBeingWritten(const std::filesystem::path& file) {
 #endif
 }
 
+// A file that refuses to be opened for writing: its write rights taken (a user; on Windows the
+// read-only attribute), or the immutable flag (root). Empty when done, else why not.
+inline std::string MakeFileReadOnly(const std::filesystem::path& file, bool readOnly) {
+  using std::filesystem::perms;
+#ifndef _WIN32
+  if (::geteuid() == 0) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    int flags = 0;
+    std::string why;
+    if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+      why = "this file system has no immutable flag";
+    } else {
+      flags = readOnly ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) why = "the immutable flag cannot be set here";
+    }
+    if (fd >= 0) ::close(fd);
+    return why;
+  }
+#endif
+  std::filesystem::permissions(file, perms::owner_write | perms::group_write | perms::others_write,
+                               readOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+  return "";
+}
+
 // Every file under a folder with its bytes, and every folder under it, each named relative to it
 // with "/" between the names.
 struct FolderSnapshot {

@@ -792,6 +792,34 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
          return out;
        },
        L"Soubor „", L"“ nelze uložit: složka neexistuje."},
+      {"output file named as a folder",
+       [this] {
+         const std::string out = station.base() + "Logs";
+         form2().VystupniSoubor.SetText(out);
+         return out;
+       },
+       L"„", L"“ je složka, zadejte název souboru."},
+      {"read-only output file",
+       [this] {
+         const std::string out = station.base() + "kept.prn";
+         station.Write(out, "old report");
+         SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_READONLY);
+         form2().VystupniSoubor.SetText(out);
+         return out;
+       },
+       L"Soubor „", L"“ je jen pro čtení."},
+      {"no output file name",
+       [this] {
+         form2().VystupniSoubor.SetText("");
+         return std::string();
+       },
+       L"Zadejte název výstupního souboru.", L""},
+      {"output file on a drive that does not exist",
+       [this] {
+         form2().VystupniSoubor.SetText("Q:\\report.prn");
+         return std::string();
+       },
+       L"Jednotka Q: neexistuje.", L""},
       {"report store path is a directory",
        [this] {
          Station::MakeDirectory(station.store());
@@ -830,6 +858,8 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
     RemoveDirectoryA(station.store().c_str());
     DeleteFileA(station.store().c_str());
   }
+  EXPECT_EQ(station.Read(station.base() + "kept.prn"), "old report");
+  SetFileAttributesA((station.base() + "kept.prn").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Another run of the station (another PC, a scheduled job) holds its lock: a plain message, the
