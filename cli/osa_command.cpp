@@ -115,6 +115,7 @@ Outcome RunOsa(const OsaOptions& options) {
       Tell("none of the plays on " + root.root + " (" + std::to_string(root.plays) +
            ") has a song sidecar, so none of them is reported");
     }
+    for (const std::string& shortfall : RunShortfallTexts(Language::kEnglish, result)) Tell(shortfall);
   }
   if (options.verbose) {
     for (const std::string& sidecar : result.filledWriteBacks)

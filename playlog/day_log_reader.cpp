@@ -21,6 +21,7 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   DayRecords records = ReadDayRecords(*day.bytes);
   day.itemsText = std::move(records.itemsText);
   day.items = records.items;
+  day.missingSection = records.missingSection;
   day.records = std::move(records.numbers);
   day.texts = std::move(records.texts);
   day.converted = std::move(records.converted);

@@ -32,6 +32,7 @@ struct DayLogRead {
   std::unique_ptr<const std::string> bytes;                          // the log as read, when it exists
   std::string itemsText;  // DayRecords' of the log; "" and 0 without one
   int32_t items = 0;
+  std::string_view missingSection;  // DayRecords': the section a damaged log lacks
   std::vector<int32_t> records;       // RecordNumbers of the log; empty without one
   std::vector<DayRecordTexts> texts;  // of each of records, into bytes or converted
   std::deque<std::string> converted;

@@ -102,6 +102,10 @@ void IniDocument::InsertSlot(const Slot& slot) {
   ++usedSlots_;
 }
 
+bool IniDocument::HasSection(std::string_view section) const {
+  return FindSection(NameOf(section)) != kNoSection;
+}
+
 uint32_t IniDocument::FindSection(std::string_view name) const {
   // Readers ask for one section many times in a row.
   if (lastSection_ < sections_.size() && SameName(sections_[lastSection_].name, name)) return lastSection_;

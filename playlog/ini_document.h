@@ -43,6 +43,9 @@ class IniDocument {
   bool utf8() const { return bodyStart_ != 0; }
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
   std::vector<int32_t> RecordNumbers(std::string_view section, int32_t last) const;
+  bool HasSection(std::string_view section) const;
+  // No byte but a byte-order mark was read.
+  bool empty() const { return text_.size() == bodyStart_; }
   void Set(std::string_view section, std::string_view key, std::string_view value);
   std::string Serialise() const;
 

@@ -41,6 +41,14 @@ IniDocument& IniFile::Doc() {
   return *doc_;
 }
 
+bool IniFile::HasSection(std::string_view section) {
+  return Doc().HasSection(section);
+}
+
+bool IniFile::Empty() {
+  return Doc().empty();
+}
+
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) {
   if (const auto value = FindValue(section, key)) return std::string(*value);
   return std::nullopt;

@@ -55,6 +55,10 @@ class IniFile {
   // The same as a view into the parsed file, good until the next write, Reload or StartEmpty.
   std::optional<std::string_view> FindValue(std::string_view section, std::string_view key);
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def);
+  // Whether the reads see a section of that name; a file that is missing or cannot be read has none.
+  bool HasSection(std::string_view section);
+  // Whether the file held no byte (a byte-order mark aside); true too for one missing or unreadable.
+  bool Empty();
   bool ReadBool(std::string_view section, std::string_view key, bool def);
   DateTime ReadDateTime(std::string_view section, std::string_view key, const DateTime& def,
                         const RegionalSettings& rs);

@@ -168,6 +168,8 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
     }
   }
 
+  out.hasSection = seenRecords;
+  out.hasCountSection = seenCount;
   const int32_t last = ParseProfileInteger(out.count.value_or("")).value_or(0);
   if (last < 1) return out;
   // The table's records up to last, then the keys beyond it, whose numbers are all larger.

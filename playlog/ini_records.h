@@ -24,6 +24,9 @@ struct OnePassRecords {
   std::vector<std::optional<std::string_view>> values;
   // The values of a UTF-8 file, converted; the views above point into these or into the bytes.
   std::deque<std::string> converted;
+  // Whether the file has the records' section and the count's, as IniFile::HasSection tells.
+  bool hasSection = false;
+  bool hasCountSection = false;
 };
 
 // The records of section in bytes (a whole file as read), with the values of the keys "<prefix><i>",

@@ -39,7 +39,19 @@ std::string Counted(Language language, int64_t n, std::string_view forms) {
   size_t which = n == 1 ? 0 : 1;
   if (language == Language::kCzech && !(n >= 2 && n <= 4) && n != 1) which = 2;
   if (which >= form.size()) which = form.size() - 1;
-  return std::to_string(n) + " " + std::string(form[which]);
+  return NumberText(language, n) + " " + std::string(form[which]);
+}
+
+std::string NumberText(Language language, int64_t n) {
+  std::string digits = std::to_string(n);
+  if (language != Language::kCzech) return digits;
+  // Czech groups thousands with a no-break space (also in Windows-1250, where the texts may go).
+  const size_t start = digits.front() == '-' ? 1 : 0;
+  for (size_t at = digits.size(); at > start + 3;) {
+    at -= 3;
+    digits.insert(at, "\u00a0");
+  }
+  return digits;
 }
 
 }  // namespace tq8

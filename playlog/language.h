@@ -54,8 +54,10 @@ struct TextTable {
 // words with each {k} replaced by the k-th value (from 1); a {k} without its value stays as it is.
 std::string FillIn(std::string_view words, std::initializer_list<std::string_view> values);
 
-// The count and its noun in the language's number: forms are "one|more" in English ("1 day",
+// The count (NumberText) and its noun in the language's number, UTF-8: forms are "one|more" in English ("1 day",
 // "3 days") and "one|few|many" in Czech ("1 den", "3 dny", "5 dnů").
 std::string Counted(Language language, int64_t n, std::string_view forms);
+// A number as the language writes it: "2277" in English, "2 277" in Czech (a no-break space).
+std::string NumberText(Language language, int64_t n);
 
 }  // namespace tq8

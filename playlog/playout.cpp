@@ -62,6 +62,7 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
   return dayLog.RecordNumbers(kDataSection, ReadItems(dayLog));
 }
 
+
 namespace {
 
 // Text and integer reads on a sidecar's values: a missing key gives the reader's default.
@@ -107,6 +108,12 @@ DayRecords ReadDayRecords(std::string_view bytes) {
     records.texts.push_back(TextsOf(&read.values[k * kRecordPrefixes.size()]));
   records.numbers = std::move(read.numbers);
   records.converted = std::move(read.converted);
+  const bool blank = bytes.empty() || bytes == "\xEF\xBB\xBF";
+  if (!blank && !read.hasCountSection) {
+    records.missingSection = kGlobalSection;
+  } else if (!blank && !read.hasSection && records.items > 0) {
+    records.missingSection = kDataSection;  // a count of nothing needs no Data: a day begun without a play
+  }
   return records;
 }
 

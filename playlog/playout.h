@@ -57,6 +57,7 @@ int32_t ReadItems(IniFile& dayLog);
 // costs no more than the log's own keys. Empty when Items is 0 or less.
 std::vector<int32_t> RecordNumbers(IniFile& dayLog);
 
+
 // The day-log texts of one play record that the readers may ask for, as views into the parsed day
 // log (good while it lives unchanged); nullopt for a key the record lacks. Taken in one go, so that
 // a worker thread can take them while the day loop is busy with the day before.
@@ -72,6 +73,10 @@ struct DayRecords {
   std::vector<int32_t> numbers;
   std::vector<DayRecordTexts> texts;  // of each of numbers, into bytes or converted
   std::deque<std::string> converted;  // the texts of a UTF-8 log
+  // A damaged log: bytes in which the reading rules find no section Global, or no section Data while
+  // Items promises records (random bytes, a file cut off early); the section it lacks. Empty for a
+  // sound log and for one that holds no byte at all.
+  std::string_view missingSection;
 };
 // The views are good while bytes and the result live.
 DayRecords ReadDayRecords(std::string_view bytes);

@@ -16,6 +16,7 @@ SidecarValues::SidecarValues(IniFile& sidecar) {
   Values values;
   for (int k = 0; k < kKeyCount; ++k) values[k] = sidecar.FindValue(kSettings, kNames[k]);
   Pack(values);
+  damaged_ = !sidecar.Empty() && !sidecar.HasSection(kSettings);
 }
 
 void SidecarValues::Pack(const Values& values) {

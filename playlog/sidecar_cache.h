@@ -47,6 +47,9 @@ class SidecarValues {
   // leaves the file as it is (Origin missing or empty, or a Producer other than "Unknown").
   bool reportable() const { return reportable_; }
   bool nothingToFill() const { return nothingToFill_; }
+  // Bytes in which the reading rules find no section Settings (random bytes, a file cut off in its
+  // first line): every value is a default, so its song is never reported.
+  bool damaged() const { return damaged_; }
 
  private:
   using Values = std::array<std::optional<std::string_view>, kKeyCount>;
@@ -55,6 +58,7 @@ class SidecarValues {
 
   bool reportable_ = false;
   bool nothingToFill_ = false;
+  bool damaged_ = false;
   uint8_t present_ = 0;  // bit k: key k is there
   std::array<uint16_t, kKeyCount + 1> starts_{};
   std::string text_;  // the values present, one after the other

@@ -49,6 +49,12 @@ struct FileWithoutSidecar {
   bool offRoot = false;  // its sidecar's path is on no mapped root
 };
 
+struct DamagedSidecar {
+  PlayRef first;
+  std::string sidecar;
+  int64_t plays = 1;
+};
+
 struct ProducerFill {
   PlayRef first;
   std::string sidecar, producer;  // the Origin text the write-back would put in
@@ -144,6 +150,14 @@ class Checker : public DayLoopVisitor, public ReportProgress {
                              Say(CheckText::kSidecarUnreadable, {Reason(*record.sidecarUnreadable)}),
                              CheckSeverity::kError});
     }
+    if (record.file && record.file->sidecar && record.file->sidecar->damaged()) {
+      const auto [damaged, created] = damaged_.Find(record.file->sidecarPath);
+      if (created) {
+        *damaged = {here, record.file->sidecarPath};
+      } else {
+        ++damaged->plays;
+      }
+    }
     if (!record.hasSidecar) {
       // By the play's file, one per audio path as spelled: a later play costs a pointer's hash.
       const auto [file, created] = withoutSidecar_.Find(record.file);
@@ -204,6 +218,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   std::string NoRecordsDetail(DayLogRead& day) const {
     if (day.status == FileSystem::ReadStatus::kUnreadable)
       return Say(CheckText::kDayLogUnreadable, {Reason(day.reason)});
+    if (!day.missingSection.empty()) return Say(CheckText::kDayLogDamaged, {day.missingSection});
     const std::string& items = day.itemsText;
     if (items.empty()) return Say(CheckText::kNoItems);
     const std::optional<int32_t> count = ParseProfileInteger(items);
@@ -226,8 +241,9 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     }
     ListSplitSongs();
     for (const ProducerFill& fill : fills_.values()) {
-      std::string detail = Say(CheckText::kProducerFill, {Quoted(kUnknownProducer), Quoted(fill.producer)});
-      if (!fill.reportable) detail += Say(CheckText::kNotReported);
+      std::string detail =
+          Say(CheckText::kProducerFill, {Quoted(kUnknownProducer), Quoted(fill.producer),
+                                         fill.reportable ? std::string() : Say(CheckText::kNotReported)});
       Items(CheckSection::kProducerFills)
           .push_back({fill.first.day, fill.first.record, 0, fill.sidecar, false, std::move(detail)});
     }
@@ -342,7 +358,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   }
 
   // Section 2 opens with what makes every play of a root, or of a sidecar, unreadable: roots that
-  // cannot be reached (errors), sidecars that cannot be read (errors), then reachable roots on which no
+  // cannot be reached (errors), sidecars that cannot be read or are damaged (errors), then reachable roots on which no
   // play has a sidecar (notes: a drive of jingles may have none).
   void AddReadingFindings() {
     std::vector<CheckItem> findings;
@@ -356,6 +372,11 @@ class Checker : public DayLoopVisitor, public ReportProgress {
            CheckSeverity::kError});
     }
     findings.insert(findings.end(), unreadable_.begin(), unreadable_.end());
+    for (const DamagedSidecar& d : damaged_.values()) {
+      findings.push_back({d.first.day, d.first.record, 0, d.sidecar, false,
+                          Say(CheckText::kSidecarDamaged, {Count(d.plays, CheckText::kPlays)}),
+                          CheckSeverity::kError});
+    }
     for (const RootUse& root : RootsWithoutSidecars(roots_)) {
       findings.push_back({std::nullopt, 0, 0, root.root, false,
                           Say(CheckText::kRootWithoutSidecars, {std::to_string(root.plays)}),
@@ -379,6 +400,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
   std::map<std::string, PlayRef> firstOnRoot_;  // unreachable roots: where a play first named them
   std::unordered_set<std::string> unreadableSidecars_;
   std::vector<CheckItem> unreadable_;  // sidecars that cannot be read, in the order first met
+  FirstSeen<DamagedSidecar> damaged_;  // sidecars without section Settings
 };
 
 }  // namespace

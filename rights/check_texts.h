@@ -40,12 +40,14 @@ enum class CheckText {
   kItemsNotNumber,    // {1} the Items text, quoted
   kItemsWithoutKeys,  // {1} the Items text, {2} the count it promises
   kItemsNone,         // {1} the Items text
+  kDayLogDamaged,     // {1} the section it lacks
   // Section 2: {1} counted plays, {2} the song; a root that cannot be reached ({1} why, {2} counted
   // plays), a sidecar that cannot be read ({1} the reason), a root without any sidecar ({1} its plays).
   kPlaysWithoutSidecar,
   kRootUnreachable,
   kSidecarUnreadable,
   kRootWithoutSidecars,
+  kSidecarDamaged,  // {1} counted plays
   // A finding about a report entry: {1} its number, {2} the rest.
   kEntry,
   // Section 3: {1} the song, {2} its problems joined by kListSeparator.
@@ -67,7 +69,7 @@ enum class CheckText {
   kProducerCut,
   // Section 6: {1} the song, {2} counted plays, {3} the line's length, {4} the layout's.
   kLongCounter,
-  // Section 7: {1} "Unknown", {2} the origin, both quoted; the suffix for a song not reported.
+  // Section 7: {1} "Unknown", {2} the origin, both quoted, {3} kNotReported or nothing.
   kProducerFill,
   kNotReported,
   // Section 8: {1} counted plays, {2} the song.

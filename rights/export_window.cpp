@@ -75,7 +75,9 @@ std::string RunDoneText(const Date& from, const Date& to, const std::string& ful
                                 Counted(kCzech, result.entries, ReportWords(kCzech, ReportText::kSongs))});
   for (const RootUse& root : result.rootsWithoutSidecars) {
     text += "\n" + ReportSay(kCzech, ReportText::kRootWithoutSidecars,
-                             {Shown(root.root), std::to_string(root.plays)});
+                       {ReportSay(kCzech, root.root.size() == 2 ? ReportText::kFromDrive : ReportText::kFromShare,
+                            {Shown(root.root)}),
+                        NumberText(kCzech, root.plays)});
   }
   if (!result.refusedWriteBacks.empty()) {
     text += "\n" + ReportSay(kCzech, ReportText::kRefusedWriteBacks,
@@ -83,6 +85,7 @@ std::string RunDoneText(const Date& from, const Date& to, const std::string& ful
                                       ReportWords(kCzech, ReportText::kIntoSidecars))});
     text += "\n" + ui::ToUtf8(ui::Application::ErrorBoxText(result.refusedWriteBacks.front()));
   }
+  for (const std::string& shortfall : RunShortfallTexts(kCzech, result)) text += "\n" + shortfall;
   return text;
 }
 
@@ -202,6 +205,8 @@ void TForm2::RepButClick() {
   Hide();
 
   ReportResult result;
+  // A refusal names the range it refused, and the calendars keep it, to be run again once mended.
+  const std::string refusedRange = "\n" + ReportSay(kCzech, ReportText::kRefusedRange, {CzechDate(from), CzechDate(to)});
   try {
     BUWaitingGradient1.SetRunning(true);
     ProgressPosts posts(progress_);
@@ -210,27 +215,33 @@ void TForm2::RepButClick() {
                        [this] { return VystupniSoubor.TextAnsi(); });
   } catch (const ReportRunInProgress&) {
     // Another run of this station (another PC, a scheduled job) is under way; this one changed nothing.
-    EndRun();
-    application().ShowMessage(ReportSay(kCzech, ReportText::kRunInProgress));
+    EndRun(from, to);
+    application().ShowMessage(ReportSay(kCzech, ReportText::kRunInProgress) + refusedRange, MB_ICONSTOP);
     return;
   } catch (const ReportRefused& e) {
     // The report would have been short; the file was not written.
-    EndRun();
+    EndRun(from, to);
     const FileReason& reason = e.reason();
     const std::string systemWords =
         reason.problem == FileProblem::kSystem ? ui::SystemReasonText(reason.systemCode) : std::string();
-    application().ShowMessage(e.Worded(kCzech, Shown(e.path()), systemWords));
+    application().ShowMessage(e.Worded(kCzech, Shown(e.path()), systemWords) + refusedRange, MB_ICONSTOP);
     return;
   } catch (...) {
     // The operator gets a window from which to run again or go back; the error box follows.
-    EndRun();
+    EndRun(from, to);
     throw;
   }
   // Where the file went: a relative name against the current directory of the moment it was written.
   const std::string written = ui::FullPath(result.outputFile);
   EndRun();
 
-  application().ShowMessage(RunDoneText(from, to, written, result));
+  application().ShowMessage(RunDoneText(from, to, written, result), MB_ICONINFORMATION);
+}
+
+void TForm2::EndRun(const Date& keptFrom, const Date& keptTo) {
+  EndRun();
+  datumod.SetDate(keptFrom);
+  datumdo.SetDate(keptTo);
 }
 
 void TForm2::EndRun() {

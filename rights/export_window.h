@@ -45,6 +45,8 @@ class TForm2 : public ui::Form {
   void CreateControls();
   // Back to idle: the progress window closed, this one shown, the buttons as outside a run.
   void EndRun();
+  // The same after a run that failed, the calendars showing its range again.
+  void EndRun(const Date& keptFrom, const Date& keptTo);
   // Back to idle after a check: the buttons enabled, the waiting bar still.
   void EndCheck();
 

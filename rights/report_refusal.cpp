@@ -92,7 +92,7 @@ void ReportReadingChecks::BeforeRun(const std::string& baseDir, const Date& from
   const std::optional<Date> first = FirstDayWithDayLog(fs_, baseDir, from, to);
   if (!first) throw ReportRefused::NoDayLog(from, to);
   DayLogRead day = ReadDayLog(fs_, baseDir, *first);
-  Day(day);
+  ReportReadingChecks::Day(day);  // a look only: the day loop visits the day again
   for (const DayRecordTexts& texts : day.texts) {
     const RootUse* root = roots_.Find(texts.fileName.value_or(""));
     if (root && root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);

@@ -10,10 +10,12 @@
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
+#include "playlog/text.h"
 #include "playlog/typy.h"
 #include "rights/report_output.h"
 #include "rights/report_refusal.h"
 #include "rights/report_store.h"
+#include "rights/report_texts.h"
 
 namespace tq8 {
 
@@ -25,8 +27,19 @@ class WriteBacks : public ReportReadingChecks {
  public:
   WriteBacks(const FileSystem& fs, ReportResult& result) : ReportReadingChecks(fs), result_(result) {}
 
+  void Day(DayLogRead& day) override {
+    ReportReadingChecks::Day(day);
+    if (day.exists && !day.records.empty()) return;
+    result_.daysWithoutRecords.push_back(day.date);
+    if (!day.missingSection.empty()) ++result_.damagedDayLogs;
+  }
+
   void Play(const DayLogRead& day, int32_t record, ReportRecord& play, int32_t entry) override {
     ReportReadingChecks::Play(day, record, play, entry);
+    if (play.file && play.file->sidecar && play.file->sidecar->damaged() &&
+        damaged_.insert(play.file->sidecarPath).second) {
+      ++result_.damagedSidecars;
+    }
     if (play.writeBackRefused) {
       const std::string& sidecar = play.file->sidecarPath;
       if (refused_.insert(sidecar).second) result_.refusedWriteBacks.push_back(*play.writeBackError);
@@ -38,6 +51,7 @@ class WriteBacks : public ReportReadingChecks {
  private:
   ReportResult& result_;
   std::unordered_set<std::string> refused_;
+  std::unordered_set<std::string> damaged_;
 };
 
 // One run per station at a time: the lock beside the store, held until the run returns. A station
@@ -57,7 +71,57 @@ void CheckOutputFile(const FileSystem& fs, const std::string& name) {
   fs.CheckReplaceable(name);
 }
 
+// The date as the language writes it: "7. 5. 2026" ("7. 5." without the year), "2026-05-07".
+std::string DateWords(Language language, const Date& d, bool withYear) {
+  if (language != Language::kCzech) return IsoDateText(d);
+  std::string text = std::to_string(d.day) + ". " + std::to_string(d.month) + ".";
+  return withYear ? text + " " + std::to_string(d.year) : text;
+}
+
+// The first few days, days in a row as one run ("1. 3. – 31. 3. 2026"), then an ellipsis for more.
+std::string FirstDates(Language language, const std::vector<Date>& days) {
+  constexpr size_t kRunsShown = 3;
+  std::string text;
+  size_t runs = 0;
+  for (size_t i = 0; i < days.size();) {
+    size_t last = i;
+    while (last + 1 < days.size() && days[last + 1].DayNumber() == days[last].DayNumber() + 1) ++last;
+    if (runs == kRunsShown) {
+      text += ReportSay(language, ReportText::kListJoin) + ReportSay(language, ReportText::kMoreDates);
+      break;
+    }
+    if (runs > 0) text += ReportSay(language, ReportText::kListJoin);
+    const Date &a = days[i], &b = days[last];
+    text += last == i ? DateWords(language, a, true)
+                      : ReportSay(language, ReportText::kDateRun,
+                            {DateWords(language, a, a.year != b.year), DateWords(language, b, true)});
+    ++runs;
+    i = last + 1;
+  }
+  return text;
+}
+
 }  // namespace
+
+std::vector<std::string> RunShortfallTexts(Language language, const ReportResult& result) {
+  std::vector<std::string> texts;
+  if (!result.daysWithoutRecords.empty()) {
+    texts.push_back(ReportSay(language, ReportText::kDaysWithoutRecords,
+                        {Counted(language, static_cast<int64_t>(result.daysWithoutRecords.size()),
+                                 ReportWords(language, ReportText::kDaysCounted)),
+                         FirstDates(language, result.daysWithoutRecords)}));
+  }
+  std::string files;
+  for (const auto& [n, noun] : {std::pair{result.damagedSidecars, ReportText::kSidecarsCounted},
+                                std::pair{result.damagedDayLogs, ReportText::kDayLogsCounted}}) {
+    if (n == 0) continue;
+    if (!files.empty()) files += ReportSay(language, ReportText::kListJoin);
+    files += Counted(language, n, ReportWords(language, noun));
+  }
+  if (!files.empty()) texts.push_back(ReportSay(language, ReportText::kDamagedFiles, {files}));
+  if (!texts.empty()) texts.push_back(ReportSay(language, ReportText::kRunCheckFirst));
+  return texts;
+}
 
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName) {

@@ -11,6 +11,7 @@
 #include "playlog/calendar.h"
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
+#include "playlog/language.h"
 #include "playlog/play_roots.h"
 #include "rights/report_texts.h"
 #include "rights/report_walk.h"
@@ -32,7 +33,19 @@ struct ReportResult {
   std::vector<RootUse> rootsWithoutSidecars;
   // What the file received: the header line, then one line per entry, each without its CR LF.
   std::vector<std::string> lines;
+  // Days of the range that gave the report nothing: no day log, or one without any record (damaged,
+  // empty, or counting none), in date order.
+  std::vector<Date> daysWithoutRecords;
+  // Files whose bytes the reading rules make little of, each counted once: damaged day logs
+  // (DayRecords::missingSection), sidecars without section Settings (their songs are not reported).
+  int32_t damagedDayLogs = 0;
+  int32_t damagedSidecars = 0;
 };
+
+// What a finished run tells beside its count, in language (UTF-8), one sentence each: the days
+// without records with their count and first dates, the damaged files, and then a word to run the
+// check. Empty for a run that met none.
+std::vector<std::string> RunShortfallTexts(Language language, const ReportResult& result);
 
 // Another report run of the station holds its lock (in this or another process, on this or another
 // PC sharing the installation).

@@ -30,7 +30,21 @@ enum class ReportText {
   kRootFolderMissing,    // {1} the root, {2} its folder
   kRootFolderEmpty,      // {1} the root, {2} its folder
   kRootNotThere,         // {1} the root, as the system names it ("M:")
-  kRootWithoutSidecars,  // {1} the root, {2} its plays
+  kRootWithoutSidecars,  // {1} the root (kFromDrive, kFromShare), {2} its plays
+  kFromDrive,            // {1} "M:", as kRootWithoutSidecars names it
+  kFromShare,            // {1} "\\server\share"
+  // What a finished run adds: {1} counted days (kDaysCounted), {2} their first dates (kDateRun...).
+  kDaysWithoutRecords,
+  kDamagedFiles,  // {1} counted files (kDayLogsCounted, kSidecarsCounted) joined by kListJoin
+  kRunCheckFirst,
+  kDaysCounted,
+  kDayLogsCounted,
+  kSidecarsCounted,
+  kListJoin,
+  kDateRun,    // {1} and {2} the first and last day of days in a row
+  kMoreDates,  // after the dates shown, when there are more
+  // The range a refused run was asked for: {1} and {2} its days.
+  kRefusedRange,
   kCount
 };
 

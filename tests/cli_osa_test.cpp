@@ -376,6 +376,23 @@ TEST_F(CliOsa, ADriveWithoutSidecarsIsToldUnlessQuiet) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// The run's gaps and damaged files follow the count on standard error, unless quiet.
+TEST_F(CliOsa, DaysWithoutRecordsAndDamagedFilesAreToldUnlessQuiet) {
+  WriteStation();
+  Write("Logs/2024/03/04.sng", "\x01\x02 no section");
+  const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-05"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "tq8report: 1 report entry written to selector.prn\n"
+            "tq8report: without a day log or its records: 3 days (2024-03-02, 2024-03-04 to 2024-03-05)\n"
+            "tq8report: damaged files: 1 day log\n"
+            "tq8report: run check over the range before sending the report\n");
+  EXPECT_EQ(Read("work/selector.prn"), ExpectedReport().substr(0, 8) + "050324" + ExpectedReport().substr(14));
+  const ToolRun quiet = Run(Osa("--from 2024-03-01 --to 2024-03-05 --quiet"));
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+}
+
 #ifndef _WIN32
 // Files the user of the run may not read, as a scheduled job's user meets them (run as nobody when
 // the tests run as root, for whom no right stops a read).

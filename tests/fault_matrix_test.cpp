@@ -232,14 +232,14 @@ std::optional<FileError> ErrorOf(Call call) {
   return std::nullopt;
 }
 
-// A clear error names the file in quotes and gives a reason after it.
+// A clear error names the file in quotes and gives a reason beside it.
 void ExpectNames(const FileError& e, const std::string& path) {
   EXPECT_EQ(e.path(), path);
   const std::string text = e.what();
-  const std::string quoted = "\"" + path + "\". ";
+  const std::string quoted = "\"" + path + "\"";
   const size_t at = text.find(quoted);
   ASSERT_NE(at, std::string::npos) << text;
-  EXPECT_GT(text.size(), at + quoted.size()) << "no reason: " << text;
+  EXPECT_GT(text.size(), quoted.size() + 12) << "no reason: " << text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,12 +87,16 @@ TEST(CountedNouns, EnglishAndCzechNumber) {
   } czech[] = {
       {0, "0 skladeb"}, {1, "1 skladba"},   {2, "2 skladby"},   {4, "4 skladby"},
       {5, "5 skladeb"}, {11, "11 skladeb"}, {21, "21 skladeb"}, {22, "22 skladeb"},
+      // Thousands grouped by a no-break space, as Czech writes numbers.
+      {999, "999 skladeb"}, {2277, "2\u00a0277 skladeb"}, {1000000, "1\u00a0000\u00a0000 skladeb"},
   };
   // The nouns keep their bytes, whatever their encoding.
   EXPECT_EQ(Counted(Language::kCzech, 5, "||pozn\xe1mek"), "5 pozn\xe1mek");
   for (const auto& c : czech) EXPECT_EQ(Counted(Language::kCzech, c.n, "skladba|skladby|skladeb"), c.text);
   EXPECT_EQ(Counted(Language::kEnglish, 1, "day|days"), "1 day");
   EXPECT_EQ(Counted(Language::kEnglish, 2, "day|days"), "2 days");
+  EXPECT_EQ(Counted(Language::kEnglish, 2277, "day|days"), "2277 days");
+  EXPECT_EQ(NumberText(Language::kCzech, -12345), "-12\u00a0345");
   EXPECT_EQ(Counted(Language::kCzech, 7, "přehrání"), "7 přehrání") << "one form serves every number";
 }
 

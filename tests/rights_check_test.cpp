@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +307,52 @@ TEST_F(CheckStation, AStationInOrderHasNothingToFix) {
   EXPECT_EQ(r.plays, 3);
   EXPECT_EQ(r.entries, 1);
   EXPECT_THROW(RunCheck({base_, {2024, 3, 2}, {2024, 3, 1}}, fs_), std::invalid_argument);
+}
+
+// Bytes that make no line of an INI file (no "[" among them, so no section either).
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) {
+    c = static_cast<char>(generator() & 0xFF);
+    if (c == '[') c = '(';
+  }
+  return bytes;
+}
+
+// A sidecar or day log whose bytes give no section is damaged: an error that names the file,
+// never a play or a day dropped without a word. A sound file with little in it is no finding.
+TEST_F(CheckStation, DamagedSidecarsAndDayLogsAreErrorsThatNameThem) {
+  Write("Music/noise.ini", RandomBytes(600, 1));
+  Write("Music/cut.ini", "[Sett");  // cut off in its first line
+  Write("Music/empty.ini", "");     // no byte at all: every default, nothing damaged
+  WriteDayLog(kMarch1, {{"noise.mp3", "P", "T"}, {"cut.mp3"}, {"noise.mp3"}, {"empty.mp3"}});
+  Write("Logs/2024/03/02.sng", RandomBytes(300, 2));
+  Write("Logs/2024/03/03.sng", "[Global]\r\nItems=2\r\n");  // records promised, no Data
+  Write("Logs/2024/03/04.sng", "[Global]\r\nItems=0\r\n");  // a day begun without a play
+
+  const CheckResult r = RunCheck({base_, kMarch1, {2024, 3, 4}}, fs_);
+
+  ExpectItems(r, CheckSection::kMissingDays,
+              {{Date{2024, 3, 2}, 0, 0, Native(DayLog({2024, 3, 2})),
+                "damaged: the file has no section [Global], so the day has no records"},
+               {Date{2024, 3, 3}, 0, 0, Native(DayLog({2024, 3, 3})),
+                "damaged: the file has no section [Data], so the day has no records"},
+               {Date{2024, 3, 4}, 0, 0, Native(DayLog({2024, 3, 4})), "no records (Items=0)"}});
+  ExpectItems(r, CheckSection::kWithoutSidecar,
+              {{kMarch1, 1, 0, Sidecar("noise.mp3"),
+                "damaged: the file has no section [Settings], so its song (2 plays) is missing from the report"},
+               {kMarch1, 2, 0, Sidecar("cut.mp3"),
+                "damaged: the file has no section [Settings], so its song (1 play) is missing from the report"}});
+  for (const CheckSection s : {CheckSection::kMissingDays, CheckSection::kWithoutSidecar})
+    for (const CheckItem& item : r.Section(s)) EXPECT_EQ(item.severity, CheckSeverity::kError) << item.detail;
+  EXPECT_EQ(r.entries, 0);
+
+  const CheckResult czech = RunCheck({base_, kMarch1, kMarch1, Language::kCzech}, fs_);
+  ASSERT_EQ(czech.Section(CheckSection::kWithoutSidecar).size(), 2u);
+  EXPECT_EQ(czech.Section(CheckSection::kWithoutSidecar)[0].detail,
+            Utf8ToCp1250("Informační soubor je poškozený (nemá oddíl [Settings]): jeho skladba (2 přehrání) v "
+                         "reportu chybí."));
 }
 
 // A day log's path on no root cannot lead to a sidecar: an error, not a play without one, in both

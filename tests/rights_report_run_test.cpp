@@ -645,6 +645,66 @@ TEST(ReportRunSidecars, EverySpellingOfAFileReadsItsWriteBack) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// What a finished run tells beside its count
+
+// Days without a day log, with an empty or damaged one or one that counts no record are the run's
+// gaps; damaged day logs and sidecars are counted once each. The report is what the defaults give.
+TEST(ReportRunShortfalls, DaysWithoutRecordsAndDamagedFilesAreCounted) {
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.Write(SidecarPath(station.Song("B")), std::string(600, '\x9c'));  // no line of an INI file
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}, {station.Song("B"), "pb", "tb"}});
+  station.DayLog(kDay3, {{station.Song("B"), "pb", "tb"}});
+  station.Write(DayLogPath(station.base(), {2024, 3, 4}), "\x01\x02garbage");
+  station.Write(DayLogPath(station.base(), {2024, 3, 5}), "");
+  station.Write(DayLogPath(station.base(), {2024, 3, 6}), "[Global]\r\nItems=0\r\n");
+  station.DayLog({2024, 3, 7}, {{station.Song("A"), "pa", "ta"}});
+
+  const ReportResult r = RunRange(station, kDay1, {2024, 3, 9});
+
+  EXPECT_EQ(r.entries, 1);
+  EXPECT_EQ(r.daysWithoutRecords, (std::vector<Date>{kDay2, {2024, 3, 4}, {2024, 3, 5}, {2024, 3, 6},
+                                                     {2024, 3, 8}, {2024, 3, 9}}));
+  EXPECT_EQ(r.damagedDayLogs, 1);
+  EXPECT_EQ(r.damagedSidecars, 1);
+  EXPECT_EQ(RunShortfallTexts(Language::kEnglish, r),
+            (std::vector<std::string>{
+                "without a day log or its records: 6 days (2024-03-02, 2024-03-04 to 2024-03-06, 2024-03-08 to "
+                "2024-03-09)",
+                "damaged files: 1 song sidecar, 1 day log",
+                "run check over the range before sending the report"}));
+  EXPECT_EQ(RunShortfallTexts(Language::kCzech, r),
+            (std::vector<std::string>{"Bez denního záznamu: 6 dní (2. 3. 2024, 4. 3. – 6. 3. 2024, 8. 3. – 9. 3. 2024).",
+                                      "Poškozené soubory: 1 informační soubor, 1 denní záznam.",
+                                      "Před odesláním spusťte Kontrolu."}));
+}
+
+TEST(ReportRunShortfalls, TheFirstThreeRunsOfDaysAreShownThenAnEllipsis) {
+  struct Case {
+    std::vector<Date> days;
+    std::string czech;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{{2025, 12, 30}, {2025, 12, 31}, {2026, 1, 1}}, "Bez denního záznamu: 3 dny (30. 12. 2025 – 1. 1. 2026)."},
+      {{{2026, 3, 1}, {2026, 3, 3}, {2026, 3, 5}, {2026, 3, 7}},
+       "Bez denního záznamu: 4 dny (1. 3. 2026, 3. 3. 2026, 5. 3. 2026, …)."},
+      {{{2026, 5, 7}}, "Bez denního záznamu: 1 den (7. 5. 2026)."},
+  };
+  for (const Case& c : cases) {
+    ReportResult r;
+    r.daysWithoutRecords = c.days;
+    const std::vector<std::string> texts = RunShortfallTexts(Language::kCzech, r);
+    if (c.czech.empty()) {
+      EXPECT_TRUE(texts.empty());
+    } else {
+      ASSERT_EQ(texts.size(), 2u) << c.czech;
+      EXPECT_EQ(texts[0], c.czech);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Files that cannot be written
 
 // The store is written once, after the day loop: a refusal then ends the run before the output

@@ -120,10 +120,10 @@ Application::ModalScope::~ModalScope() {
     if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
 }
 
-void Application::ShowMessage(std::string_view utf8Text) {
+void Application::ShowMessage(std::string_view utf8Text, UINT icon) {
   const HWND owner = ActiveOwner();
   const ModalScope modal(*this, owner);
-  messageBox_(owner, FromUtf8(utf8Text), title_, MB_OK);
+  messageBox_(owner, FromUtf8(utf8Text), title_, MB_OK | icon);
 }
 
 WordedError Application::UnexpectedError() {

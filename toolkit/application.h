@@ -63,8 +63,9 @@ class Application {
     std::vector<HWND> disabled_;
   };
 
-  // A plain message box, one OK button, the title as caption.
-  void ShowMessage(std::string_view utf8Text);
+  // A message box, one OK button, the title as caption; icon is one of the MB_ICON... values, or 0
+  // for a plain box.
+  void ShowMessage(std::string_view utf8Text, UINT icon = 0);
   // The error box: stop icon, the title as caption, the error's text with a full stop appended unless
   // it already ends with one: a file error in Czech (the system's reason in the system's language), any
   // other error's text as the ANSI code page gives it.

@@ -208,9 +208,12 @@ class RightsWindowsTest : public ::testing::Test {
     auto day = [](const Date& d) {
       return std::to_wstring(d.day) + L". " + std::to_wstring(d.month) + L". " + std::to_wstring(d.year);
     };
-    return L"Report za období " + day(from) + L" – " + day(to) + L" byl uložen do souboru " +
-           ui::FromAnsi(fullPath) + L": " + songs + L".";
+    return L"Report za období " + day(from) + L" – " + day(to) + L" byl uložen do souboru „" +
+           ui::FromAnsi(fullPath) + L"“: " + songs + L".";
   }
+  // What the closing box adds for a range whose only day without records is kDay2.
+  static constexpr const wchar_t* kDay2Missing =
+      L"\nBez denního záznamu: 1 den (11. 3. 2024).\nPřed odesláním spusťte Kontrolu.";
   std::wstring Done(const Date& from, const Date& to, const wchar_t* songs) const {
     return Done(from, to, station.work() + "\\selector.prn", songs);
   }
@@ -443,7 +446,7 @@ TEST_F(RightsWindowsTest, ReversedRangeIsRefusedWithAMessageAndNothingElse) {
   Range(kDay2, kDay2);        // FROM equal to TO is a range of one day
   Press(form2().RepBut);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb")) << "the run went through";
+  EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb") + kDay2Missing) << "the run went through";
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=? pocet=?");
 }
 
@@ -481,7 +484,8 @@ TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
   for (const Arrangement& at : during) EXPECT_EQ(at, running);
 
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay3, L"2 skladby"));
+  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay3, L"2 skladby") + kDay2Missing);
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
   EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
   EXPECT_EQ(Windows(), kIdle);
   EXPECT_EQ(Posts(), expected.back()) << "the window keeps the last posts after the run";
@@ -740,7 +744,7 @@ TEST_F(RightsWindowsTest, ReportFileAndBuffersAfterARun) {
   EXPECT_EQ(*station.Read(station.work() + "\\selector.prn"), " 110324 110324\r\n");
   EXPECT_FALSE(station.Read(station.store())) << "deleted and not made again";
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb"));
+  EXPECT_EQ(boxes[1].text, Done(kDay2, kDay2, L"0 skladeb") + kDay2Missing);
 }
 
 // One plain box at the end of a run: the full path the report went to and the number of its songs,
@@ -772,7 +776,7 @@ TEST_F(RightsWindowsTest, AFinishedRunSaysWhereTheReportWentAndHowManySongsItLis
     Press(form2().RepBut);
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION)) << "the closing box informs";
     EXPECT_EQ(boxes[0].at, kIdle);
   }
 }
@@ -851,7 +855,8 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the error box";
     EXPECT_EQ(Windows(), kIdle);
-    EXPECT_EQ(form2().datumod.DateValue(), kNow.date.AddDays(-90)) << "Form2 was shown anew";
+    EXPECT_EQ(form2().datumod.DateValue(), kDay1) << "the calendars keep the range that failed";
+    EXPECT_EQ(form2().datumdo.DateValue(), kDay3);
     EXPECT_FALSE(station.Read(station.work() + "\\selector.prn"));
 
     SetFileAttributesA(station.store().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -862,9 +867,9 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
   SetFileAttributesA((station.base() + "kept.prn").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Another run of the station (another PC, a scheduled job) holds its lock: a plain message, the
-// windows idle again, and nothing changed on disk.
-TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsToldInAPlainMessage) {
+// Another run of the station (another PC, a scheduled job) holds its lock: an error box naming the
+// range, the windows idle again with that range, and nothing changed on disk.
+TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsRefusedNamingItsRange) {
   const std::string earlier = "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=the other run's\r\n";
   station.Write(station.store(), earlier);
   ThreeDays();
@@ -875,10 +880,12 @@ TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsToldInAPlainMessage) {
   Press(form2().RepBut);
 
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kRunInProgress);
-  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+  EXPECT_EQ(boxes[0].text, std::wstring(kRunInProgress) + L"\nZadané období: 10. 3. 2024 – 12. 3. 2024.");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the box";
   EXPECT_EQ(Windows(), kIdle);
+  EXPECT_EQ(form2().datumod.DateValue(), kDay1) << "the calendars keep the refused range";
+  EXPECT_EQ(form2().datumdo.DateValue(), kDay3);
   EXPECT_EQ(station.Read(station.store()), earlier);
   EXPECT_FALSE(station.Read(station.work() + "\\selector.prn"));
 
@@ -889,9 +896,9 @@ TEST_F(RightsWindowsTest, ARunWhileAnotherRunsIsToldInAPlainMessage) {
   EXPECT_TRUE(station.Read(station.work() + "\\selector.prn"));
 }
 
-// A report that would be short is not written: the plain box says why in Czech, the windows are
-// idle again and the earlier report file stays byte for byte.
-TEST_F(RightsWindowsTest, AReportThatWouldBeShortIsToldInAPlainBoxAndNotWritten) {
+// A report that would be short is not written: an error box says why in Czech and names the range,
+// the windows are idle again and the earlier report file stays byte for byte.
+TEST_F(RightsWindowsTest, AReportThatWouldBeShortIsRefusedNamingItsRangeAndNotWritten) {
   ThreeDays();
   const std::string report = station.work() + "\\selector.prn";
   const std::string earlier = " 010124 310124\r\n";
@@ -906,17 +913,19 @@ TEST_F(RightsWindowsTest, AReportThatWouldBeShortIsToldInAPlainBoxAndNotWritten)
     std::wstring text;  // the box's text, or its start
   };
   const Case cases[] = {
-      {"no day log in the range", kDay2, kDay2, [] {}, L"V zadaném období není žádný denní záznam."},
+      {"no day log in the range", kDay2, kDay2, [] {},
+       L"V zadaném období není žádný denní záznam.\nZadané období: 11. 3. 2024 – 11. 3. 2024."},
       {"a drive that does not exist", kDay1, kDay3, [this] { station.DayLog(kDay3, {"Q:\\Hudba\\x.mp3"}); },
        L"Report nebyl uložen: jednotka Q: není dostupná (není připojena?), a skladby z ní by v něm chyběly "
        L"(uvádí je denní záznam „" +
-           ui::FromAnsi(DayLogPath(station.base(), kDay3)) + L"“)."},
+           ui::FromAnsi(DayLogPath(station.base(), kDay3)) + L"“).\nZadané období: 10. 3. 2024 – 12. 3. 2024."},
       {"a sidecar another program holds", kDay1, kDay3,
        [this, locked] {
          station.DayLog(kDay3, {a, locked});
        },
-       L"Informační soubor skladby „" + ui::FromAnsi(SidecarPath(locked)) +
-           L"“ nelze přečíst: soubor používá jiný program. Report nebyl uložen."},
+       L"Informační soubor „" + ui::FromAnsi(SidecarPath(locked)) +
+           L"“ nelze přečíst: soubor používá jiný program. Report nebyl uložen.\nZadané období: 10. 3. 2024 – "
+           L"12. 3. 2024."},
   };
   const HANDLE holder = CreateFileA(SidecarPath(locked).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -929,9 +938,10 @@ TEST_F(RightsWindowsTest, AReportThatWouldBeShortIsToldInAPlainBoxAndNotWritten)
     Press(form2().RepBut);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK)) << "a plain box: no icon";
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(boxes[0].at, kIdle);
     EXPECT_EQ(Windows(), kIdle);
+    EXPECT_EQ(form2().datumod.DateValue(), c.from) << "the calendars keep the refused range";
     EXPECT_EQ(station.Read(report), earlier);
   }
   CloseHandle(holder);
@@ -946,8 +956,8 @@ TEST_F(RightsWindowsTest, ADriveWithoutInformationFilesIsToldInTheBoxThatEndsThe
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
             Done(kDay1, kDay3, L"2 skladby") +
-                L"\nŽádná skladba přehraná z Z: (2 přehrání) nemá informační soubor, v reportu "
-                L"proto nejsou.");
+                L"\nŽádná ze skladeb přehraných z jednotky Z: (2 přehrání) nemá informační soubor, proto v "
+                L"reportu nejsou.");
 }
 
 TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun) {
@@ -969,9 +979,9 @@ TEST_F(RightsWindowsTest, RefusedProducerWriteBacksAreToldInTheBoxThatEndsTheRun
 
   ASSERT_EQ(boxes.size(), 1u) << "one box, not two";
   EXPECT_EQ(boxes[0].text, Done(kDay1, kDay1, L"2 skladby") +
-                               L"\nProducenta se nepodařilo zapsat do 2 souborů s informacemi o skladbě.\n"
+                               L"\nProducenta se nepodařilo zapsat do 2 informačních souborů.\n"
                                L"Soubor „" + ui::FromAnsi(SidecarPath(locked1)) + L"“ nelze uložit: přístup byl odepřen.");
-  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
   EXPECT_EQ(boxes[0].at, kIdle);
   EXPECT_NE(station.Read(station.work() + "\\selector.prn")->find("Arcona Records"), std::string::npos)
       << "the run went on with the producer in memory";
@@ -1002,7 +1012,7 @@ TEST_F(RightsWindowsTest, EnterEscAndTabInTheExportWindow) {
   SetFocus(f.VystupniSoubor.edit.hwnd());
   Key(VK_RETURN);
   ASSERT_EQ(boxes.size(), 1u) << "Enter in the output box reports";
-  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay3, L"2 skladby"));
+  EXPECT_EQ(boxes[0].text, Done(kDay1, kDay3, L"2 skladby") + kDay2Missing);
 
   Key(VK_ESCAPE);
   EXPECT_FALSE(f.Visible()) << "Esc is Zavřít";
@@ -1153,16 +1163,15 @@ TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToo
   const std::vector<std::wstring> expected = {
       L"chyba|1|26.3.2024||Denní záznam bez přehrání (chybí Items): den bude v reportu chybět.",
       L"chyba|1|27.3.2024||Denní záznam bez přehrání (Items „x“ není číslo): den bude v reportu chybět.",
-      L"chyba|1|28.3.2024||Denní záznam bez přehrání (Items=3, ale žádný klíč záznamů 1 až 3): den bude v "
-      L"reportu chybět.",
+      L"chyba|1|28.3.2024||Denní záznam je poškozený (nemá oddíl [Data]): den bude v reportu chybět.",
       L"chyba|1|29.3.2024||Denní záznam bez přehrání (Items=0): den bude v reportu chybět.",
       L"chyba|1|30.3.2024||Den bez denního záznamu: v reportu bude chybět.",
       L"chyba|1|31.3.2024||Den bez denního záznamu: v reportu bude chybět.",
-      L"chyba|1|1.4.2024||Měsíc bez složky (1 den rozsahu): v reportu budou chybět.",
+      L"chyba|1|1.4.2024||Chybí složka měsíce (1 den rozsahu): tyto dny budou v reportu chybět.",
       L"chyba|3|25.3.2024|2|položka 1: „“ / „Unknown“: producent zůstane „Unknown“, interpret chybí, název "
       L"je "
       L"„Unknown“, délka 0:00:00. Doplňte informační soubor.",
-      L"chyba|6|25.3.2024|11|položka 9: „M“ / „Many“: 10000 přehrání, jeho řádek má 112 znaků místo 111",
+      L"chyba|6|25.3.2024|11|položka 9: „M“ / „Many“: 10\u00a0000 přehrání, jeho řádek má 112 znaků místo 111.",
       L"poznámka|2|25.3.2024|1|Skladba bez informačního souboru, 1 přehrání: „Performer 1“ / „Title 1“. Do "
       L"reportu se nedostane.",
       L"poznámka|4|25.3.2024|3|položka 2: „Same“ / „Same“, jedna z 2 cest: v reportu jako samostatné "
@@ -1171,16 +1180,16 @@ TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToo
       L"položky.",
       L"poznámka|5|25.3.2024|5|položka 4: název „A title far longer than the field“ se zkrátí na „A title "
       L"far "
-      L"longer than “",
+      L"longer than “.",
       L"poznámka|5|25.3.2024|6|položka 5: interpret „Performer with a very long name“ se zkrátí na "
       L"„Performer "
-      L"with a very lon“ a „Performer with a ver“",
+      L"with a very lon“ a „Performer with a ver“.",
       L"poznámka|5|25.3.2024|7|položka 6: interpret „Performer twenty-two c“ se ve druhém poli zkrátí na "
-      L"„Performer twenty-two“",
+      L"„Performer twenty-two“.",
       L"poznámka|5|25.3.2024|8|položka 7: producent „A producer with a long name here“ se zkrátí na „A "
-      L"producer with a long na“",
-      L"poznámka|7|25.3.2024|9|Producent „Unknown“ se doplní na „Label“ (skladba se nereportuje)",
-      L"poznámka|7|25.3.2024|10|Producent „Unknown“ se doplní na „Label2“",
+      L"producer with a long na“.",
+      L"poznámka|7|25.3.2024|9|Producent „Unknown“ se doplní na „Label“ (skladba se nereportuje).",
+      L"poznámka|7|25.3.2024|10|Producent „Unknown“ se doplní na „Label2“.",
   };
   std::vector<std::wstring> shown;
   for (int row = 0; row < f.nalezy.RowCount(); ++row) {
