@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   tq8::cli::DescribeTool(app, result);
   try {
     std::vector<std::string> args = tq8::cli::NativeArguments(argc, argv);
+    tq8::cli::RefuseUnknownCommand(app, args);
     std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
     app.parse(args);
   } catch (const CLI::ParseError& e) {

@@ -7,6 +7,6 @@ export WINEPREFIX=${WINEPREFIX:-${TQ8_WINEPREFIX:-$here/build/wineprefix}}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # The Czech locale tools/wine-init.sh built into the prefix, for file names with Czech letters.
-[ ! -d "$WINEPREFIX/locale/cs_CZ.UTF-8" ] || export LOCPATH=$WINEPREFIX/locale
+[ -n "${LOCPATH:-}" ] || [ ! -d "$WINEPREFIX/locale/cs_CZ.UTF-8" ] || export LOCPATH=$WINEPREFIX/locale
 # The locale goes to Wine alone: Linux need not have it installed, and this shell would warn.
 exec env LC_ALL="${TQ8_WINE_LOCALE:-cs_CZ.UTF-8}" wine "$@"
