@@ -19,7 +19,8 @@ release=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DND
 cmake -S . -B "$native" "${release[@]}" "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2" \
   "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now" >/dev/null
 cmake --build "$native" -j "$jobs" --target tq8report manpage
-cmake -S . -B "$win" "${release[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+# The tool chain counts only when a configuration is made; given again it would be warned of as unused.
+cmake -S . -B "$win" "${release[@]}" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build "$win" -j "$jobs" --target reporter tq8report
 version=$(cat "$native/version.txt")
 copyright=$(sed -n 's/^set(TQ8_COPYRIGHT "\(.*\)")$/\1/p' CMakeLists.txt)
@@ -33,8 +34,18 @@ cmake --install "$win" --prefix "$here/$files" >/dev/null
 # Notepad reads the README as UTF-8 by its byte-order mark; lines end with CR LF.
 { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/Reporter-README.txt; } \
   >"$files/Reporter-README.txt"
-makensis -V2 -DVERSION="$version" -DCOPYRIGHT="$copyright" -DFILES="$here/$files" -DICON="$here/app/reporter.ico" \
-  -DOUTFILE="$here/$out/Reporter-$version-setup.exe" packaging/installer.nsi
+# The packager converts its arguments by the locale, and without one it cannot read the "©" of the
+# copyright line, nor a folder's name with Czech letters: the values go in a script file of their own,
+# UTF-8 with its byte-order mark, which it reads in any locale.
+defines=$out/installer-defines.nsi
+{
+  printf '\xef\xbb\xbf'
+  printf '!define %s "%s"\n' VERSION "$version" COPYRIGHT "$copyright" FILES "$here/$files" \
+    ICON "$here/app/reporter.ico" OUTFILE "$here/$out/Reporter-$version-setup.exe"
+  printf '!include "%s"\n' "$here/packaging/installer.nsi"
+} >"$defines"
+makensis -V2 "$defines"
+rm "$defines"
 (cd "$files" && cmake -E tar cf "../Reporter-$version-win64.zip" --format=zip \
   reporter.exe tq8report.exe Reporter-README.txt)
 

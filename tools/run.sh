@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
 # Opens the desktop program on the sample station: installs what is missing, builds what is out of
 # date, writes the station if it is missing or has no plays today, maps drive D: and starts
-# reporter.exe under Wine (inside a private X server when there is no display).
+# reporter.exe under Wine. Without a display it says so and exits with 2, unless --headless asks for
+# a private X server where the window runs unseen until it is closed or killed.
 # TQ8_RUN_BUILD moves every folder it uses (default: build/ in the repository).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
+headless=0
+for arg in "$@"; do
+  case $arg in
+    --headless) headless=1 ;;
+    *)
+      echo "usage: tools/run.sh [--headless]" >&2
+      exit 2
+      ;;
+  esac
+done
+if [ -z "${DISPLAY:-}" ] && [ $headless -eq 0 ]; then
+  echo "No display (DISPLAY is not set): the window of reporter.exe would show nowhere. Run this on a" \
+    "desktop, or with --headless to run it unseen in a private X server until it is closed or killed." >&2
+  exit 2
+fi
 source tools/deps.sh
 tq8_install_deps
 
@@ -21,7 +37,7 @@ has_target() {  # build folder, target name; grep reads to the end, or pipefail 
 
 # Configured every time: a program whose sources have just arrived becomes a target only then.
 cmake -S . -B "$native" -G Ninja >/dev/null
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake -S . -B "$win" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 native_targets=(make_station)
 has_target "$native" tq8report && native_targets+=(tq8report)
 cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
@@ -61,8 +77,8 @@ if [ ! -f "$reporter" ]; then
 fi
 
 cd "$station/TQ8"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No display: reporter.exe runs headless in a private X server until it is closed or killed (Ctrl+C)."
+if [ $headless -eq 1 ]; then
+  echo "Headless: reporter.exe runs unseen in a private X server until it is closed or killed (Ctrl+C)."
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$reporter"
 fi
 exec "$here/tools/wine-run.sh" "$reporter"
