@@ -1,9 +1,15 @@
 // Reads back what the packages' tests check under Wine (not shipped):
 //   install_probe version FILE   the version block, the icon's sizes and the manifest of an executable
+//   install_probe link LINK      a shortcut's target and working folder
 //   install_probe start LINK     a shortcut's target and working folder; then starts its program as the
 //                                shell does and prints the texts of the program's main window once it has
 //                                loaded a day log, and closes it
-// One "name=value" line each, UTF-8.
+//   install_probe running PROGRAM COMMANDLINE
+//                                starts PROGRAM in its folder, and once it has loaded a day log runs
+//                                COMMANDLINE to its end, prints its exit code (exit=N), closes PROGRAM
+//   install_probe value KEY NAME the text value NAME of the key HKLM\KEY (64-bit view); exit code 1 when
+//                                there is none
+// One "name=value" line each (value: the value alone), UTF-8.
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -101,7 +107,53 @@ BOOL CALLBACK PrintText(HWND window, LPARAM) {
   return TRUE;
 }
 
-int Start(const wchar_t* link) {
+// Starts program with its arguments in folder as the shell does, and waits up to a minute for its main
+// window to have loaded a day log; nullptr when it did not (the process may still run).
+HWND StartLoaded(const std::wstring& program, const std::wstring& arguments, const wchar_t* folder,
+                 HANDLE& process) {
+  process = nullptr;
+  std::wstring command = L"\"" + program + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder && folder[0] ? folder : nullptr, &startup, &started)) {
+    std::fprintf(stderr, "install_probe: %s did not start\n", Utf8(program).c_str());
+    return nullptr;
+  }
+  CloseHandle(started.hThread);
+  process = started.hProcess;
+  Found found{GetProcessId(started.hProcess), nullptr};
+  for (int i = 0; i < 600 && !found.window; ++i) {  // up to a minute
+    if (WaitForSingleObject(started.hProcess, 100) == WAIT_OBJECT_0) break;
+    EnumWindows(FindLoaded, reinterpret_cast<LPARAM>(&found));
+  }
+  if (!found.window) {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(started.hProcess, &code);
+    if (code == STILL_ACTIVE) {
+      std::fprintf(stderr, "install_probe: no main window with a day log\n");
+    } else {
+      std::fprintf(stderr, "install_probe: %s ended (exit code %lu) before it showed a day log\n",
+                   Utf8(program).c_str(), static_cast<unsigned long>(code));
+    }
+    return nullptr;
+  }
+  // The caption names the day before its load ends, and no message is handled during the load:
+  // once this one is, the load is over and the count label holds the day's count.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(found.window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
+  return found.window;
+}
+
+void Close(HWND window, HANDLE process) {
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (!process) return;
+  if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+  CloseHandle(process);
+}
+
+int Start(const wchar_t* link, bool run) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IShellLinkW* shell = nullptr;
   IPersistFile* file = nullptr;
@@ -120,48 +172,70 @@ int Start(const wchar_t* link) {
   Print("folder", folder);
   file->Release();
   shell->Release();
+  if (!run) return 0;
 
-  // Started as the shell starts an entry: its program, arguments and working folder.
-  std::wstring command = L"\"" + std::wstring(target) + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(target, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder[0] ? folder : nullptr,
-                      &startup, &started)) {
-    std::fprintf(stderr, "install_probe: the entry's program did not start\n");
+  HANDLE process = nullptr;
+  const HWND window = StartLoaded(target, arguments, folder, process);
+  if (window) {
+    wchar_t caption[512] = L"";
+    GetWindowTextW(window, caption, 512);
+    Print("caption", caption);
+    EnumChildWindows(window, PrintText, 0);
+  }
+  Close(window, process);
+  return window ? 0 : 1;
+}
+
+// Runs commandLine to its end while program runs from its own folder, and prints its exit code.
+int WhileRunning(const wchar_t* program, const wchar_t* commandLine) {
+  std::wstring folder = program;
+  folder.erase(folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'));
+  HANDLE process = nullptr;
+  const HWND window = StartLoaded(program, L"", folder.c_str(), process);
+  int status = 1;
+  if (window) {
+    std::wstring command = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+      WaitForSingleObject(started.hProcess, INFINITE);
+      DWORD code = 0;
+      GetExitCodeProcess(started.hProcess, &code);
+      std::printf("exit=%lu\n", static_cast<unsigned long>(code));
+      CloseHandle(started.hThread);
+      CloseHandle(started.hProcess);
+      status = 0;
+    } else {
+      std::fprintf(stderr, "install_probe: %s did not start\n", Utf8(commandLine).c_str());
+    }
+  }
+  Close(window, process);
+  return status;
+}
+
+// A text value under HKEY_LOCAL_MACHINE ("HKLM\\" before the key is dropped), in the 64-bit view of
+// this 64-bit program.
+int Value(std::wstring key, const wchar_t* name) {
+  if (key.rfind(L"HKLM\\", 0) == 0) key.erase(0, 5);
+  wchar_t value[2048] = L"";
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS) {
     return 1;
   }
-  CloseHandle(started.hThread);
-  Found found{GetProcessId(started.hProcess), nullptr};
-  for (int i = 0; i < 600 && !found.window; ++i) {  // up to a minute
-    if (WaitForSingleObject(started.hProcess, 100) == WAIT_OBJECT_0) break;
-    EnumWindows(FindLoaded, reinterpret_cast<LPARAM>(&found));
-  }
-  int status = 1;
-  if (found.window) {
-    // The caption names the day before its load ends, and no message is handled during the load:
-    // once this one is, the load is over and the count label holds the day's count.
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(found.window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
-    wchar_t caption[512] = L"";
-    GetWindowTextW(found.window, caption, 512);
-    Print("caption", caption);
-    EnumChildWindows(found.window, PrintText, 0);
-    status = 0;
-  } else {
-    std::fprintf(stderr, "install_probe: no main window with a day log\n");
-  }
-  if (found.window) PostMessageW(found.window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 1);
-  CloseHandle(started.hProcess);
-  return status;
+  std::printf("%s\n", Utf8(value).c_str());
+  return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"version") return Version(argv[2]);
-  if (argc == 3 && std::wstring(argv[1]) == L"start") return Start(argv[2]);
-  std::fprintf(stderr, "usage: install_probe version FILE | start LINK\n");
+  if (argc == 3 && std::wstring(argv[1]) == L"start") return Start(argv[2], true);
+  if (argc == 3 && std::wstring(argv[1]) == L"link") return Start(argv[2], false);
+  if (argc == 4 && std::wstring(argv[1]) == L"running") return WhileRunning(argv[2], argv[3]);
+  if (argc == 4 && std::wstring(argv[1]) == L"value") return Value(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: install_probe version FILE | link LINK | start LINK | running PROGRAM COMMANDLINE | value KEY NAME\n");
   return 2;
 }
