@@ -133,6 +133,7 @@ FunctionEnd
 !define IN_USE_TITLE "Program běží"
 !define IN_USE_TEXT "Program $InUse ve složce $INSTDIR běží (nebo jeho soubor drží jiný program), a proto ho nelze"
 !define IN_USE_HOW "Zavřete ho a stiskněte „Zkusit znovu“. „Zrušit“ skončí a ve složce nic nezmění."
+!define IN_USE_HEADER "Program ze zvolené složky je spuštěný."
 !define IN_USE_STILL "Program $InUse stále běží."
 
 ; The page that asks to close a running program, shown only while one runs. WHAT is what would be done.
@@ -142,7 +143,7 @@ Function ${un}InUsePage
   ${If} $InUse == ""
     Abort  ; nothing runs: no page
   ${EndIf}
-  !insertmacro MUI_HEADER_TEXT "${IN_USE_TITLE}" "${IN_USE_HOW}"
+  !insertmacro MUI_HEADER_TEXT "${IN_USE_TITLE}" "${IN_USE_HEADER}"
   nsDialogs::Create 1018
   Pop $0
   ${NSD_CreateLabel} 0 0 100% 100% "${IN_USE_TEXT} ${WHAT}.$\r$\n$\r$\n${IN_USE_HOW}"
