@@ -131,10 +131,11 @@ FunctionEnd
 !insertmacro FindInUse "un."
 
 !define IN_USE_TITLE "Program běží"
-!define IN_USE_TEXT "Program $InUse ve složce $INSTDIR běží (nebo jeho soubor drží jiný program), a proto ho nelze"
+!define IN_USE_WHO "Program $InUse ve složce $INSTDIR"
+!define IN_USE_WHY "(nebo jeho soubor drží jiný program), a proto ho nelze"
+!define IN_USE_TEXT "${IN_USE_WHO} běží ${IN_USE_WHY}"
 !define IN_USE_HOW "Zavřete ho a stiskněte „Zkusit znovu“. „Zrušit“ skončí a ve složce nic nezmění."
 !define IN_USE_HEADER "Program ze zvolené složky je spuštěný."
-!define IN_USE_STILL "Program $InUse stále běží."
 
 ; The page that asks to close a running program, shown only while one runs. WHAT is what would be done.
 !macro InUsePage un WHAT
@@ -157,7 +158,7 @@ FunctionEnd
 Function ${un}InUseLeave
   Call ${un}FindInUse
   ${If} $InUse != ""
-    ${NSD_SetText} $InUseText "${IN_USE_STILL} ${IN_USE_TEXT} ${WHAT}.$\r$\n$\r$\n${IN_USE_HOW}"
+    ${NSD_SetText} $InUseText "${IN_USE_WHO} stále běží ${IN_USE_WHY} ${WHAT}.$\r$\n$\r$\n${IN_USE_HOW}"
     Abort  ; stays on the page
   ${EndIf}
 FunctionEnd
