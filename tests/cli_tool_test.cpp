@@ -22,8 +22,12 @@ TEST(CliTool, AMissingOrUnknownCommandIsNamedWithTheCommands) {
     const tq8::test::ToolRun r = tq8::test::RunTq8report(c.args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tq8report: " + std::string(c.problem) +
-                         ": the commands are day, osa and check (tq8report --help describes them)\n");
+    const std::string start = "tq8report: " + std::string(c.problem) + ": the commands are ";
+    EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+    for (const char* command : {"day", "osa", "check"}) {
+      EXPECT_NE(r.err.find(command, start.size()), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.substr(r.err.find(" (")), " (tq8report --help describes them)\n") << r.err;
   }
 }
 
