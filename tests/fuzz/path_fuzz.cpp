@@ -1,6 +1,7 @@
 // libFuzzer target for playout paths on mapped roots: whatever the path, its native path stays
 // beneath the folder its root is mapped to, holds no "." or ".." and no empty name, and is that
-// folder followed by the path's normalized names; an unmapped root or a device name reaches nothing.
+// folder followed by the path's normalized names; an unmapped root, a device name or a name holding a
+// character Windows forbids reaches nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parsed.root == tq8::PlayoutPath::Root::kNone) return 0;  // the station's own paths: not on a root
   const std::optional<std::string> native = Mapped().NativePath(path);
   const auto root = Roots().find(parsed.rootKey);
-  if (root == Roots().end() || parsed.device) {
+  if (root == Roots().end() || parsed.device || parsed.forbidden) {
     Check(!native);
     return 0;
   }
