@@ -1,5 +1,6 @@
 #include "rights/play_search.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -32,21 +33,19 @@ class Searcher : public DayLoopVisitor {
     const DayRecordTexts& texts = day.texts[static_cast<size_t>(listRow)];
     const SidecarValues* sidecar = play.file ? play.file->sidecar : nullptr;
     if (play.file && play.file->unreadable) Unread(play.file->sidecarPath, false, *play.file->unreadable);
-    // The texts the day list shows, with its defaults, matched before anything else is made.
-    std::optional<std::string_view> artist, song, album;
-    if (sidecar) {
-      artist = sidecar->Get(SidecarValues::kArtist);
-      song = sidecar->Get(SidecarValues::kSong);
-      album = sidecar->Get(SidecarValues::kAlbum);
+    // A sidecar's texts are the same at every play of its file: they are matched once per audio path
+    // (numbered by the day-log workers), a day log's at every play.
+    bool holds = false;
+    if (sidecar && !day.audioIds.empty()) {
+      const uint32_t id = day.audioIds[static_cast<size_t>(listRow)];
+      if (id >= sidecarHolds_.size()) sidecarHolds_.resize(static_cast<size_t>(id) + 1, kNotMatched);
+      int8_t& known = sidecarHolds_[id];
+      if (known == kNotMatched) known = SidecarHolds(*sidecar) ? 1 : 0;
+      holds = known == 1;
     } else {
-      artist = texts.interpret;
-      song = texts.song;
-      album = texts.album;
+      holds = sidecar ? SidecarHolds(*sidecar) : DayLogHolds(texts);
     }
-    if (!HoldsFolded(artist.value_or("?"), folded_) && !HoldsFolded(song.value_or(sidecar ? "?" : ""), folded_) &&
-        !HoldsFolded(album.value_or("?"), folded_)) {
-      return;
-    }
+    if (!holds) return;
     result_.plays.push_back(
         {day.date, i, listRow, DayRowOf(DayListRecordOf(texts, sidecar, cardList_, request_.regional, request_.now),
                                request_.regional)});
@@ -55,6 +54,17 @@ class Searcher : public DayLoopVisitor {
   PlaySearchResult Take() { return std::move(result_); }
 
  private:
+  // The texts the day list shows, with its defaults.
+  bool SidecarHolds(const SidecarValues& v) const {
+    return HoldsFolded(v.Get(SidecarValues::kArtist).value_or("?"), folded_) ||
+           HoldsFolded(v.Get(SidecarValues::kSong).value_or("?"), folded_) ||
+           HoldsFolded(v.Get(SidecarValues::kAlbum).value_or("?"), folded_);
+  }
+  bool DayLogHolds(const DayRecordTexts& t) const {
+    return HoldsFolded(t.interpret.value_or("?"), folded_) || HoldsFolded(t.song.value_or(""), folded_) ||
+           HoldsFolded(t.album.value_or("?"), folded_);
+  }
+
   void Unread(const std::string& path, bool dayLog, const FileReason& reason) {
     if (unreadSeen_.insert(path).second) result_.unread.push_back({path, dayLog, reason});
   }
@@ -63,6 +73,8 @@ class Searcher : public DayLoopVisitor {
   const std::string folded_;
   IniFile cardList_;  // read once for the whole search
   int32_t record_ = 0;  // of the day's records, the next to be visited
+  static constexpr int8_t kNotMatched = -1;
+  std::vector<int8_t> sidecarHolds_;  // by audio path number: 1 its sidecar holds the text, 0 not
   std::unordered_set<std::string> unreadSeen_;
   PlaySearchResult result_;
 };
