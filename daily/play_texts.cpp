@@ -21,6 +21,8 @@ constexpr TextTable<PlayText> kTexts{{{
      "Hledat"},
     {T::kSearchFor, "Performer, song or album holds:",
      "Interpret, song nebo album obsahuje:"},
+    {T::kReadingDay, "Searching day {1} of {2}",
+     "Hledání čte den {1} z {2}"},
     {T::kFoundCount, "Found: {1}",
      "Nalezeno: {1}"},
     {T::kPlays, "play|plays",

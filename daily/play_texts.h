@@ -14,6 +14,7 @@ enum class PlayText {
   kSearchButton,       // the main window's button that opens the search window, and its caption
   kFind,               // the search window's button that starts a search
   kSearchFor,          // the label of the text box
+  kReadingDay,         // {1} the day a search is reading, {2} the range's days
   kFoundCount,         // {1} the plays found, as a counted noun (kPlays)
   kPlays,              // a counted noun (Counted)
   kNoneFound,          // {1} and {2} the range's days, {3} the text

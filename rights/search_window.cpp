@@ -9,7 +9,6 @@
 #include "playlog/file_error.h"
 #include "playlog/regional.h"
 #include "playlog/text.h"
-#include "rights/check_texts.h"
 #include "toolkit/error.h"
 
 namespace tq8 {
@@ -62,7 +61,7 @@ class SearchPosts : public ReportProgress {
     pump_([this] {
       if (day_ == shown_) return;
       shown_ = day_;
-      label_.SetText(CheckSay(kCzech, CheckText::kReadingDay, {std::to_string(day_), std::to_string(days_)}));
+      label_.SetText(SayPlay(kCzech, PlayText::kReadingDay, {std::to_string(day_), std::to_string(days_)}));
     });
   }
   ui::ThrottledPump& pump_;

@@ -193,11 +193,13 @@ TEST_F(SearchWindowTest, WhileASearchReadsNoOtherWindowTakesInput) {
     bool main, find, close, text;
   };
   std::vector<Seen> during;
+  std::vector<std::wstring> posted;  // what the label under the buttons says as the search goes on
   app_.SetMessageBox([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
   search().pumpClock = [&] {
     if (search().Searching()) {
       during.push_back({IsWindowEnabled(form1().hwnd()) != FALSE, search().HledatBut.Enabled(),
                         search().ZavriBut.Enabled(), search().hledany.Enabled()});
+      if (posted.empty() || posted.back() != search().stav.Text()) posted.push_back(search().stav.Text());
     }
     return std::chrono::steady_clock::now();
   };
@@ -206,6 +208,8 @@ TEST_F(SearchWindowTest, WhileASearchReadsNoOtherWindowTakesInput) {
   for (const Seen& s : during) {
     EXPECT_FALSE(s.main || s.find || s.close || s.text);
   }
+  EXPECT_EQ(posted, (std::vector<std::wstring>{L"", L"Hledání čte den 1 z 2", L"Hledání čte den 2 z 2"}))
+      << "the day under way, under the buttons";
   EXPECT_FALSE(search().Searching());
   EXPECT_TRUE(IsWindowEnabled(form1().hwnd()));
   EXPECT_TRUE(search().HledatBut.Enabled());
