@@ -6,6 +6,7 @@
 // into a folder that does not exist) in OUT_DIR, a folder that exists. Exit
 // code 0 when every picture was saved, 2 otherwise. Not shipped; tools/screenshot.sh runs it.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -28,6 +29,14 @@ void Settle(ui::Application& app, DWORD ms) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     app.ProcessMessages();
   }
+}
+
+// Wherever the mouse stands on the screen, no tip of a list or the strip is in the pictures.
+BOOL CALLBACK QuietTip(HWND hwnd, LPARAM) {
+  wchar_t className[32] = {};
+  GetClassNameW(hwnd, className, 32);
+  if (std::wstring(className) == TOOLTIPS_CLASSW) SendMessageW(hwnd, TTM_ACTIVATE, FALSE, 0);
+  return TRUE;
 }
 
 // Saves the screen area of the window (frame included) as a 24-bit BMP; false on failure. Copied from
@@ -95,9 +104,8 @@ int RunScreenshots(Reporter& reporter, const std::string& dir) {
   ui::Application& app = reporter.application();
   const std::string base = dir.empty() || dir.back() == '\\' ? dir : dir + "\\";
   int failures = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &QuietTip, 0);
 
-  // The mouse out of the way, so that no tip shows over a list.
-  SetCursorPos(0, 0);
   reporter.Form1().Show();
   Settle(app, 2500);  // the first tick loads today's plays
   failures += !SaveWindowBitmap(reporter.Form1().hwnd(), base + "form1.bmp");
