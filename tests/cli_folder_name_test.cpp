@@ -127,6 +127,26 @@ TEST(CliFolderNameOutsideTheCodePage, IsTakenByItsShortName) {
   EXPECT_NE(r.out.find("2024-03-01;06:00:01;"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("2024-03-01: 1 play "), std::string::npos) << r.err;
 }
+
+// An argument with letters the ANSI code page lacks names no file the tool could open: refused as bad
+// usage, before anything is written.
+TEST(CliFolderNameOutsideTheCodePage, AnArgumentIsRefused) {
+  const tq8::test::TempStation station{"cli-folder"};
+  const tq8::test::TempDir errFolder{"stderr"};
+  const fs::path errFile = errFolder.path() / "stderr.txt";
+  const fs::path csv = station.root() / fs::path(u8"Отчёт.csv");
+  std::string exe = TQ8REPORT_EXE;
+  if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;  // the build's Unix path, seen from Wine
+  const tq8::test::StartedRun r = tq8::test::RunWideCommandLine(
+      L"\"" + fs::path(exe).make_preferred().wstring() + L"\" day --base \"" + station.root().wstring() + L"\" --csv \"" +
+          csv.wstring() + L"\"",
+      {}, errFile.string());
+  ASSERT_TRUE(r.started) << r.problem;
+  EXPECT_EQ(r.exitCode, 2);
+  const std::string err = ReadFile(errFile).value_or("");
+  EXPECT_NE(err.find("code page 1250"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(csv));
+}
 #endif
 
 }  // namespace

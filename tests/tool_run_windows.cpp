@@ -34,6 +34,16 @@ struct Handle {
 
 StartedRun RunCommandLine(const std::string& commandLine, const std::filesystem::path& workingDir,
                           const std::string& errFile) {
+  // Wide, so that a folder's name with letters of any code page reaches the child as it is.
+  std::wstring line(commandLine.size() + 1, L'\0');
+  line.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, commandLine.data(),
+                                                      static_cast<int>(commandLine.size()), line.data(),
+                                                      static_cast<int>(line.size()))));
+  return RunWideCommandLine(line, workingDir, errFile);
+}
+
+StartedRun RunWideCommandLine(std::wstring line, const std::filesystem::path& workingDir,
+                              const std::string& errFile) {
   StartedRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle readEnd, writeEnd, input, error;
@@ -59,12 +69,7 @@ StartedRun RunCommandLine(const std::string& commandLine, const std::filesystem:
     startup.hStdInput = input.value;
     startup.hStdOutput = writeEnd.value;
     startup.hStdError = error.value;
-    // Wide, so that a folder's name with letters of any code page reaches the child as it is.
-    std::wstring line(commandLine.size() + 1, L'\0');  // CreateProcessW may write into it
-    line.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, commandLine.data(),
-                                                        static_cast<int>(commandLine.size()), line.data(),
-                                                        static_cast<int>(line.size()))));
-    const std::wstring folder = workingDir.wstring();
+    const std::wstring folder = workingDir.wstring();  // CreateProcessW may write into line, a copy
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
       run.problem = "CreateProcess failed: " + std::to_string(GetLastError());

@@ -18,5 +18,8 @@ struct StartedRun {
 // errFile. The command line and errFile are in the ANSI code page; the folder goes as it is named.
 StartedRun RunCommandLine(const std::string& commandLine, const std::filesystem::path& workingDir,
                           const std::string& errFile);
+// The same with a command line of any letters.
+StartedRun RunWideCommandLine(std::wstring commandLine, const std::filesystem::path& workingDir,
+                              const std::string& errFile);
 
 }  // namespace tq8::test
