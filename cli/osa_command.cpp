@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cli/common.h"
+#include "playlog/language.h"
 #include "rights/report_run.h"
+#include "rights/report_texts.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -127,6 +129,16 @@ Outcome RunOsa(const OsaOptions& options) {
          " could not be updated with the producer; the report is complete:");
     for (const FileError& refusal : result.refusedWriteBacks)
       Tell(refusal.Worded(Language::kEnglish, Recoded(refusal.path(), Encoding::kPlayout, Encoding::kUtf8)));
+  }
+  // Said even when quiet: each may be the only copy of a file.
+  if (!result.keptLeftovers.empty()) {
+    std::string names;
+    for (const std::string& name : result.keptLeftovers)
+      names += (names.empty() ? "" : ", ") + Recoded(name, Encoding::kPlayout, Encoding::kUtf8);
+    Tell(ReportSay(Language::kEnglish, ReportText::kKeptLeftovers,
+                   {Counted(Language::kEnglish, static_cast<int64_t>(result.keptLeftovers.size()),
+                            ReportWords(Language::kEnglish, ReportText::kTemporaryFiles)),
+                    names}));
   }
   return Outcome::kSuccess;
 }

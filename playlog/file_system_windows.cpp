@@ -443,8 +443,12 @@ bool file_system_detail::IsAbsoluteFolder(const std::wstring& folder) {
          (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/'));
 }
 
+// As a user spells it: a final path's "\\?\" dropped ("\\?\UNC\srv" is "\\srv").
 std::string file_system_detail::NarrowName(const std::wstring& name) {
-  return win32::Narrow(CP_ACP, name);
+  std::wstring_view shown = name;
+  if (shown.starts_with(L"\\\\?\\UNC\\")) return "\\" + win32::Narrow(CP_ACP, shown.substr(7));
+  if (shown.starts_with(L"\\\\?\\")) shown.remove_prefix(4);
+  return win32::Narrow(CP_ACP, shown);
 }
 
 // The files of a folder (a native path up to a name) that are named as temporary files.

@@ -132,6 +132,7 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   fs.RefuseLink(ReportStorePath(request.baseDir));
   fs.RefuseLink(ReportLockPath(request.baseDir));
   const std::optional<FileLock> lock = LockReportRuns(fs, request.baseDir);
+  const size_t keptBefore = fs.KeptLeftovers().size();
   ReportResult result;
   WriteBacks writeBacks(fs, result);
   writeBacks.BeforeRun(request.baseDir, request.from, request.to);
@@ -169,6 +170,8 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   CheckOutputFile(fs, result.outputFile);  // a name changed during the run gets the same words
   fs.Replace(result.outputFile, ReportFileBytes(lines));
   result.lines = std::move(lines);
+  std::vector<std::string> kept = fs.KeptLeftovers();
+  result.keptLeftovers.assign(kept.begin() + static_cast<std::ptrdiff_t>(std::min(keptBefore, kept.size())), kept.end());
   return result;
 }
 

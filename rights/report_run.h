@@ -31,6 +31,9 @@ struct ReportResult {
   std::vector<std::string> filledWriteBacks;  // sidecars whose producer was filled in, in order
   // Roots on which none of the range's plays has a sidecar (a drive of jingles, or the wrong folder).
   std::vector<RootUse> rootsWithoutSidecars;
+  // Temporary files that writes which ended before their rename left whole where their file is
+  // missing, found by this run's clean-ups and kept in place (native names; Windows only).
+  std::vector<std::string> keptLeftovers;
   // What the file received: the header line, then one line per entry, each without its CR LF.
   std::vector<std::string> lines;
   // Days of the range that gave the report nothing: no day log, or one without any record (damaged,

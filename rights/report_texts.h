@@ -19,6 +19,8 @@ enum class ReportText {
   kRefusedWriteBacks,  // {1} the sidecars (kIntoSidecars)
   kSongs,              // a counted noun (Counted)
   kIntoSidecars,       // a counted noun, in Czech the genitive after "do"
+  kKeptLeftovers,      // {1} the temporary files (kTemporaryFiles), {2} their names
+  kTemporaryFiles,     // a counted noun
   // A report that would be short is not written.
   kNoDayLogInRange,      // {1} and {2} the range's days
   kDayLogUnreadable,     // {1} the day log, {2} the reason

@@ -712,7 +712,8 @@ TEST(SignalDuringWrite, TheTemporaryFileGoesAndTheSignalEndsTheProcess) {
 }
 
 // What crashed writers left beside each file the program writes is gone after the next run and
-// CSV; what only looks alike stays.
+// CSV; what only looks alike stays, and so does (on Windows, named by the run) a whole leftover whose
+// file is missing.
 TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
   Station station;
   const std::string song = station.Song("A");
@@ -732,13 +733,24 @@ TEST(CrashBeforeRename, TheNextRunRemovesTheLeftoversOfCrashedWriters) {
     test::MarkAsBeingWritten(station.Native(name));
   }
   for (const std::string& name : kept) station.Write(name, "not ours");
+  // Whole, without the writer's mark, and no file of its folder is its target: on Windows it may be
+  // the only copy of a file, so it stays and the run names it.
+  const std::string onlyCopy = station.base() + "Music\\~tq8abad1dea.tmp";
+  station.Write(onlyCopy, "[Settings]\r\nReport=1\r\n");
 
-  RunTo(station, kDay1, report);
+  const ReportResult result = RunTo(station, kDay1, report);
   const DayLoad load = LoadDay(station.base(), kDay1, RegionalSettings{}, station.fs(), kNow);
   station.fs().Replace(csv, load.csv);
 
   for (const std::string& name : leftovers) EXPECT_FALSE(station.Read(name).has_value()) << name;
   for (const std::string& name : kept) EXPECT_EQ(station.Read(name), "not ours") << name;
+#ifdef _WIN32
+  EXPECT_EQ(station.Read(onlyCopy), "[Settings]\r\nReport=1\r\n");
+  EXPECT_EQ(result.keptLeftovers, std::vector<std::string>{onlyCopy});
+#else
+  EXPECT_FALSE(station.Read(onlyCopy).has_value());
+  EXPECT_EQ(result.keptLeftovers, std::vector<std::string>{});
+#endif
   IniFile sidecar(station.fs(), SidecarPath(song));
   EXPECT_EQ(sidecar.ReadString("Settings", "Producer", ""), "Arcona Records");
   EXPECT_EQ(station.Entries(), std::vector<std::string>{song + " x1"});
