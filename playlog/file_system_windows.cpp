@@ -347,8 +347,25 @@ bool DeleteOpened(HANDLE file) {
 struct KeptOfOld {
   DWORD attributes = 0;
   FILETIME creation{};
-  std::vector<BYTE> security;  // owner, group and access list; empty when they could not be read
+  std::vector<BYTE> access;  // the access list; empty when it could not be read
+  std::vector<BYTE> owner;   // owner and group; empty when they could not be read
 };
+
+// A file's security descriptor of those parts; empty when it cannot be read.
+std::vector<BYTE> SecurityOf(HANDLE file, SECURITY_INFORMATION parts) {
+  DWORD needed = 0;
+  GetKernelObjectSecurity(file, parts, nullptr, 0, &needed);
+  std::vector<BYTE> descriptor(needed);
+  if (needed == 0 || !GetKernelObjectSecurity(file, parts, descriptor.data(), needed, &needed)) descriptor.clear();
+  return descriptor;
+}
+
+// Wine keeps rights as Unix mode bits, derives an access list from them and sets them from one it is
+// given, which does not give the bits back (0600 became 0770): there the bits a new file gets stay.
+bool UnderWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
 
 KeptOfOld KeepOf(HANDLE old, const BY_HANDLE_FILE_INFORMATION* info) {
   KeptOfOld kept;
@@ -356,19 +373,16 @@ KeptOfOld KeepOf(HANDLE old, const BY_HANDLE_FILE_INFORMATION* info) {
     kept.attributes = info->dwFileAttributes & kKeptAttributes;
     kept.creation = info->ftCreationTime;
   }
-  constexpr SECURITY_INFORMATION kParts =
-      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  GetKernelObjectSecurity(old, kParts, nullptr, 0, &needed);
-  if (needed == 0) return kept;
-  kept.security.resize(needed);
-  if (!GetKernelObjectSecurity(old, kParts, kept.security.data(), needed, &needed)) kept.security.clear();
+  if (!UnderWine()) {
+    kept.access = SecurityOf(old, DACL_SECURITY_INFORMATION);
+    kept.owner = SecurityOf(old, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION);
+  }
   return kept;
 }
 
 // Gives a temporary file (open as CreateTemp opens it) what the file it replaces keeps, which also
-// takes its mark away; 0 or the error. The access list must be given; the owner only where this
-// process may set it.
+// takes its mark away; 0 or the error. An access list that differs from the one the new file got
+// must be given; the owner and group only where this process may set them.
 DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
   FILE_BASIC_INFO basic{};  // times left at 0: unchanged
   basic.FileAttributes = kept && kept->attributes ? kept->attributes : FILE_ATTRIBUTE_NORMAL;
@@ -376,13 +390,19 @@ DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
     basic.CreationTime.LowPart = kept->creation.dwLowDateTime;
     basic.CreationTime.HighPart = static_cast<LONG>(kept->creation.dwHighDateTime);
   }
-  if (kept && !kept->security.empty()) {
-    auto* sd = const_cast<BYTE*>(kept->security.data());
-    if (!SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, sd)) return GetLastError();
-    const HANDLE owner = CreateFileW(temp.c_str(), WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (kept && !kept->access.empty() && SecurityOf(file, DACL_SECURITY_INFORMATION) != kept->access &&
+      !SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, const_cast<BYTE*>(kept->access.data()))) {
+    return GetLastError();
+  }
+  if (kept && !kept->owner.empty()) {
+    const HANDLE owner = CreateFileW(temp.c_str(), READ_CONTROL | WRITE_OWNER,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (owner != INVALID_HANDLE_VALUE) {
-      SetKernelObjectSecurity(owner, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, sd);
+      if (SecurityOf(owner, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION) != kept->owner) {
+        SetKernelObjectSecurity(owner, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                                const_cast<BYTE*>(kept->owner.data()));
+      }
       CloseHandle(owner);
     }
   }
