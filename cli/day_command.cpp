@@ -45,6 +45,14 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
     case CountState::kNoDayLog:
       line += "no day log";
       break;
+    case CountState::kUnreadable:
+      line += "the day log cannot be read";
+      break;
+    case CountState::kDamaged:
+      line += "damaged day log";
+      break;
+    case CountState::kLoading:
+      break;
     case CountState::kLoaded:
       line += CountText(load.items, "play", "plays");
       if (static_cast<int64_t>(load.rows.size()) < load.items) {

@@ -12,7 +12,8 @@ using ui::palette::kBlack;
 using ui::palette::kOrange;
 using ui::palette::kWhite;
 
-constexpr COLORREF kGroupBackground = RGB(0, 64, 128);
+constexpr COLORREF kGroupBackground =
+    RGB((kDayListBackground >> 16) & 0xFF, (kDayListBackground >> 8) & 0xFF, kDayListBackground & 0xFF);
 constexpr COLORREF kListBackground = RGB(255, 255, 128);
 
 // GroupBox1 in the window; its controls relative to the group box.
@@ -140,8 +141,10 @@ void DayList::datumekClick() {
   report.Hide();
   Label3.Repaint();
   datumek.Repaint();
-  pocet.SetText("?");
-  pocet.SetTextColour(kWhite);
+  DayLoad loading;
+  loading.state = CountState::kLoading;
+  pocet.SetText(loading.CountText());
+  pocet.SetTextColour(FromRgbValue(loading.CountColour()));
   pocet.Repaint();
   souhrn.SetText("");
   souhrn.Repaint();

@@ -5,6 +5,7 @@
 #include "daily/csv.h"
 #include "daily/czech_text.h"
 #include "playlog/ini_file.h"
+#include "playlog/messages.h"
 #include "playlog/playout.h"
 #include "playlog/typy.h"
 
@@ -12,10 +13,16 @@ namespace tq8 {
 
 std::string DayLoad::CountText() const {
   switch (state) {
+    case CountState::kLoading:
+      return Say(Language::kCzech, Message::kDayLoading);
     case CountState::kNoMonthDirectory:
-      return "?";
+      return "? " + Say(Language::kCzech, Message::kMonthFolderMissing);
     case CountState::kNoDayLog:
       return "0 záznamů";
+    case CountState::kUnreadable:
+      return Say(Language::kCzech, Message::kDayLogCannotBeRead);
+    case CountState::kDamaged:
+      return Say(Language::kCzech, Message::kDayLogIsDamaged);
     case CountState::kLoaded:
       break;
   }
@@ -23,15 +30,19 @@ std::string DayLoad::CountText() const {
 }
 
 uint32_t DayLoad::CountColour() const {
+  constexpr uint32_t kWhite = 0xFFFFFF, kLightRed = 0xFF9A9A, kLightGreen = 0x7CFC7C;
   switch (state) {
+    case CountState::kLoading:
     case CountState::kNoMonthDirectory:
-      return 0xFFFFFF;
+      return kWhite;
     case CountState::kNoDayLog:
-      return 0xFF0000;
+    case CountState::kUnreadable:
+    case CountState::kDamaged:
+      return kLightRed;
     case CountState::kLoaded:
       break;
   }
-  return 0x008000;
+  return kLightGreen;
 }
 
 DayRow DayRowOf(DayListRecord&& record, const RegionalSettings& rs) {
@@ -92,6 +103,14 @@ DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSetti
   }
   if (!day.exists) {
     load.state = CountState::kNoDayLog;
+    return load;
+  }
+  if (day.status == FileSystem::ReadStatus::kUnreadable) {
+    load.state = CountState::kUnreadable;
+    return load;
+  }
+  if (!day.missingSection.empty()) {
+    load.state = CountState::kDamaged;
     return load;
   }
 

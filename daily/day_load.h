@@ -14,11 +14,19 @@
 
 namespace tq8 {
 
+// The count label's states. Its colours are light shades of white, red and green, each readable on
+// the group box's dark blue (a contrast of at least 4.5:1).
 enum class CountState {
-  kNoMonthDirectory,  // "?" in white
+  kLoading,           // "Načítám…" in white, while the day loads
+  kNoMonthDirectory,  // "?" and the words "složka měsíce chybí", in white
   kNoDayLog,          // "0 záznamů" in red
+  kUnreadable,        // "záznam nelze přečíst" in red: a day log that is there and cannot be read
+  kDamaged,           // "záznam je poškozený" in red (DayRecords::missingSection)
   kLoaded,            // Items + " záznamů" in green (also for 0 and negative counts)
 };
+
+// The background the count label stands on, 0xRRGGBB.
+inline constexpr uint32_t kDayListBackground = 0x004080;
 
 // Texts as read from the playout files (8-bit, ANSI code page).
 struct DayRow {
@@ -48,7 +56,7 @@ struct DayLoad {
   int64_t totalSeconds = 0;     // the rows' lengths as the list shows them (whole seconds), summed
   std::string csv;              // header line and one line per row, each ended by CR LF
 
-  // The count label's text, UTF-8 ("?", "0 záznamů", "12 záznamů").
+  // The count label's text, UTF-8 ("? složka měsíce chybí", "0 záznamů", "12 záznamů").
   std::string CountText() const;
   // The count label's colour as 0xRRGGBB.
   uint32_t CountColour() const;

@@ -38,6 +38,10 @@ constexpr TextTable<Message> kMessages{{{
      "Cannot delete file \"{1}\", the report store of an earlier run; a new run starts only without it",
      "Pracovní soubor minulého reportu „{1}“ nelze smazat. Nový report začne, až půjde smazat: "
      "zkontrolujte, zda není jen pro čtení nebo otevřený jiným programem."},
+    {M::kDayLoading, "Loading...", "Načítám…"},
+    {M::kMonthFolderMissing, "the month's folder is missing", "složka měsíce chybí"},
+    {M::kDayLogCannotBeRead, "the day log cannot be read", "záznam nelze přečíst"},
+    {M::kDayLogIsDamaged, "the day log is damaged", "záznam je poškozený"},
     {M::kUnexpectedError, "Unexpected error", "Neočekávaná chyba"},
     {M::kFileDialogFailed, "The file dialog could not be opened (error {1})",
      "Dialog pro výběr souboru nelze otevřít (chyba {1})."},

@@ -41,6 +41,12 @@ enum class Message {
   kNoSuchDrive,
   // The report store of an earlier run is still there: {1} the store.
   kCannotDeleteStore,
+  // The main window's count label beside the spec's words: a day that loads, a month without its
+  // folder (after "?"), a day log that cannot be read, a damaged one.
+  kDayLoading,
+  kMonthFolderMissing,
+  kDayLogCannotBeRead,
+  kDayLogIsDamaged,
   // An error that carries no words of its own.
   kUnexpectedError,
   // The system's file dialog could not be opened: {1} its error code.

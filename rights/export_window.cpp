@@ -211,6 +211,9 @@ void TForm2::RepButClick() {
   navigation_.ShowProgress();
   stat.SetEnabled(true);
   Hide();
+  // The run reads its first day log before it lets a message through: the progress window is painted
+  // whole first, never a frame with its labels and bars still black.
+  progress_.PaintNow();
 
   ReportResult result;
   // A refusal names the range it refused, and the calendars keep it, to be run again once mended.

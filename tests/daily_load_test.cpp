@@ -1,8 +1,11 @@
 // The day load on small stations written by each test: rows, count states, CSV bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "daily/csv.h"
@@ -136,6 +139,40 @@ TEST(DayLoadRows, PlayTimeIsReadAndShownInTheRegionalFormat) {
                           "2026-12-24;09:08:07 AM;?;;?;0:00:00;(no);\r\n");
 }
 
+// Light shades of the spec's white, red and green, readable on the dark blue.
+constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF9A9A, kGreen = 0x7CFC7C;
+
+// The contrast of two colours (0xRRGGBB) as the accessibility guidelines define it, 1 to 21.
+double Contrast(uint32_t a, uint32_t b) {
+  const auto luminance = [](uint32_t rgb) {
+    double sum = 0;
+    for (const auto& [shift, weight] : {std::pair{16, 0.2126}, std::pair{8, 0.7152}, std::pair{0, 0.0722}}) {
+      const double c = ((rgb >> shift) & 0xFF) / 255.0;
+      sum += weight * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+DayLoad InState(CountState state) {
+  DayLoad load;
+  load.state = state;
+  return load;
+}
+
+TEST(DayLoadCount, EveryStateIsReadableOnTheGroupBox) {
+  EXPECT_LT(Contrast(0xFF0000, kDayListBackground), 4.5) << "the spec's red alone would not do";
+  for (const CountState state : {CountState::kLoading, CountState::kNoMonthDirectory, CountState::kNoDayLog,
+                                 CountState::kUnreadable, CountState::kDamaged, CountState::kLoaded}) {
+    const DayLoad load = InState(state);
+    EXPECT_GE(Contrast(load.CountColour(), kDayListBackground), 4.5) << load.CountText();
+  }
+  EXPECT_EQ(InState(CountState::kLoading).CountText(), "Načítám…");
+  EXPECT_EQ(InState(CountState::kUnreadable).CountText(), "záznam nelze přečíst");
+}
+
 struct CountCase {
   const char* name;
   const char* items;  // nullptr: no Items key; "-": no day log; "--": no month directory
@@ -148,13 +185,14 @@ struct CountCase {
 
 TEST(DayLoadCount, StatesTextsAndColours) {
   const CountCase cases[] = {
-      {"month directory missing", "--", CountState::kNoMonthDirectory, 0, 0, "?", 0xFFFFFF},
-      {"day log missing", "-", CountState::kNoDayLog, 0, 0, "0 záznamů", 0xFF0000},
-      {"Items missing", nullptr, CountState::kLoaded, 0, 0, "0 záznamů", 0x008000},
-      {"Items 0", "0", CountState::kLoaded, 0, 0, "0 záznamů", 0x008000},
-      {"Items negative", "-3", CountState::kLoaded, -3, 0, "-3 záznamů", 0x008000},
-      {"Items not a number", "12.5", CountState::kLoaded, 0, 0, "0 záznamů", 0x008000},
-      {"Items above the records present", "3", CountState::kLoaded, 3, 1, "3 záznamů", 0x008000},
+      {"month directory missing", "--", CountState::kNoMonthDirectory, 0, 0, "? složka měsíce chybí", kWhite},
+      {"day log missing", "-", CountState::kNoDayLog, 0, 0, "0 záznamů", kRed},
+      {"day log of bytes without a section", "#", CountState::kDamaged, 0, 0, "záznam je poškozený", kRed},
+      {"Items missing", nullptr, CountState::kLoaded, 0, 0, "0 záznamů", kGreen},
+      {"Items 0", "0", CountState::kLoaded, 0, 0, "0 záznamů", kGreen},
+      {"Items negative", "-3", CountState::kLoaded, -3, 0, "-3 záznamů", kGreen},
+      {"Items not a number", "12.5", CountState::kLoaded, 0, 0, "0 záznamů", kGreen},
+      {"Items above the records present", "3", CountState::kLoaded, 3, 1, "3 záznamů", kGreen},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,6 +200,8 @@ TEST(DayLoadCount, StatesTextsAndColours) {
     const std::string items = c.items ? c.items : "";
     if (items == "--") {
       fs::create_directories(station.root() / "Logs/2026/11");
+    } else if (items == "#") {
+      station.dir().Write(kDayLog, std::string(300, '\x9c') + "\r\nItems=3\r\n");
     } else if (items == "-") {
       fs::create_directories(station.root() / "Logs/2026/12");
       station.dir().Write("Logs/2026/12/23.sng", IniText({"[Global]", "Items=5"}));

@@ -367,6 +367,12 @@ void CheckDayLoad(const FuzzStation& station, int d, const DayLoad& load) {
     EXPECT_TRUE(load.rows.empty());
     return;
   }
+  // Damage that leaves no section Global (or no Data where Items promises records) is told as such,
+  // and such a log gives no record anyway.
+  if (load.state == CountState::kDamaged) {
+    EXPECT_TRUE(load.rows.empty());
+    return;
+  }
   ASSERT_EQ(load.state, CountState::kLoaded);
   // The CSV holds the header and one line per row: no value brings a line break with it.
   size_t lines = 0;

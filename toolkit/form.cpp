@@ -88,6 +88,12 @@ void Form::Show() {
   SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
+void Form::PaintNow() {
+  if (!hwnd()) return;
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  GdiFlush();
+}
+
 void Form::Hide() {
   if (hwnd()) ShowWindow(hwnd(), SW_HIDE);
 }

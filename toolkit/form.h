@@ -49,6 +49,9 @@ class Form : public Component, public Window, public Container {
   // its first control in Tab order, its mark shown.
   void Show();
   void Hide();
+  // Paints now whatever of the window and its controls waits to be painted, without letting any
+  // other message through: a window shown by a long handler is whole on the screen before it works.
+  void PaintNow();
   // The main form is destroyed (which ends the loop); any other form is hidden.
   void Close();
   bool Visible() const;

@@ -78,14 +78,15 @@ TEST_F(DayListTest, CountLabelCaptionAndBufferInEveryState) {
     int rows;
   };
   const Case cases[] = {
-      {"no month directory", false, nullptr, L"?", RGB(255, 255, 255), 0},
-      {"no day log", true, nullptr, L"0 záznamů", RGB(255, 0, 0), 0},
-      {"no Items", true, "[Data]\r\n", L"0 záznamů", RGB(0, 128, 0), 0},
-      {"negative Items", true, "[Global]\r\nItems=-2\r\n", L"-2 záznamů", RGB(0, 128, 0), 0},
+      {"no month directory", false, nullptr, L"? složka měsíce chybí", RGB(255, 255, 255), 0},
+      {"no day log", true, nullptr, L"0 záznamů", RGB(255, 154, 154), 0},
+      {"no Global", true, "[Data]\r\n", L"záznam je poškozený", RGB(255, 154, 154), 0},
+      {"no Items", true, "[Global]\r\n[Data]\r\n", L"0 záznamů", RGB(124, 252, 124), 0},
+      {"negative Items", true, "[Global]\r\nItems=-2\r\n", L"-2 záznamů", RGB(124, 252, 124), 0},
       {"two records", true,
        "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=D:\\a\\x.mp3\r\nInterpret_1=Nezn\xE1m\xFD\r\n"
        "Song_1=S1\r\nAlbum_1=A1\r\nLength_1=225999\r\nPlayedTime_1=12.3.2024 8:05:09\r\nCard_2=x\r\n",
-       L"2 záznamů", RGB(0, 128, 0), 2},
+       L"2 záznamů", RGB(124, 252, 124), 2},
   };
   for (const Case& c : cases) {
     if (c.month) MakeMonth(day);
@@ -278,7 +279,7 @@ TEST_F(DayListTest, MouseClicksOnTheMonthArrowsLoadTheDayTheCalendarMovesTo) {
   const Date april{2024, 4, 12};
   MakeMonth(march);
   MakeMonth(april);
-  Write(DayLogPath(base_, march), "[Global]\r\nItems=1\r\n");
+  Write(DayLogPath(base_, march), "[Global]\r\nItems=1\r\n[Data]\r\nSong_1=a\r\n");
   Write(DayLogPath(base_, april), "[Global]\r\nItems=2\r\n[Data]\r\nSong_1=a\r\nSong_2=b\r\n");
   Load(march);
   ASSERT_EQ(form().dayList.pocet.Text(), L"1 záznamů");

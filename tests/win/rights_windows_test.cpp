@@ -450,6 +450,44 @@ TEST_F(RightsWindowsTest, ReversedRangeIsRefusedWithAMessageAndNothingElse) {
   EXPECT_EQ(Posts(), L"celek 0/1 [1 from 1] aktualni 0/0 soubor=? pocet=?");
 }
 
+// The run lets no message through before its first post: whatever of the progress window still
+// waited to be painted then would stay black on the screen while the first day log is read.
+TEST_F(RightsWindowsTest, TheProgressWindowIsPaintedWholeBeforeTheRunsFirstPost) {
+  ThreeDays();
+  Range(kDay1, kDay3);
+  std::vector<std::wstring> unpainted;
+  bool looked = false;
+  SentMessageHook hook([&](const CWPRETSTRUCT& m) {
+    if (looked || m.hwnd != form3().celek.hwnd() || m.message != PBM_SETRANGE32) return;
+    looked = true;
+    EXPECT_TRUE(IsWindowVisible(form3().hwnd()));
+    std::vector<HWND> windows{form3().hwnd()};
+    EnumChildWindows(
+        form3().hwnd(),
+        [](HWND child, LPARAM all) {
+          reinterpret_cast<std::vector<HWND>*>(all)->push_back(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (const HWND w : windows) {
+      if (w == m.hwnd) continue;  // the post itself asks its bar for a repaint
+      RECT waiting;
+      if (GetUpdateRect(w, &waiting, FALSE)) {
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        unpainted.push_back(std::wstring(name) + L" \"" + WindowText(w) + L"\"");
+      }
+    }
+  });
+  ASSERT_TRUE(hook.ok());
+
+  Press(form2().RepBut);
+
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(unpainted, std::vector<std::wstring>{});
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 // What the progress window shows before every play record and as every output line is built, with
 // the windows and buttons at that moment.
 TEST_F(RightsWindowsTest, RunPostsEachStepToTheProgressWindow) {
