@@ -103,6 +103,9 @@ constexpr TextTable<CheckText> kCheckTexts{{{
     {T::kNothingToFix, "Nothing to fix.", "Nebylo nalezeno nic, co by report zkreslilo."},
     {T::kOnlyNotes, "{1} Only {2}.", "{1} Jen {2}."},
     {T::kFound, "Found: {1}.", "Nalezeno: {1}."},
+    {T::kLegendPlays, "days with reportable plays (height: plays)", "dny s reportovanými skladbami (výška: přehrání)"},
+    {T::kLegendNothingReportable, "days whose plays are none of them reported", "dny, kdy se nehrálo nic k reportu"},
+    {T::kLegendNoRecords, "days without a day log or its records", "dny bez denního záznamu nebo jeho přehrání"},
     {T::kReadingDay, "Checking day {1} of {2}", "Kontrola čte den {1} z {2}"},
 }}};
 static_assert(EveryIdInOrder(kCheckTexts.rows),

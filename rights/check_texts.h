@@ -88,6 +88,10 @@ enum class CheckText {
   kNothingToFix,
   kOnlyNotes,  // {1} kNothingToFix, {2} counted notes
   kFound,      // {1} the counts
+  // The check window's legend under its strip, one text per colour.
+  kLegendPlays,
+  kLegendNothingReportable,
+  kLegendNoRecords,
   // The export window while a check reads: {1} the day of {2}.
   kReadingDay,
   kCount

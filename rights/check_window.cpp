@@ -25,11 +25,14 @@ constexpr int kClientHeight = 640;
 constexpr COLORREF kListBackground = RGB(255, 255, 128);
 constexpr COLORREF kPlaysColour = RGB(0, 128, 0);
 constexpr COLORREF kNothingReportableColour = RGB(150, 150, 150);
+// A day of plays none of which is reportable stands this high, however few its plays: never lost
+// among the gaps between bars.
+constexpr double kNothingReportableHeight = 0.25;
 
 constexpr ui::Rect kSummary{16, 12, 868, 24};
 constexpr ui::Rect kSections{16, 44, 868, 120};
-constexpr ui::Rect kStrip{16, 172, 868, 72};
-constexpr ui::Rect kList{16, 252, 868, 324};
+constexpr ui::Rect kStrip{16, 172, 868, 86};  // the bars, their month labels and the legend
+constexpr ui::Rect kList{16, 266, 868, 310};
 constexpr ui::Rect kSaveButton{16, 588, 150, 36};
 constexpr ui::Rect kCloseButton{734, 588, 150, 36};
 
@@ -48,7 +51,22 @@ std::string SummaryText(const CheckResult& result) {
                   {errors + std::string(CheckWords(kCzech, CheckText::kListSeparator)) + notes});
 }
 
-// One line a section: its number, whether its findings are errors or notes, its title and count.
+// "1 chyba, 266 poznámek", a count that is 0 left out; "0" for a section without findings.
+std::string SplitCount(const std::vector<CheckItem>& items) {
+  const auto errors = std::count_if(items.begin(), items.end(),
+                                    [](const CheckItem& item) { return item.severity == CheckSeverity::kError; });
+  const auto notes = static_cast<int64_t>(items.size()) - errors;
+  std::string text;
+  if (errors > 0) text = CheckCounted(kCzech, errors, CheckText::kErrors);
+  if (notes > 0) {
+    if (!text.empty()) text += CheckWords(kCzech, CheckText::kListSeparator);
+    text += CheckCounted(kCzech, notes, CheckText::kNotes);
+  }
+  return text.empty() ? "0" : text;
+}
+
+// One line a section: its number, whether its findings are errors or notes, its title, and its errors
+// and notes counted apart.
 std::string SectionsText(const CheckResult& result) {
   std::string text;
   for (int s = 1; s <= kCheckSectionCount; ++s) {
@@ -62,14 +80,14 @@ std::string SectionsText(const CheckResult& result) {
     });
     text += std::to_string(s) + ". " +
             CheckSeverityName(error ? CheckSeverity::kError : CheckSectionSeverity(section), kCzech) + ": " +
-            CheckSectionTitle(section, kCzech) + ": " + std::to_string(items.size());
+            CheckSectionTitle(section, kCzech) + ": " + SplitCount(items);
   }
   return text;
 }
 
 // One bar a day: its plays as its height; a day that adds nothing to the report (no day log, or none
 // of its records) at full height in the error colour, a day whose plays are none of them reportable in
-// grey; the first of each month labelled with its date.
+// grey at a fixed height; the range's first day and the first of each month labelled with the date.
 std::vector<ui::Bar> DayBars(const CheckRequest& request, const CheckResult& result,
                              const RegionalSettings& rs) {
   int32_t most = 1;
@@ -86,8 +104,9 @@ std::vector<ui::Bar> DayBars(const CheckRequest& request, const CheckResult& res
     } else {
       bar.height = static_cast<double>(d.plays) / most;
       bar.colour = d.reportable == 0 ? kNothingReportableColour : kPlaysColour;
+      if (d.reportable == 0) bar.height = kNothingReportableHeight;
     }
-    if (day.day == 1) bar.label = ui::ToUtf8(ui::FromAnsi(FormatDate(day, rs)));
+    if (day.day == 1 || k == 0) bar.label = ui::ToUtf8(ui::FromAnsi(FormatDate(day, rs)));
     bars.push_back(std::move(bar));
   }
   return bars;
@@ -138,6 +157,9 @@ void TCheckForm::CreateControls() {
   // The column cuts the path and the description: the tip has them whole.
   nalezy.SetTipSource([this](int row, int column) { return Cell(row, column); });
   nalezy.OnColumnClick = [this](int column) { nalezyColumnClick(column); };
+  dny.SetLegend({{kPlaysColour, std::string(CheckWords(kCzech, CheckText::kLegendPlays))},
+                 {kNothingReportableColour, std::string(CheckWords(kCzech, CheckText::kLegendNothingReportable))},
+                 {kRed, std::string(CheckWords(kCzech, CheckText::kLegendNoRecords))}});
   dny.SetTipSource([this](int bar) { return BarTip(bar); });
   dny.OnBarClick = [this](int bar) { dnyBarClick(bar); };
   UlozitBut.Create(*this, ui::ColorButtonArgs{.bounds = kSaveButton,

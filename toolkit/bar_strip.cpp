@@ -32,6 +32,11 @@ void BarStrip::SetScaleText(std::string text) {
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
+void BarStrip::SetLegend(std::vector<LegendEntry> legend) {
+  legend_ = std::move(legend);
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
 void BarStrip::SetTipSource(std::function<std::wstring(int bar)> source) {
   tipSource_ = std::move(source);
   if (!tip_.hwnd()) tip_.Create(hwnd());
@@ -64,7 +69,9 @@ BarStrip::Layout BarStrip::ComputeLayout(const RECT& client) const {
     ReleaseDC(hwnd(), dc);
     scaleWidth = size.cx + ui::Scale(4);
   }
-  l.labels = RECT{client.left + margin + scaleWidth, client.bottom - labelBand, client.right - margin, client.bottom};
+  const LONG legendBand = legend_.empty() ? 0 : labelBand;
+  l.legend = RECT{client.left + margin, client.bottom - legendBand, client.right - margin, client.bottom};
+  l.labels = RECT{client.left + margin + scaleWidth, l.legend.top - labelBand, client.right - margin, l.legend.top};
   l.scale = RECT{client.left + margin, client.top + margin, client.left + margin + scaleWidth, l.labels.top};
   l.area = RECT{l.scale.right, client.top + margin, client.right - margin, l.labels.top};
   const LONG width = std::max<LONG>(0, l.area.right - l.area.left);
@@ -89,6 +96,7 @@ void BarStrip::PaintContent(HDC dc) {
   const HGDIOBJ oldFont = SelectObject(dc, font_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, font_.desc().colour);
+  LONG labelsEnd = l.labels.left;  // where the last label drawn ends: a label never covers another
   for (size_t i = 0; i < bars_.size(); ++i) {
     const Bar& bar = bars_[i];
     RECT r = l.bars[i];
@@ -98,13 +106,31 @@ void BarStrip::PaintContent(HDC dc) {
       FillSolid(dc, r, bar.colour);
     }
     if (!bar.label.empty()) {
-      // A tick from the bar's foot down to its label.
-      FillSolid(dc, RECT{r.left, l.area.bottom, r.left + 1, l.labels.top + Scale(3)}, font_.desc().colour);
-      RECT text{r.left + Scale(2), l.labels.top, l.labels.right, l.labels.bottom};
+      // A tick from the bar's foot down to its label; a label that would run past the strip's right
+      // edge ends there instead.
       const std::wstring label = FromUtf8(bar.label);
-      DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text,
-                DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
+      const LONG left = std::min<LONG>(r.left + Scale(2), l.labels.right - size.cx);
+      if (left < labelsEnd) continue;
+      FillSolid(dc, RECT{r.left, l.area.bottom, r.left + 1, l.labels.top + Scale(3)}, font_.desc().colour);
+      RECT text{left, l.labels.top, left + size.cx, l.labels.bottom};
+      DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+      labelsEnd = text.right + Scale(6);
     }
+  }
+  // The legend: a swatch and its words for each colour, from the left.
+  LONG x = l.legend.left;
+  for (const LegendEntry& entry : legend_) {
+    const LONG swatch = l.legend.bottom - l.legend.top - Scale(6);
+    FillSolid(dc, RECT{x, l.legend.top + Scale(3), x + swatch, l.legend.bottom - Scale(3)}, entry.colour);
+    x += swatch + Scale(4);
+    const std::wstring text = FromUtf8(entry.text);
+    RECT box{x, l.legend.top, l.legend.right, l.legend.bottom};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    x += size.cx + Scale(16);
   }
   FillSolid(dc, RECT{l.area.left, l.area.bottom - 1, l.area.right, l.area.bottom}, font_.desc().colour);
   if (!scale_.empty()) {

@@ -18,6 +18,12 @@ struct Bar {
   std::string label;  // UTF-8, drawn under the bar from its left edge; empty for none
 };
 
+// One colour of the strip and what it stands for, drawn in a band under the labels.
+struct LegendEntry {
+  COLORREF colour = RGB(0, 0, 0);
+  std::string text;  // UTF-8
+};
+
 struct BarStripArgs {
   Rect bounds{};
   COLORREF background = RGB(255, 255, 255);
@@ -34,6 +40,9 @@ class BarStrip : public Control {
   // empty: nothing, and the bars take the whole width).
   void SetScaleText(std::string text);
   const std::string& ScaleText() const { return scale_; }
+  // The colours' meanings, side by side under the labels (none: no band for them).
+  void SetLegend(std::vector<LegendEntry> legend);
+  const std::vector<LegendEntry>& Legend() const { return legend_; }
 
   // The text of the tip over a hovered bar; none without a source, or for an empty text.
   void SetTipSource(std::function<std::wstring(int bar)> source);
@@ -48,6 +57,7 @@ class BarStrip : public Control {
     RECT scale;              // the band at the left edge that holds the scale's text
     RECT area;               // where the bars stand, on its bottom edge
     RECT labels;             // the band under it
+    RECT legend;             // the band under the labels; empty without a legend
     std::vector<RECT> bars;  // one per bar, its full height in the area
   };
   Layout ComputeLayout(const RECT& client) const;
@@ -60,6 +70,7 @@ class BarStrip : public Control {
 
   std::vector<Bar> bars_;
   std::string scale_;
+  std::vector<LegendEntry> legend_;
   COLORREF background_ = 0;
   Font font_;
   std::function<std::wstring(int)> tipSource_;

@@ -1142,8 +1142,9 @@ TEST_F(RightsWindowsTest, KontrolaListsEveryFindingErrorsFirstAndChangesNothing)
     at = end == std::wstring::npos ? end : end + 1;
   }
   EXPECT_EQ(counts,
-            (std::vector<std::wstring>{L"1. chyba: 1", L"2. poznámka: 1", L"3. chyba: 1", L"4. poznámka: 2",
-                                       L"5. poznámka: 1", L"6. chyba: 1", L"7. poznámka: 1"}));
+            (std::vector<std::wstring>{L"1. chyba: 1 chyba", L"2. poznámka: 1 poznámka", L"3. chyba: 1 chyba",
+                                       L"4. poznámka: 2 poznámky", L"5. poznámka: 1 poznámka", L"6. chyba: 1 chyba",
+                                       L"7. poznámka: 1 poznámka"}));
 
   const std::string csv = station.base() + "check.csv";
   std::wstring proposed;
@@ -1239,7 +1240,7 @@ TEST_F(RightsWindowsTest, KontrolaSpeaksCzechForEveryKindOfFindingAndSavesTheToo
   EXPECT_EQ(f.souhrn.Text(), L"Nalezeno: 9 chyb, 9 poznámek.");
   EXPECT_TRUE(
       f.oddily.Text().starts_with(L"1. chyba: Dny bez denního záznamu, měsíce bez složky, denní záznamy bez "
-                                  L"přehrání nebo nečitelné: 7\n2. "
+                                  L"přehrání nebo nečitelné: 7 chyb\n2. "
                                   L"poznámka: "))
       << f.oddily.Text();
 
@@ -1396,7 +1397,9 @@ TEST_F(RightsWindowsTest, AnOpeningWindowFocusesItsFirstControlWithItsMark) {
 TEST_F(RightsWindowsTest, KontrolaDrawsTheRangeAsOneBarADay) {
   station.Sidecar(a, "Report=1\r\nArtist=Artist A\r\nSong=Song A\r\nProducer=Label A\r\nLength=225999\r\n");
   station.Sidecar(b, "Report=0\r\n");
-  station.DayLog({2024, 2, 28}, {a, a});
+  // Section 2 gets an error (a damaged information file) and a note (a song without one).
+  station.Write(SidecarPath(c), "\x01\x02 no section");
+  station.DayLog({2024, 2, 28}, {a, a, c, station.Song("NoSidecar")});
   station.DayLog({2024, 2, 29}, {b});
   station.Write(DayLogPath(station.base(), {2024, 3, 2}), "[Global]\r\nItems=0\r\n");
   station.DayLog({2024, 3, 3}, {a, b, a, a});
@@ -1411,7 +1414,7 @@ TEST_F(RightsWindowsTest, KontrolaDrawsTheRangeAsOneBarADay) {
   };
   const COLORREF green = RGB(0, 128, 0), grey = RGB(150, 150, 150), red = RGB(255, 0, 0);
   const Expected expected[] = {
-      {0.5, green, ""}, {0.25, grey, ""}, {1.0, red, "1.3.2024"}, {1.0, red, ""}, {1.0, green, ""},
+      {1.0, green, "28.2.2024"}, {0.25, grey, ""}, {1.0, red, "1.3.2024"}, {1.0, red, ""}, {1.0, green, ""},
   };
   const std::vector<ui::Bar>& bars = f.dny.Bars();
   ASSERT_EQ(bars.size(), std::size(expected)) << "one bar per day of the range";
@@ -1428,6 +1431,18 @@ TEST_F(RightsWindowsTest, KontrolaDrawsTheRangeAsOneBarADay) {
   ASSERT_EQ(layout.bars.size(), bars.size());
   for (size_t k = 1; k < layout.bars.size(); ++k) EXPECT_LE(layout.bars[k - 1].right, layout.bars[k].left);
   EXPECT_GT(layout.bars.back().right, client.right * 9 / 10);
+  // The legend names the three colours, under the labels and inside the strip.
+  ASSERT_EQ(f.dny.Legend().size(), 3u);
+  EXPECT_EQ(f.dny.Legend()[0].colour, green);
+  EXPECT_EQ(f.dny.Legend()[1].colour, grey);
+  EXPECT_EQ(f.dny.Legend()[2].colour, red);
+  EXPECT_GE(layout.legend.top, layout.labels.bottom);
+  EXPECT_LE(layout.legend.bottom, client.bottom);
+  const std::wstring& sections = f.oddily.Text();
+  const size_t second = sections.find(L"\n2. ");
+  ASSERT_NE(second, std::wstring::npos);
+  EXPECT_EQ(sections.substr(second + 1, sections.find(L'\n', second + 1) - second - 1).substr(0, 10), L"2. chyba: ");
+  EXPECT_NE(sections.find(L": 1 chyba, 1 poznámka\n3. "), std::wstring::npos) << sections;
 }
 
 TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused) {
