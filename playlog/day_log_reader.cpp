@@ -9,8 +9,30 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   DayLogRead day;
   day.date = date;
   day.path = DayLogPath(baseDir, date);
-  day.monthDirectory = fs.DirectoryExists(MonthDirectory(baseDir, date));
-  day.exists = day.monthDirectory && fs.FileExists(day.path);
+  // Only a folder or file that is not there is no day log; a look the system refuses is an error.
+  auto refused = [&](const FileReason& reason, std::string folder) {
+    day.exists = true;
+    day.status = FileSystem::ReadStatus::kUnreadable;
+    day.reason = reason;
+    day.unreadableFolder = std::move(folder);
+    day.bytes = std::make_unique<const std::string>();  // read as an empty log
+  };
+  const std::string monthFolder = MonthDirectory(baseDir, date);
+  const FileSystem::Look month = fs.LookAt(monthFolder);
+  if (month.unreadable) {
+    refused(*month.unreadable, monthFolder);
+    return day;
+  }
+  day.monthDirectory = month.kind == FileSystem::FileKind::kDirectory;
+  if (!day.monthDirectory) return day;
+  const FileSystem::Look file = fs.LookAt(day.path);
+  // A refused look at a name in a folder that is there: the folder cannot be searched.
+  if (file.unreadable) {
+    const bool folderRefused = file.unreadable->problem == FileProblem::kAccessDenied;
+    refused(*file.unreadable, folderRefused ? monthFolder : std::string());
+    return day;
+  }
+  day.exists = file.kind == FileSystem::FileKind::kRegular;
   if (!day.exists) return day;
   FileSystem::ReadResult content = fs.Read(day.path);
   day.status = content.status;

@@ -26,9 +26,12 @@ struct DayLogRead {
   Date date;
   std::string path;             // the day log's playout path, whether or not it exists
   bool monthDirectory = false;  // the month's folder Logs\yyyy\mm exists
-  bool exists = false;          // a regular file (FileSystem::FileExists)
+  // A regular file (FileSystem::FileExists), or one the system refused to look at (status kUnreadable).
+  bool exists = false;
   FileSystem::ReadStatus status = FileSystem::ReadStatus::kMissing;  // of its one reading
   FileReason reason = FileProblem::kUnreadable;                      // why, when kUnreadable
+  // The month's folder when it is the one that cannot be searched or looked at (status kUnreadable).
+  std::string unreadableFolder;
   std::unique_ptr<const std::string> bytes;                          // the log as read, when it exists
   std::string itemsText;  // DayRecords' of the log; "" and 0 without one
   int32_t items = 0;

@@ -55,6 +55,12 @@ class FileSystem {
   bool MapRoot(std::string_view root, std::string nativeDir);
   void MapDrive(char letter, std::string nativeDir);  // MapRoot of one letter, replacing its folder
 
+  // POSIX: whether a native folder is a mount point that the file-system table names and on which
+  // nothing is mounted now (the mount table of this process does not list it). The tables are
+  // /etc/fstab and /proc/self/mountinfo unless UseMountTables named others. False on Windows.
+  bool IsUnmountedMountPoint(const std::string& nativeFolder) const;
+  void UseMountTables(std::string fstab, std::string mountInfo);
+
   // A copy for one report run, check or day load: the same roots, and folder listings of its own,
   // kept while it (or a copy of it) lives. Copies of other file systems list a folder at every use.
   FileSystem ForOneRun() const;
@@ -129,6 +135,13 @@ class FileSystem {
     std::uint64_t volume = 0;
     bool operator==(const FileStamp&) const = default;
   };
+  // What is at a path, links followed, as FileExists and DirectoryExists see it, but telling a look
+  // that failed (Located::unreadable) from a file that is not there.
+  struct Look {
+    FileKind kind = FileKind::kNone;
+    std::optional<FileReason> unreadable;
+  };
+  Look LookAt(std::string_view path) const;
   // What is at a path now (the producer write-back's look before its rename), and at a native path.
   FileStamp Stamp(std::string_view path) const;
   FileStamp StampNative(const std::string& native) const;
@@ -137,6 +150,10 @@ class FileSystem {
   struct Located {
     std::string native;
     FileStamp stamp;
+    // Set when the look itself failed: the system refused it (no search or read right on a folder on
+    // the way, its listing for a name in another letter case refused), a loop of links, a name too
+    // long, an I/O or network error. Only "does not exist" and "is not a folder" are no file.
+    std::optional<FileReason> unreadable;
   };
   std::optional<Located> Locate(std::string_view path) const;
   // Read of a native path (Locate's).
@@ -215,13 +232,16 @@ class FileSystem {
   // The native path of a playout path whose direct native path is missing, its names found one by
   // one from its root's folder, each the exact entry or else the one that differs only in letter
   // case; a last name that has neither as spelled, in the folder found (a file to be created);
-  // nullopt when a folder has neither. Remembered for the run.
-  std::optional<std::string> FoundIgnoringCase(std::string_view path, const std::string& direct) const;
+  // nullopt when a folder has neither, or when a folder on the way cannot be searched or listed
+  // (refused then tells why). Remembered for the run, a refusal not.
+  std::optional<std::string> FoundIgnoringCase(std::string_view path, const std::string& direct,
+                                               std::optional<FileReason>* refused = nullptr) const;
 
   std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"
   std::shared_ptr<FolderListings> listings_;  // this run's; null outside one
   bool writesConfined_ = false;
   std::shared_ptr<file_system_detail::RootFinalPaths> rootFinals_;  // with writesConfined_
+  std::string fstab_ = "/etc/fstab", mountInfo_ = "/proc/self/mountinfo";
   // The folders Replace has looked through for leftover temporary files; copies share it.
   std::shared_ptr<file_system_detail::StaleTemps> staleTemps_;
 };

@@ -30,8 +30,9 @@ constexpr bool kNamesIgnoreCase = false;
 // given for an unmapped drive or an empty name.
 std::string NativeForWriting(const FileSystem& fs, const std::string& given);
 
-// The names in a native folder ("." and ".." left out); empty when it cannot be listed.
-std::vector<std::string> FolderEntries(const std::string& folder);
+// The names in a native folder ("." and ".." left out); empty when it cannot be listed, and then
+// refused, when given, tells why unless the folder is not there (not there, or not a folder).
+std::vector<std::string> FolderEntries(const std::string& folder, std::optional<FileReason>* refused = nullptr);
 
 // A new name for a temporary file, "~tq8" and eight random hexadecimal digits ".tmp".
 std::string TempName();

@@ -361,21 +361,49 @@ class FolderWalk {
   std::vector<int> fds_;
 };
 
-// The names of the folder a handle holds ("." and ".." left out).
-std::vector<std::string> FolderEntriesAt(int dirFd) {
-  std::vector<std::string> names;
-  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (!dir) {
-    if (fd >= 0) ::close(fd);
-    return names;
+// Only these mean that a file is not there; every other failure of a look at native is an error of
+// its own. A name longer than any file system takes (NAME_MAX) cannot be there either; a path too
+// long as a whole may still lead to a file, and is an error.
+bool IsNoFile(int err, std::string_view native) {
+  if (err == ENOENT || err == ENOTDIR) return true;
+  if (err != ENAMETOOLONG) return false;
+  size_t from = 0;
+  for (size_t i = 0; i <= native.size(); ++i) {
+    if (i < native.size() && native[i] != '/') continue;
+    if (i - from > NAME_MAX) return true;
+    from = i + 1;
   }
-  while (const dirent* entry = ::readdir(dir)) {
+  return false;
+}
+
+// The names of an open folder ("." and ".." left out), which it closes; 0, or the error that
+// stopped the listing.
+int ListOpened(DIR* dir, std::vector<std::string>& names) {
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      err = errno;
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
   ::closedir(dir);
-  return names;
+  return err;
+}
+
+// The names of the folder a handle holds; 0 or the error that stopped the listing.
+int FolderEntriesAt(int dirFd, std::vector<std::string>& names) {
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!dir) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    return err;
+  }
+  return ListOpened(dir, names);
 }
 
 std::vector<std::string> SplitNative(std::string_view text) {
@@ -426,7 +454,10 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno == ENOENT) {
       // As the names were found for reading: the exact one first, else the one that differs in case.
-      const FolderListing listing(FolderEntriesAt(walk.folder()));
+      std::vector<std::string> entries;
+      if (const int err = FolderEntriesAt(walk.folder(), entries)) throw FileError(given, ReasonOf(err));
+      errno = ENOENT;
+      const FolderListing listing(std::move(entries));
       if (const std::string* match = listing.Match(name)) {
         name = *match;
         exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -579,16 +610,89 @@ std::string Joined(std::string folder, std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
+std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder,
+                                                           std::optional<FileReason>* refused) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+  const int err = dir ? ListOpened(dir, names) : errno;
+  if (err != 0) {
+    names.clear();
+    if (refused && !IsNoFile(err, folder)) *refused = ReasonOf(err);
   }
-  ::closedir(dir);
   return names;
+}
+
+namespace {
+
+// A field of a mount table with its octal escapes ("\040" for a blank) undone.
+std::string Unescaped(std::string_view field) {
+  std::string text;
+  for (size_t i = 0; i < field.size(); ++i) {
+    const auto octal = [&](size_t k) { return k < field.size() && field[k] >= '0' && field[k] <= '7'; };
+    if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      text += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+// The mount points a table names in its column (from 0), comment lines left out; nullopt when the
+// table cannot be read.
+std::optional<std::vector<std::string>> MountPointsIn(const std::string& table, size_t column) {
+  FileSystem plain;
+  const FileSystem::ReadResult content = plain.ReadNative(table);
+  if (content.status != FileSystem::ReadStatus::kOk) return std::nullopt;
+  std::vector<std::string> points;
+  size_t from = 0;
+  while (from < content.bytes.size()) {
+    size_t end = content.bytes.find('\n', from);
+    if (end == std::string::npos) end = content.bytes.size();
+    const std::string_view line = std::string_view(content.bytes).substr(from, end - from);
+    from = end + 1;
+    std::vector<std::string_view> fields;
+    size_t at = 0;
+    while (at < line.size()) {
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      const size_t start = at;
+      while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+      if (at > start) fields.push_back(line.substr(start, at - start));
+    }
+    if (fields.size() <= column || fields[0].starts_with('#')) continue;
+    points.push_back(Unescaped(fields[column]));
+  }
+  return points;
+}
+
+// A folder as the system spells it, links resolved; as given (without a trailing "/") when it cannot.
+std::string CanonicalFolder(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  std::string canonical = real ? real : folder;
+  std::free(real);
+  while (canonical.size() > 1 && canonical.back() == '/') canonical.pop_back();
+  return canonical;
+}
+
+}  // namespace
+
+bool FileSystem::IsUnmountedMountPoint(const std::string& nativeFolder) const {
+  const std::string folder = CanonicalFolder(nativeFolder);
+  const std::optional<std::vector<std::string>> planned = MountPointsIn(fstab_, 1);
+  if (!planned || std::none_of(planned->begin(), planned->end(), [&](const std::string& point) {
+        return point.starts_with('/') && CanonicalFolder(point) == folder;
+      })) {
+    return false;
+  }
+  // Without the mount table nothing tells it is not mounted.
+  const std::optional<std::vector<std::string>> mounted = MountPointsIn(mountInfo_, 4);
+  return mounted && std::find(mounted->begin(), mounted->end(), folder) == mounted->end();
+}
+
+void FileSystem::UseMountTables(std::string fstab, std::string mountInfo) {
+  fstab_ = std::move(fstab);
+  mountInfo_ = std::move(mountInfo);
 }
 
 const std::string* FileSystem::RootFolder(std::string_view path, PlayoutPath& parsed) const {
@@ -621,22 +725,48 @@ std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
   return native;
 }
 
-std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, const std::string& direct) const {
+std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, const std::string& direct,
+                                                         std::optional<FileReason>* refused) const {
   if (listings_) {
     if (const std::optional<std::string>* known = listings_->Resolved(direct)) return *known;
   }
   PlayoutPath parsed;
   const std::string* folder = RootFolder(path, parsed);
   std::optional<std::string> found;
+  std::optional<FileReason> why;
   if (folder) {
     found = *folder;
     for (size_t k = 0; k < parsed.names.size(); ++k) {
+      const std::string& name = parsed.names[k];
+      // The exact name where it is there: a folder that may be searched but not listed still leads
+      // to it. A look the system refuses or fails ends the walk as an error, not as no file.
+      std::string exact = Joined(*found, name);
+      struct stat st;
+      if (::lstat(exact.c_str(), &st) == 0) {
+        *found = std::move(exact);
+        continue;
+      }
+      if (!IsNoFile(errno, exact)) {
+        why = ReasonOf(errno);
+        found.reset();
+        break;
+      }
       std::optional<FolderListing> own;
-      const FolderListing& listing = listings_ ? listings_->List(*found) : own.emplace(FolderEntries(*found));
-      const std::string* match = listing.Match(parsed.names[k]);
+      if (!listings_) {
+        std::optional<FileReason> listingRefused;
+        std::vector<std::string> names = FolderEntries(*found, &listingRefused);
+        own.emplace(std::move(names), std::move(listingRefused));
+      }
+      const FolderListing& listing = listings_ ? listings_->List(*found) : *own;
+      const std::string* match = listing.Match(name);
+      if (listing.refused()) {
+        why = listing.refused();
+        found.reset();
+        break;
+      }
       // A missing last name in a folder found is a new file's, to be created there as spelled.
       if (!match && k + 1 == parsed.names.size()) {
-        *found = Joined(std::move(*found), parsed.names[k]);
+        *found = std::move(exact);
         break;
       }
       if (!match) {
@@ -646,6 +776,10 @@ std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, 
       *found = Joined(std::move(*found), *match);
     }
   }
+  if (why) {
+    if (refused) *refused = std::move(why);
+    return std::nullopt;
+  }
   if (listings_) listings_->RememberResolved(direct, found);
   return found;
 }
@@ -654,7 +788,7 @@ std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const 
   std::optional<std::string> native = NativePath(path);
   if (!native || !OnRootForm(path)) return native;
   struct stat st;
-  if (::lstat(native->c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return native;
+  if (::lstat(native->c_str(), &st) == 0 || !IsNoFile(errno, *native)) return native;
   std::optional<std::string> found = FoundIgnoringCase(path, *native);
   return found ? found : native;
 }
@@ -663,14 +797,50 @@ std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) con
   if (!OnRootForm(path) && path != ".ini") return std::nullopt;
   std::optional<std::string> native = NativePath(path);
   if (!native) return std::nullopt;
-  Located located{std::move(*native), {}};
-  located.stamp = StampNative(located.native);
-  if (located.stamp.kind != FileKind::kNone || !OnRootForm(path)) return located;
-  if (std::optional<std::string> found = FoundIgnoringCase(path, located.native)) {
+  Located located{std::move(*native), {}, {}};
+  struct stat st;
+  if (::stat(located.native.c_str(), &st) == 0) {
+    located.stamp = StampOf(st);
+    return located;
+  }
+  if (!IsNoFile(errno, located.native)) {
+    located.unreadable = ReasonOf(errno);
+    return located;
+  }
+  if (!OnRootForm(path)) return located;
+  if (std::optional<std::string> found = FoundIgnoringCase(path, located.native, &located.unreadable)) {
     located.native = std::move(*found);
-    located.stamp = StampNative(located.native);
+    if (::stat(located.native.c_str(), &st) == 0) {
+      located.stamp = StampOf(st);
+    } else if (!IsNoFile(errno, located.native)) {
+      located.unreadable = ReasonOf(errno);
+    }
   }
   return located;
+}
+
+FileSystem::Look FileSystem::LookAt(std::string_view path) const {
+  Look look;
+  const std::optional<std::string> native = NativePath(path);
+  if (!native || native->empty()) return look;
+  struct stat st;
+  if (::stat(native->c_str(), &st) == 0) {
+    look.kind = StampOf(st).kind;
+    return look;
+  }
+  if (!IsNoFile(errno, *native)) {
+    look.unreadable = ReasonOf(errno);
+    return look;
+  }
+  if (!OnRootForm(path)) return look;
+  const std::optional<std::string> found = FoundIgnoringCase(path, *native, &look.unreadable);
+  if (!found) return look;
+  if (::stat(found->c_str(), &st) == 0) {
+    look.kind = StampOf(st).kind;
+  } else if (!IsNoFile(errno, *found)) {
+    look.unreadable = ReasonOf(errno);
+  }
+  return look;
 }
 
 bool FileSystem::NamesPlayoutFile(std::string_view path) const {
@@ -754,11 +924,15 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   ReadResult result;
   if (native.empty()) return result;
   // Without O_NONBLOCK a named pipe would wait for a writer at the open, a terminal at the read.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
+    const int err = errno;
+    // A socket, or a terminal without its session, refuses the open: no file, as a pipe or device is.
+    struct stat st;
+    const bool special = ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    if (!IsNoFile(err, native) && !special) {
       result.status = ReadStatus::kUnreadable;
-      result.reason = ReasonOf(errno);
+      result.reason = ReasonOf(err);
     }
     return result;
   }

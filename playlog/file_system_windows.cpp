@@ -59,6 +59,13 @@ FileReason ReadReasonOf(DWORD code) {
   return ReasonOf(code);
 }
 
+// The errors that mean a file is not there (a name on the way missing, a drive or share that does
+// not exist); every other failure of an open or a look is an error of its own.
+bool IsNotThere(DWORD err) {
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME ||
+         err == ERROR_INVALID_DRIVE || err == ERROR_BAD_NETPATH || err == ERROR_BAD_NET_NAME;
+}
+
 // Every folder holds the devices (IsWindowsDeviceName), whatever the extension: opening "AUX.ini"
 // reaches a serial port, and reading it waits for input. None of them is a file; after "\\?\" the
 // system looks for no device.
@@ -516,7 +523,7 @@ Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   return fate;
 }
 
-std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder) {
+std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder, std::optional<FileReason>*) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -546,9 +553,34 @@ std::string FileSystem::UnmappedRoot(std::string_view) const {
 }
 
 std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
-  Located found{std::string(path), {}};
-  found.stamp = StampNative(found.native);
+  Located found{std::string(path), {}, {}};
+  const Look look = LookAt(path);
+  found.unreadable = look.unreadable;
+  if (look.kind != FileKind::kNone) found.stamp = StampNative(found.native);
   return found;
+}
+
+bool FileSystem::IsUnmountedMountPoint(const std::string&) const {
+  return false;
+}
+
+void FileSystem::UseMountTables(std::string fstab, std::string mountInfo) {
+  fstab_ = std::move(fstab);
+  mountInfo_ = std::move(mountInfo);
+}
+
+FileSystem::Look FileSystem::LookAt(std::string_view path) const {
+  Look look;
+  const std::string native(path);
+  if (native.empty() || IsDeviceName(native)) return look;
+  const DWORD attributes = GetFileAttributesA(native.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    look.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
+    return look;
+  }
+  const DWORD err = GetLastError();
+  if (!IsNotThere(err)) look.unreadable = ReadReasonOf(err);
+  return look;
 }
 
 FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
@@ -629,8 +661,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_INVALID_NAME &&
-        err != ERROR_INVALID_DRIVE && err != ERROR_BAD_NETPATH && err != ERROR_BAD_NET_NAME) {
+    if (!IsNotThere(err)) {
       result.status = ReadStatus::kUnreadable;
       result.reason = ReadReasonOf(err);
     }

@@ -8,7 +8,8 @@
 
 namespace tq8 {
 
-FolderListing::FolderListing(std::vector<std::string> names) : names_(std::move(names)) {
+FolderListing::FolderListing(std::vector<std::string> names, std::optional<FileReason> refused)
+    : names_(std::move(names)), refused_(std::move(refused)) {
   std::sort(names_.begin(), names_.end());
   byFold_.reserve(names_.size());
   for (size_t k = 0; k < names_.size(); ++k) byFold_.try_emplace(FoldedName(names_[k]), k);
@@ -28,7 +29,9 @@ const std::string* FolderListing::Match(std::string_view name) const {
 const FolderListing& FolderListings::List(const std::string& nativeFolder) {
   auto found = listed_.find(nativeFolder);
   if (found == listed_.end()) {
-    found = listed_.try_emplace(nativeFolder, file_system_detail::FolderEntries(nativeFolder)).first;
+    std::optional<FileReason> refused;
+    std::vector<std::string> names = file_system_detail::FolderEntries(nativeFolder, &refused);
+    found = listed_.try_emplace(nativeFolder, std::move(names), std::move(refused)).first;
   }
   return found->second;
 }

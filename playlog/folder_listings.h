@@ -10,15 +10,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "playlog/file_error.h"
+
 namespace tq8 {
 
 // The entries of one folder: native names ("." and ".." left out) in byte order, and each name's
 // letter-case fold (FoldedName) pointing at the first entry in byte order that has it.
 class FolderListing {
  public:
-  explicit FolderListing(std::vector<std::string> names);
+  // refused: why the folder could not be listed (its names are then empty).
+  explicit FolderListing(std::vector<std::string> names, std::optional<FileReason> refused = std::nullopt);
 
   const std::vector<std::string>& names() const { return names_; }
+  const std::optional<FileReason>& refused() const { return refused_; }
   bool Contains(std::string_view name) const;
   // The entry named name, or else the one equal to it without regard to letter case (the first in
   // byte order when several are); nullptr when there is none.
@@ -27,12 +31,14 @@ class FolderListing {
  private:
   std::vector<std::string> names_;
   std::unordered_map<std::string, size_t> byFold_;
+  std::optional<FileReason> refused_;
 };
 
 class FolderListings {
  public:
   // The listing of a native folder, read at its first use in this run; an empty listing when the
-  // folder cannot be listed. Good for as long as this object lives.
+  // folder cannot be listed (refused() tells why, unless it is not there). Good for as long as this
+  // object lives.
   const FolderListing& List(const std::string& nativeFolder);
 
   size_t size() const { return listed_.size(); }

@@ -48,7 +48,13 @@ RootUse LookAtRoot(const FileSystem& fs, std::string root) {
   const std::string top = root + "\\";
   use.root = std::move(root);
 #ifdef _WIN32
-  if (!fs.DirectoryExists(top)) use.reach = RootReach::kMissing;
+  const FileSystem::Look look = fs.LookAt(top);
+  if (look.unreadable) {
+    use.reach = RootReach::kRefused;
+    use.reason = *look.unreadable;
+  } else if (look.kind != FileSystem::FileKind::kDirectory) {
+    use.reach = RootReach::kMissing;
+  }
 #else
   const std::optional<std::string> folder = fs.NativePath(top);
   if (!folder) {
@@ -57,15 +63,33 @@ RootUse LookAtRoot(const FileSystem& fs, std::string root) {
   }
   use.folder = *folder;
   while (use.folder.size() > 1 && use.folder.back() == '/') use.folder.pop_back();
-  if (!fs.DirectoryExists(top)) {
+  const FileSystem::Look look = fs.LookAt(top);
+  if (look.unreadable) {
+    use.reach = RootReach::kRefused;
+    use.reason = *look.unreadable;
+    return use;
+  }
+  if (look.kind != FileSystem::FileKind::kDirectory) {
     use.reach = RootReach::kMissing;
     return use;
   }
-  // A mount point whose share is not mounted is an empty folder. One that cannot be listed may
-  // still lead to its files: it counts as reachable.
+  // A mount point with nothing mounted on it may hold anything (a note left in it): what /etc/fstab
+  // says it is for is not there.
+  if (fs.IsUnmountedMountPoint(use.folder)) {
+    use.reach = RootReach::kNotMounted;
+    return use;
+  }
+  // A mount point whose share is not mounted is an empty folder. One that may be searched but not
+  // listed may still lead to its files: it counts as reachable; any other failure of the listing
+  // (an I/O or network error) does not.
   std::error_code ec;
   const std::filesystem::directory_iterator entries(*folder, ec);
-  if (!ec && entries == std::filesystem::directory_iterator()) use.reach = RootReach::kEmpty;
+  if (ec && ec != std::errc::permission_denied && ec != std::errc::operation_not_permitted) {
+    use.reach = RootReach::kRefused;
+    use.reason = FileReason(ec.message(), static_cast<unsigned long>(ec.value()));
+  } else if (!ec && entries == std::filesystem::directory_iterator()) {
+    use.reach = RootReach::kEmpty;
+  }
 #endif
   return use;
 }

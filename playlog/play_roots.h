@@ -20,12 +20,15 @@ enum class RootReach {
   kUnmapped,  // POSIX: mapped to no folder
   kMissing,   // POSIX: its mapped folder does not exist; Windows: the root does not exist
   kEmpty,     // POSIX: its mapped folder is empty (a share that is not mounted)
+  kRefused,   // the look at its folder failed: no search right on the way, an I/O or network error
+  kNotMounted,  // POSIX: its mapped folder is a mount point of /etc/fstab with nothing mounted on it
 };
 
 struct RootUse {
   std::string root;
   RootReach reach = RootReach::kReachable;
   std::string folder;  // POSIX: the native folder it is mapped to, empty when unmapped
+  FileReason reason = FileProblem::kUnreadable;  // kRefused: why
   int64_t plays = 0;
   int64_t playsWithSidecar = 0;
 };

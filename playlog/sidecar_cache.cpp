@@ -96,7 +96,9 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
       FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
       look = LookAt(fs_, path, stamp, std::move(content));
     }
-    if (look.stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), std::move(look));
+    if (look.stamp.kind != FileSystem::FileKind::kNone || look.status == FileSystem::ReadStatus::kUnreadable) {
+      return Keep(std::move(key), std::move(look));
+    }
   } else if (known->second.load == load_) {
     return Kept(known->second);
   }
@@ -105,6 +107,11 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   const std::optional<FileSystem::Located> located = fs_.Locate(path);
   if (!located || located->native.empty()) return nullptr;
   key = FileSystem::KeyOfNative(located->native);
+  if (located->unreadable) {
+    // A folder on the way refused the look, or failed it: the file may be there, the run cannot tell.
+    return Keep(std::move(key), LookAt(fs_, path, located->stamp,
+                                       {FileSystem::ReadStatus::kUnreadable, "", *located->unreadable}));
+  }
   const auto found = entries_.find(key);
   if (found != entries_.end()) {
     Entry& entry = found->second;
@@ -131,9 +138,11 @@ SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSyst
   look.stamp = stamp;
   look.status = content.status;
   look.reason = content.reason;
-  // No file, a folder, or gone since the stamp.
-  if (stamp.kind == FileSystem::FileKind::kNone || stamp.kind == FileSystem::FileKind::kDirectory ||
-      content.status == FileSystem::ReadStatus::kMissing) {
+  // No file, a folder, or gone since the stamp. A file the system refused to open, or a folder on
+  // its way that refused the look, is there as far as the run can tell: it reads as defaults.
+  const bool refused = content.status == FileSystem::ReadStatus::kUnreadable;
+  if (stamp.kind == FileSystem::FileKind::kDirectory || content.status == FileSystem::ReadStatus::kMissing ||
+      (stamp.kind == FileSystem::FileKind::kNone && !refused)) {
     return look;
   }
   IniFile file(fs, path, std::move(content));

@@ -125,6 +125,11 @@ class Checker : public DayLoopVisitor, public ReportProgress {
       if (!monthMissing_) AddDayItem(day.date, day.path, Say(CheckText::kNoDayLog));
       return;
     }
+    if (!day.unreadableFolder.empty()) {
+      // The month's folder cannot be searched: it is named, not a day log that may not be there.
+      AddDayItem(day.date, day.unreadableFolder, NoRecordsDetail(day));
+      return;
+    }
     ++result_.dayLogs;
     result_.dayFigures.back().dayLog = true;
     if (day.records.empty()) AddDayItem(day.date, day.path, NoRecordsDetail(day));

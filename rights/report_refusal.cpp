@@ -55,6 +55,9 @@ std::string ReportRefused::Text(Language language, Kind kind, std::string_view s
           language,
           kind == Kind::kUnreadableDayLog ? ReportText::kDayLogUnreadable : ReportText::kSidecarUnreadable,
           {shownPath, ReasonWords(language, reason, systemWords)});
+    case Kind::kUnreadableMonthFolder:
+      return ReportSay(language, ReportText::kMonthFolderUnreadable,
+                       {shownPath, ReasonWords(language, reason, systemWords)});
     case Kind::kUnreachableRoot:
       break;
   }
@@ -73,6 +76,11 @@ std::string RootReachText(Language language, const RootUse& root) {
       return ReportSay(language, ReportText::kRootFolderMissing, {name, root.folder});
     case RootReach::kEmpty:
       return ReportSay(language, ReportText::kRootFolderEmpty, {name, root.folder});
+    case RootReach::kRefused:
+      return ReportSay(language, ReportText::kRootFolderRefused,
+                       {name, root.folder, ReasonWords(language, root.reason)});
+    case RootReach::kNotMounted:
+      return ReportSay(language, ReportText::kRootNotMounted, {name, root.folder});
     case RootReach::kReachable:
       break;
   }
@@ -83,7 +91,9 @@ std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& 
                                        const Date& to) {
   for (int64_t n = from.DayNumber(); n <= to.DayNumber(); ++n) {
     const Date day = Date::FromDayNumber(n);
-    if (fs.FileExists(DayLogPath(baseDir, day))) return day;
+    // A day log the system refuses to look at is there as far as the run can tell: the run stops on it.
+    const FileSystem::Look look = fs.LookAt(DayLogPath(baseDir, day));
+    if (look.kind == FileSystem::FileKind::kRegular || look.unreadable) return day;
   }
   return std::nullopt;
 }
@@ -100,6 +110,8 @@ void ReportReadingChecks::BeforeRun(const std::string& baseDir, const Date& from
 }
 
 void ReportReadingChecks::Day(DayLogRead& day) {
+  if (day.exists && day.status == FileSystem::ReadStatus::kUnreadable && !day.unreadableFolder.empty())
+    throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableMonthFolder, day.unreadableFolder, day.reason);
   if (day.exists && day.status == FileSystem::ReadStatus::kUnreadable)
     throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableDayLog, day.path, day.reason);
 }

@@ -23,7 +23,7 @@ namespace tq8 {
 
 class ReportRefused : public std::runtime_error {
  public:
-  enum class Kind { kNoDayLog, kUnreachableRoot, kUnreadableDayLog, kUnreadableSidecar };
+  enum class Kind { kNoDayLog, kUnreachableRoot, kUnreadableDayLog, kUnreadableSidecar, kUnreadableMonthFolder };
 
   static ReportRefused NoDayLog(const Date& from, const Date& to);
   // dayLog: the day log that named the root first.

@@ -25,6 +25,7 @@ enum class ReportText {
   kNoDayLogInRange,      // {1} and {2} the range's days
   kDayLogUnreadable,     // {1} the day log, {2} the reason
   kSidecarUnreadable,    // {1} the song sidecar, {2} the reason
+  kMonthFolderUnreadable,  // {1} the month's folder, {2} the reason
   kRootUnreachable,      // {1} the root (kDriveName, kShareName), {2} why (kRoot...), {3} the day log
   kDriveName,            // {1} "M:"
   kShareName,            // {1} "\\server\share"
@@ -32,6 +33,8 @@ enum class ReportText {
   kRootFolderMissing,    // {1} the root, {2} its folder
   kRootFolderEmpty,      // {1} the root, {2} its folder
   kRootNotThere,         // {1} the root, as the system names it ("M:")
+  kRootFolderRefused,    // {1} the root, {2} its folder, {3} the reason
+  kRootNotMounted,       // {1} the root, {2} its folder
   kRootWithoutSidecars,  // {1} the root (kFromDrive, kFromShare), {2} its plays
   kFromDrive,            // {1} "M:", as kRootWithoutSidecars names it
   kFromShare,            // {1} "\\server\share"

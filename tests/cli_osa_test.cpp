@@ -416,20 +416,35 @@ TEST_F(CliOsa, FilesTheUserMayNotReadFailTheRun) {
     const int status = std::system(command.c_str());
     return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, tq8::test::ReadFile(errFile).value_or("")};
   };
+  // A file or folder taken every right (or given only these), a sidecar perhaps renamed first so
+  // that only a look without regard to letter case finds it.
   struct Case {
-    const char* file;
+    const char* path;
+    stdfs::perms perms;
+    const char* renamedTo;
     std::string message;
   };
+  const std::string root = station_.root().string();
   const Case cases[] = {
-      {"Logs/2024/03/03.sng", "Cannot read the day log \"" +
-                                  (station_.root() / "Logs/2024/03/03.sng").string() + "\": Access denied"},
-      {"Music/one.ini", "Cannot read the song sidecar \"" + (station_.root() / "Music/one.ini").string() +
-                            "\": Access denied"},
+      {"Logs/2024/03/03.sng", stdfs::perms::none, nullptr,
+       "Cannot read the day log \"" + root + "/Logs/2024/03/03.sng\": Access denied"},
+      {"Music/one.ini", stdfs::perms::none, nullptr,
+       "Cannot read the song sidecar \"" + root + "/Music/one.ini\": Access denied"},
+      {"Music", stdfs::perms::none, nullptr,
+       "Cannot read the song sidecar \"" + root + "/Music/one.ini\": Access denied"},
+      // Searched but not listed: the name in another letter case cannot be found.
+      {"Music", stdfs::perms::owner_write | stdfs::perms::owner_exec | stdfs::perms::group_exec |
+                    stdfs::perms::others_exec,
+       "ONE.ini", "Cannot read the song sidecar \"" + root + "/Music/one.ini\": Access denied"},
+      {"Logs/2024/03", stdfs::perms::none, nullptr,
+       "Cannot search the month folder \"" + root + "/Logs/2024/03\" for its day logs: Access denied"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const stdfs::path file = station_.root() / c.file;
-    stdfs::permissions(file, stdfs::perms::none);
+    SCOPED_TRACE(std::string(c.path) + (c.renamedTo ? std::string(" with ") + c.renamedTo : ""));
+    const stdfs::path path = station_.root() / c.path;
+    const stdfs::perms before = stdfs::status(path).permissions();
+    if (c.renamedTo) stdfs::rename(station_.root() / "Music/one.ini", station_.root() / "Music" / c.renamedTo);
+    stdfs::permissions(path, c.perms);
     const auto [code, err] = runAsUser(Osa("--from 2024-03-01 --to 2024-03-03"));
     EXPECT_EQ(code, 1) << err;
     EXPECT_TRUE(err.starts_with("tq8report: " + c.message)) << err;
@@ -437,7 +452,8 @@ TEST_F(CliOsa, FilesTheUserMayNotReadFailTheRun) {
     const auto [checkCode, checkErr] = runAsUser("check --base " + Quoted(base_) + station_.DriveOption() +
                                                  " --from 2024-03-01 --to 2024-03-03");
     EXPECT_EQ(checkCode, 1) << checkErr;
-    stdfs::permissions(file, stdfs::perms::owner_read | stdfs::perms::owner_write);
+    stdfs::permissions(path, before);
+    if (c.renamedTo) stdfs::rename(station_.root() / "Music" / c.renamedTo, station_.root() / "Music/one.ini");
   }
   const auto [code, err] = runAsUser(Osa("--from 2024-03-01 --to 2024-03-03"));
   EXPECT_EQ(code, 0) << err;

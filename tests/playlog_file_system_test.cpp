@@ -23,8 +23,12 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace tq8 {
@@ -977,7 +981,18 @@ TEST(FileSystemWrite, DevicesAndPipesAreWrittenDirectlyAndNeverRead) {
   EXPECT_EQ(std::string(got), "through the pipe");
   ::close(ends[0]);
 
-  for (const std::string& path : {dir.File("zero.ini"), dir.File("pipe.csv"), std::string("/dev/null")}) {
+  // A socket and a terminal refuse a plain open; they are no file either.
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("socket.ini");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  stdfs::create_symlink("/dev/tty", dir.path() / "tty.ini");
+  for (const std::string& path : {dir.File("zero.ini"), dir.File("pipe.csv"), std::string("/dev/null"), socketPath,
+                                  dir.File("tty.ini")}) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(fs.Read(path).status, FileSystem::ReadStatus::kMissing) << path;
     EXPECT_FALSE(fs.FileExists(path)) << path;
@@ -996,6 +1011,43 @@ TEST(FileSystemWrite, DevicesAndPipesAreWrittenDirectlyAndNeverRead) {
   EXPECT_TRUE(stdfs::exists("/dev/null")) << "a device is never deleted";
   EXPECT_TRUE(fs.Delete(dir.File("pipe.csv")));
   EXPECT_TRUE(stdfs::is_fifo(dir.path() / "pipe.csv"));
+  ::close(listener);
+}
+
+// A folder the file-system table names as a mount point is one with nothing mounted on it when the
+// mount table does not list it; a folder the table does not name never is.
+TEST(FileSystem, AnUnmountedMountPointIsToldByTheTables) {
+  TempDir dir;
+  stdfs::create_directories(dir.path() / "music share");
+  stdfs::create_directories(dir.path() / "plain");
+  stdfs::create_symlink(dir.path() / "music share", dir.path() / "linked");
+  const std::string escaped = dir.File("music\\040share");
+  const std::string fstab = dir.Write("fstab", "# " + dir.File("plain") + " is only in a comment\n" +
+                                                   "//srv/music\t" + escaped + "  cifs  noauto 0 0\n" +
+                                                   "/dev/sda2 none swap sw 0 0\n");
+  const std::string without = dir.Write("without", "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
+  const std::string with = dir.Write("with", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n40 22 0:50 / " + escaped +
+                                                 " rw - cifs //srv/music rw\n");
+  const struct {
+    const char* folder;
+    const std::string* mountInfo;
+    std::string fstab;
+    bool unmounted;
+  } cases[] = {
+      {"music share", &without, fstab, true},
+      {"linked", &without, fstab, true},
+      {"music share", &with, fstab, false},
+      {"plain", &without, fstab, false},
+      {"music share", &without, dir.File("no fstab"), false},
+      {"music share", nullptr, fstab, false},  // no mount table: nothing tells
+  };
+  for (const auto& c : cases) {
+    FileSystem fs;
+    fs.UseMountTables(c.fstab, c.mountInfo ? *c.mountInfo : dir.File("no mountinfo"));
+    EXPECT_EQ(fs.IsUnmountedMountPoint(dir.File(c.folder)), c.unmounted)
+        << c.folder << (c.mountInfo == &with ? " mounted" : "");
+  }
+  EXPECT_FALSE(FileSystem().IsUnmountedMountPoint("/")) << "the system's own tables";
 }
 
 #else  // _WIN32

@@ -176,6 +176,41 @@ const RefusalCase kCases[] = {
      },
      ReportRefused::Kind::kUnreachableRoot, true, CheckSection::kWithoutSidecar,
      "mapped to it does not exist"},
+    {"a sidecar is a loop of links",
+     [](const Station& s, FileSystem&) {
+       s.DayLog(kDay1, {{s.Song("A")}, {s.Song("B")}});
+       const stdfs::path b = s.Native(SidecarPath(s.Song("B")));
+       stdfs::create_symlink(b.filename().string() + ".other", b);
+       stdfs::create_symlink(b.filename(), b.string() + ".other");
+       return Named{SidecarPath(s.Song("B")), SidecarPath(s.Song("B"))};
+     },
+     ReportRefused::Kind::kUnreadableSidecar, false, CheckSection::kWithoutSidecar,
+     "the sidecar cannot be read: Too many levels of symbolic links"},
+    {"a month folder is a loop of links",
+     [](const Station& s, FileSystem&) {
+       s.DayLog(kDay1, {{s.Song("A")}});
+       const stdfs::path month = s.Native(MonthDirectory(s.base(), kDay1));
+       stdfs::rename(month, month.string() + ".kept");
+       stdfs::create_symlink(month.filename(), month);
+       return Named{MonthDirectory(s.base(), kDay1), MonthDirectory(s.base(), kDay1)};
+     },
+     ReportRefused::Kind::kUnreadableMonthFolder, true, CheckSection::kMissingDays,
+     "cannot be read: Too many levels of symbolic links"},
+    {"the first day log names a mount point with nothing mounted on it, a note in it",
+     [](const Station& s, FileSystem& fs) {
+       const stdfs::path point = s.root() / "mnt" / "music share";
+       test::WriteFile(point / "NOT MOUNTED.txt", "the share is not mounted");
+       test::WriteFile(s.root() / "fstab", "# <file system> <mount point> <type>\n//srv/music " +
+                                             (s.root() / "mnt" / "music\\040share").string() +
+                                             " cifs noauto 0 0\n");
+       test::WriteFile(s.root() / "mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+       fs.UseMountTables((s.root() / "fstab").string(), (s.root() / "mountinfo").string());
+       fs.MapDrive('Q', point.string());
+       s.DayLog(kDay1, {{s.Song("A")}, {"Q:\\Hudba\\x.mp3"}});
+       return Named{DayLogOf(s, kDay1), "Q:"};
+     },
+     ReportRefused::Kind::kUnreachableRoot, true, CheckSection::kWithoutSidecar,
+     "a mount point with nothing mounted on it"},
     {"a later day log names a drive no mapping reaches",
      [](const Station& s, FileSystem&) {
        s.DayLog(kDay1, {{s.Song("A")}});
