@@ -227,6 +227,7 @@ Station MakeStation(const CommonOptions& options) {
 
 #ifndef _WIN32
   for (const std::string& mapping : options.drives) MapRootOption(station.fs, mapping);
+  station.fs.SetBaseFolder(base);
 #endif
   return station;
 }

@@ -26,6 +26,8 @@ constexpr ReasonRow kReasons[] = {
     {FileProblem::kNoMappedRoot, Message::kNoMappedRoot},
     {FileProblem::kOutsideRoot, Message::kOutsideRoot},
     {FileProblem::kLinkInPlace, Message::kLinkInPlace},
+    {FileProblem::kNotPlainFile, Message::kNotPlainFile},
+    {FileProblem::kForeignLink, Message::kForeignLink},
     {FileProblem::kTooLarge, Message::kTooLarge},
     {FileProblem::kUnreadable, Message::kUnreadable},
     {FileProblem::kInUse, Message::kInUse},

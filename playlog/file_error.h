@@ -26,6 +26,8 @@ enum class FileProblem {
   kNoMappedRoot,  // a playout path on no mapped root (POSIX)
   kOutsideRoot,   // a write-back whose file lies, links followed, outside its root's folder
   kLinkInPlace,   // a link where the program keeps a plain file of its own
+  kNotPlainFile,  // a folder, pipe, socket or device where the program keeps a plain file of its own
+  kForeignLink,   // as root: a link, or a file of several names, not of its folder's owner (nor root's)
   kTooLarge,
   kUnreadable,
   kInUse,               // read: another program holds the file without sharing it, or locks it

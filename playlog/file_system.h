@@ -59,6 +59,11 @@ class FileSystem {
   // nothing is mounted now (the mount table of this process does not list it). The tables are
   // /etc/fstab and /proc/self/mountinfo unless UseMountTables named others. False on Windows.
   bool IsUnmountedMountPoint(const std::string& nativeFolder) const;
+
+  // POSIX: the station's base folder (native), where the relative ".ini" of a short file name lies,
+  // as where the program runs on the station; without one that name reaches no file. It is written
+  // there only under that folder, as a write-back under its root's folder is. Ignored on Windows.
+  void SetBaseFolder(std::string nativeFolder);
   void UseMountTables(std::string fstab, std::string mountInfo);
 
   // A copy for one report run, check or day load: the same roots, and folder listings of its own,
@@ -82,7 +87,8 @@ class FileSystem {
   std::optional<std::string> ReachedPath(std::string_view path) const;
 
   // Whether a path from a day log can name a file: on POSIX one on a mapped root that is not a
-  // device name, or the relative ".ini" of a short file name; a path without a root names none.
+  // device name, or the relative ".ini" of a short file name when there is a base folder
+  // (SetBaseFolder); a path without a root names none.
   // On Windows the system decides: always true.
   bool NamesPlayoutFile(std::string_view path) const;
   // Whether a path from a day log lies on a root this system reaches (on POSIX a mapped one, on
@@ -242,6 +248,7 @@ class FileSystem {
   bool writesConfined_ = false;
   std::shared_ptr<file_system_detail::RootFinalPaths> rootFinals_;  // with writesConfined_
   std::string fstab_ = "/etc/fstab", mountInfo_ = "/proc/self/mountinfo";
+  std::string baseFolder_;  // SetBaseFolder's, without a trailing "/"; empty when none
   // The folders Replace has looked through for leftover temporary files; copies share it.
   std::shared_ptr<file_system_detail::StaleTemps> staleTemps_;
 };

@@ -123,6 +123,27 @@ bool ResolveLinks(std::string native, std::string& target, int& err) {
   return false;
 }
 
+// As root, a symbolic link on the way to a file written by name (the report, a CSV) is followed only
+// when root or the owner of the folder holding it owns it, in every folder (the system's own rule
+// covers sticky folders only): else a user who may write the folder could steer root's write to
+// any file. A user's own write follows every link, since it cannot reach more than the user can.
+void RefuseForeignLinks(const std::string& given, std::string native) {
+  if (::geteuid() != 0) return;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    struct stat folder;
+    if (st.st_uid != 0 && (::stat(FolderOf(native).c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+      throw FileError(given, FileProblem::kForeignLink);
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+    const ssize_t n = ::readlink(native.c_str(), link.data(), link.size());
+    if (n < 0) return;
+    link.resize(static_cast<size_t>(n));
+    native = link.starts_with('/') ? link : FolderOf(native) + "/" + link;
+  }
+}
+
 size_t NameStart(std::string_view native) {
   const size_t slash = native.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
@@ -299,6 +320,16 @@ void PutInPlace(const std::string& given, const NewTemp& created, int dirFd, con
     UntrackTemp(created.slot);
     ::close(fd);
     throw;
+  }
+  if (ok && !old && ::geteuid() == 0) {
+    // A new file root makes belongs to whom its folder belongs to, so that the station's own user can
+    // write it next; a set-group-ID folder's group comes with it.
+    struct stat folder {};
+    const bool looked = dirFd == AT_FDCWD ? ::stat(FolderOf(temp).c_str(), &folder) == 0 : ::fstat(dirFd, &folder) == 0;
+    if (looked && (folder.st_uid != 0 || folder.st_gid != 0) && ::fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+      err = errno;
+      ok = false;
+    }
   }
   if (ok && old) {
     // The owner and group stay where this process may set them (root may; a user may keep the
@@ -525,7 +556,15 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     }
     WriteIntoOpened(given, fd, bytes, true);
   };
-  if (exists && old.st_nlink > 1) return writeInPlace();
+  if (exists && old.st_nlink > 1) {
+    // The program's own file is refused with a second name, as with a symbolic one. Another file of
+    // several names is written in place only when its folder's owner owns it: else the other name
+    // may be anyone's file that its owner linked here for this process to write.
+    if (!followLast) throw FileError(given, FileProblem::kLinkInPlace);
+    struct stat folder {};
+    if (::fstat(dirFd, &folder) != 0 || old.st_uid != folder.st_uid) throw FileError(given, FileProblem::kForeignLink);
+    return writeInPlace();
+  }
 
   // Temporary files that crashed writers left here, reached through this folder's handle.
   const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd) + "/";
@@ -602,6 +641,9 @@ bool OnRootForm(std::string_view path) {
   return (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') ||
          (path.size() >= 2 && separator(path[0]) && separator(path[1]));
 }
+
+// The sidecar of a file name of four characters or fewer: its extension's cut leaves no name.
+constexpr std::string_view kShortNameSidecar = ".ini";
 
 std::string Joined(std::string folder, std::string_view name) {
   if (!folder.ends_with('/')) folder += '/';
@@ -702,7 +744,17 @@ const std::string* FileSystem::RootFolder(std::string_view path, PlayoutPath& pa
   return found == roots_.end() ? nullptr : &found->second;
 }
 
+void FileSystem::SetBaseFolder(std::string nativeFolder) {
+  while (nativeFolder.size() > 1 && nativeFolder.back() == '/') nativeFolder.pop_back();
+  baseFolder_ = std::move(nativeFolder);
+}
+
 std::optional<std::string> FileSystem::NativePath(std::string_view path) const {
+  // The short name's sidecar lies in the base folder, never where this process happens to run.
+  if (path == kShortNameSidecar) {
+    if (baseFolder_.empty()) return std::nullopt;
+    return Joined(baseFolder_, kShortNameSidecar);
+  }
   if (!OnRootForm(path)) {
     std::string native(path);
     std::replace(native.begin(), native.end(), '\\', '/');
@@ -794,7 +846,7 @@ std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const 
 }
 
 std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
-  if (!OnRootForm(path) && path != ".ini") return std::nullopt;
+  if (!OnRootForm(path) && path != kShortNameSidecar) return std::nullopt;
   std::optional<std::string> native = NativePath(path);
   if (!native) return std::nullopt;
   Located located{std::move(*native), {}, {}};
@@ -844,7 +896,7 @@ FileSystem::Look FileSystem::LookAt(std::string_view path) const {
 }
 
 bool FileSystem::NamesPlayoutFile(std::string_view path) const {
-  return path == ".ini" || (OnRootForm(path) && NativePath(path).has_value());
+  return (path == kShortNameSidecar && !baseFolder_.empty()) || (OnRootForm(path) && NativePath(path).has_value());
 }
 
 std::string FileSystem::UnmappedRoot(std::string_view path) const {
@@ -884,9 +936,12 @@ bool FileSystem::DirectoryExists(std::string_view path) const {
 void FileSystem::RefuseLink(std::string_view path) const {
   const auto native = ReachedPath(path);
   struct stat st;
-  if (native && !native->empty() && ::lstat(native->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (!native || native->empty() || ::lstat(native->c_str(), &st) != 0) return;
+  // A second name of the file is a link as much as a symbolic one: it may be another user's file.
+  if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
     throw FileError(std::string(path), FileProblem::kLinkInPlace);
   }
+  if (!S_ISREG(st.st_mode)) throw FileError(std::string(path), FileProblem::kNotPlainFile);
 }
 
 bool FileSystem::Delete(std::string_view path, Links links) const {
@@ -974,6 +1029,10 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     if (parsed.forbidden) throw FileError(given, FileProblem::kInvalidName);
     return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged);
   }
+  if (path == kShortNameSidecar) {
+    if (baseFolder_.empty()) throw FileError(given, FileProblem::kNoMappedRoot);
+    return ReplaceBeneath(given, baseFolder_, {std::string(kShortNameSidecar)}, bytes, true, unchanged);
+  }
   const std::string native = NativeForWriting(*this, given);
   if (links == Links::kRefuse) {
     RefuseLink(path);
@@ -981,6 +1040,7 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     return ReplaceBeneath(given, start == 0 ? "." : native.substr(0, start), {native.substr(start)}, bytes, false,
                           unchanged);
   }
+  RefuseForeignLinks(given, native);
   std::string target;
   int err = 0;
   struct stat st;
@@ -1003,6 +1063,12 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     throw FileError(given, FileProblem::kAccessDenied);
   }
   if (existed && st.st_nlink > 1) {
+    // As root, only a file its folder's owner owns: another name of it may be any file of the system
+    // that a user linked here.
+    struct stat folder {};
+    if (::geteuid() == 0 && (::stat(FolderOf(target).c_str(), &folder) != 0 || st.st_uid != folder.st_uid)) {
+      throw FileError(given, FileProblem::kForeignLink);
+    }
     StillUnchanged(unchanged);
     return WriteInto(given, target, bytes, true);
   }
@@ -1031,6 +1097,7 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
 void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
+  RefuseForeignLinks(given, native);
   struct stat st;
   if (::stat(native.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kIsFolder);
@@ -1057,14 +1124,16 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   const std::string given(path);
   const std::string native = NativeForWriting(*this, given);
   const int noFollow = links == Links::kRefuse ? O_NOFOLLOW : 0;
-  // A new lock file has the rights its folder gives (read and write, never execute): who may write
-  // the store there may lock it, a scheduled job and the operator alike, and nobody else.
+  // Only who may write the store beside it may open the lock file: its folder's owner, and its group
+  // where the folder lets the group write. Anyone else who could open it, even only for reading,
+  // could take a lock on its byte that every run would then wait for.
+  struct stat folder {};
+  const bool folderKnown = ::stat(FolderOf(native).c_str(), &folder) == 0;
+  const mode_t rights = folderKnown && (folder.st_mode & S_IWGRP) ? 0660 : 0600;
   int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | noFollow, 0600);
   FileAction action = FileAction::kWrite;
-  if (fd >= 0) {
-    struct stat folder;
-    if (::stat(FolderOf(native).c_str(), &folder) == 0) ::fchmod(fd, folder.st_mode & 0666);
-  } else if (errno == EEXIST) {
+  const bool created = fd >= 0;
+  if (!created && errno == EEXIST) {
     fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
     action = FileAction::kOpen;
   }
@@ -1074,6 +1143,24 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw FileError(given, FileProblem::kAccessDenied);
+  }
+  // A second name for the file (a hard link) could be one a user may open: refused as a link is.
+  if (links == Links::kRefuse && st.st_nlink > 1) {
+    ::close(fd);
+    throw FileError(given, FileProblem::kLinkInPlace, action);
+  }
+  // A new lock file created by root belongs to the folder's owner, so that the station's user can
+  // run next; an existing one keeps its owner, and loses the rights beyond the folder's rule where
+  // this process may take them (an earlier version gave others a read right).
+  if (created && folderKnown && ::geteuid() == 0 && (folder.st_uid != 0 || folder.st_gid != 0)) {
+    if (::fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+      // Left root's: the station's user is then refused the lock and told so.
+    }
+  }
+  if ((created || st.st_uid == ::geteuid() || ::geteuid() == 0) && (st.st_mode & 07777) != rights) {
+    if (::fchmod(fd, rights) != 0) {
+      // Someone else's file on a system that refuses: the lock still works for this run.
+    }
   }
   int err = 0;
   if (LockDescriptor(fd, err)) return FileLock(fd);

@@ -560,6 +560,10 @@ std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) con
   return found;
 }
 
+void FileSystem::SetBaseFolder(std::string nativeFolder) {
+  baseFolder_ = std::move(nativeFolder);
+}
+
 bool FileSystem::IsUnmountedMountPoint(const std::string&) const {
   return false;
 }

@@ -29,6 +29,8 @@ enum class Message {
   kNoMappedRoot,
   kOutsideRoot,
   kLinkInPlace,
+  kNotPlainFile,
+  kForeignLink,
   kTooLarge,
   kUnreadable,
   kKeptChanging,

@@ -894,24 +894,59 @@ TEST(KeptFiles, TheRunLeavesEveryFileWhatItWas) {
 
 #ifndef _WIN32
 TEST(NoWriteOutside, ALinkInPlaceOfTheStoreOrItsLockIsRefusedBeforeAnythingChanges) {
-  for (const char* linked : {"report.dat", "report.lck"}) {
-    SCOPED_TRACE(linked);
+  // A symbolic or a hard link to another file, or no plain file at all, in place of either.
+  enum class Put { kSymlink, kHardLink, kFolder, kPipe };
+  const struct {
+    const char* name;
+    Put put;
+    const char* reason;
+  } cases[] = {
+      {"report.dat", Put::kSymlink, "A link stands in place"},
+      {"report.lck", Put::kSymlink, "A link stands in place"},
+      {"report.dat", Put::kHardLink, "A link stands in place"},
+      {"report.lck", Put::kHardLink, "A link stands in place"},
+      {"report.dat", Put::kFolder, "A folder, pipe or device stands in place"},
+      {"report.dat", Put::kPipe, "A folder, pipe or device stands in place"},
+      {"report.lck", Put::kPipe, "A folder, pipe or device stands in place"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.put)));
     Station station;
     const test::TempDir elsewhere("elsewhere");
     const std::string target = elsewhere.Write("victim", "root's own bytes");
     station.Sidecar(station.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
     station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
-    const std::string path = station.base() + "Logs\\" + linked;
-    stdfs::create_symlink(target, station.Native(path));
+    const std::string path = station.base() + "Logs\\" + c.name;
+    const stdfs::path native = station.Native(path);
+    switch (c.put) {
+      case Put::kSymlink:
+        stdfs::create_symlink(target, native);
+        break;
+      case Put::kHardLink: {
+        // Within the station's file system, where a hard link can be made.
+        const std::string victim = (station.root() / "victim").string();
+        test::WriteFile(victim, "root's own bytes");
+        stdfs::create_hard_link(victim, native);
+        break;
+      }
+      case Put::kFolder:
+        stdfs::create_directory(native);
+        break;
+      case Put::kPipe:
+        ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0);
+        break;
+    }
     const test::FolderSnapshot before = station.Snapshot();
 
     const std::optional<FileError> e = ErrorOf([&] { RunTo(station, kDay1, station.Output()); });
     ASSERT_TRUE(e);
     ExpectNames(*e, path);
-    EXPECT_NE(std::string(e->what()).find("A link stands in place"), std::string::npos) << e->what();
+    EXPECT_NE(std::string(e->what()).find(c.reason), std::string::npos) << e->what();
     EXPECT_EQ(elsewhere.Read("victim"), "root's own bytes");
-    EXPECT_TRUE(stdfs::is_symlink(station.Native(path)));
     EXPECT_EQ(station.Snapshot(), before) << "no write-back, no report";
+    if (c.put == Put::kSymlink) {
+      EXPECT_TRUE(stdfs::is_symlink(native));
+    }
   }
   // A Logs folder that is itself a link is the installation's choice.
   Station station;
@@ -969,6 +1004,106 @@ TEST(NoWriteOutside, ASidecarLinkedOutOfItsRootIsReadButNotWritten) {
   SidecarCache(mapped).Write(SidecarPath(station.Song("Abs")), "Producer", "Through the mapping");
   EXPECT_NE(station.Read(station.Music("real.ini"))->find("Producer=Through the mapping"), std::string::npos);
   EXPECT_EQ(station.Temporaries(), std::vector<std::string>{});
+}
+
+// A name of four characters or fewer has the sidecar ".ini" of the station's base folder, never one
+// where the process runs; a link there leading out is read, its write-back refused.
+TEST(NoWriteOutside, TheShortNamesSidecarIsTheBaseFoldersAndALinkOutIsReadNotWritten) {
+  Station station;
+  const test::TempDir elsewhere("elsewhere");
+  const std::string victim = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Out\r\n";
+  elsewhere.Write("victim.ini", victim);
+  elsewhere.Write("where it runs/.ini", victim);
+  station.DayLog(kDay1, {{"x.mp", "p", "t"}, {"abcd", "p", "t"}});
+  const stdfs::path shortSidecar = station.root() / ".ini";
+  struct Cwd {
+    stdfs::path old = stdfs::current_path();
+    ~Cwd() { stdfs::current_path(old); }
+  } cwd;
+  stdfs::current_path(elsewhere.path() / "where it runs");
+
+  // None in the base folder: none at all, whatever lies where the run works.
+  ReportResult result = RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(result.entries, 0);
+  EXPECT_EQ(elsewhere.Read("where it runs/.ini"), victim);
+
+  stdfs::create_symlink(elsewhere.path() / "victim.ini", shortSidecar);
+  result = RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(station.Entries(), (std::vector<std::string>{"x.mp x1", "abcd x1"})) << "read through the link";
+  EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{".ini"});
+  EXPECT_EQ(elsewhere.Read("victim.ini"), victim);
+
+  stdfs::remove(shortSidecar);
+  station.dir().Write(".ini", victim);
+  result = RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{});
+  EXPECT_NE(station.dir().Read(".ini")->find("Producer=Out"), std::string::npos);
+  EXPECT_EQ(elsewhere.Read("where it runs/.ini"), victim);
+}
+
+// A sidecar with several names (hard links) is written in place only when the owner of the folder
+// it was found in owns it: else another of its names may be a file of someone else's that its owner
+// linked here for the run to write. Root's run meets either, made with another user's ids.
+TEST(NoWriteOutside, AHardLinkedSidecarIsWrittenOnlyWhenItsFoldersOwnerOwnsIt) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root, to give a file another owner than its folder's";
+  Station station;
+  const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Linked\r\n";
+  station.Sidecar(station.Song("Own"), {"Report=1", "Producer=Unknown", "Origin=Linked"});
+  station.Sidecar(station.Song("Foreign"), {"Report=1", "Producer=Unknown", "Origin=Linked"});
+  const stdfs::path own = station.Native(SidecarPath(station.Song("Own")));
+  const stdfs::path foreign = station.Native(SidecarPath(station.Song("Foreign")));
+  stdfs::create_hard_link(own, station.root() / "own elsewhere.ini");
+  stdfs::create_hard_link(foreign, station.root() / "foreign elsewhere.ini");
+  ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  station.DayLog(kDay1, {{station.Song("Own"), "p", "t"}, {station.Song("Foreign"), "p", "t"}});
+
+  const ReportResult result = RunTo(station, kDay1, station.Output());
+  EXPECT_EQ(RefusedPaths(result), std::vector<std::string>{SidecarPath(station.Song("Foreign"))});
+  ASSERT_EQ(result.refusedWriteBacks.size(), 1u);
+  EXPECT_NE(std::string(result.refusedWriteBacks[0].what()).find("another user than its folder's owner"),
+            std::string::npos)
+      << result.refusedWriteBacks[0].what();
+  EXPECT_EQ(station.dir().Read("foreign elsewhere.ini"), sidecar);
+  EXPECT_NE(station.dir().Read("own elsewhere.ini")->find("Producer=Linked"), std::string::npos)
+      << "written in place, through both names";
+}
+
+// As root, a report file named through a symbolic link that another user than root or the owner of
+// the link's folder made is refused before anything changes, in any folder (not only a sticky one).
+TEST(NoWriteOutside, AsRootAnOutputLinkOfAnotherUserIsRefused) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root, whose writes the rule guards";
+  Station station;
+  const test::TempDir elsewhere("elsewhere");
+  const std::string target = elsewhere.Write("root only", "root's own bytes");
+  station.Sidecar(station.Song("A"), {"Report=1", "Producer=Unknown", "Origin=Arcona"});
+  station.DayLog(kDay1, {{station.Song("A"), "pa", "ta"}});
+  const stdfs::path reports = station.root() / "reports";
+  stdfs::create_directories(reports);
+  ASSERT_EQ(::chown(reports.c_str(), 65533, 65533), 0);
+  const struct {
+    const char* link;
+    uid_t owner;
+    bool refused;
+  } cases[] = {{"planted.prn", 65534, true}, {"folders owner.prn", 65533, false}, {"roots.prn", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    elsewhere.Write("root only", "root's own bytes");
+    const stdfs::path link = reports / c.link;
+    stdfs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+    const test::FolderSnapshot before = station.Snapshot();
+    if (c.refused) {
+      const std::optional<FileError> e = ErrorOf([&] { RunTo(station, kDay1, link.string()); });
+      ASSERT_TRUE(e);
+      ExpectNames(*e, link.string());
+      EXPECT_EQ(station.Snapshot(), before) << "nothing changed: no write-back, no store";
+      EXPECT_EQ(elsewhere.Read("root only"), "root's own bytes");
+    } else {
+      RunTo(station, kDay1, link.string());
+      EXPECT_NE(elsewhere.Read("root only"), "root's own bytes");
+    }
+    EXPECT_TRUE(stdfs::is_symlink(link));
+  }
 }
 
 TEST(NoWriteOutside, PathsAboveTheirRootOrWithoutOneReachNothingOutside) {

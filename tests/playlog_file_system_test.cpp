@@ -23,9 +23,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -340,7 +342,7 @@ TEST(FileSystem, PosixPathsAndDriveMapping) {
       {"C:relative.ini", "/srv/station/relative.ini"},
       {"E:\\x.ini", std::nullopt},
       {"Logs\\report.dat", "Logs/report.dat"},
-      {".ini", ".ini"},
+      {".ini", std::nullopt},  // without a base folder
       {"/tmp/a\\b.ini", "/tmp/a/b.ini"},
       {"1:\\x", "1:/x"},
       {"", ""},
@@ -367,7 +369,11 @@ TEST(FileSystem, PosixPathsAndDriveMapping) {
 
   // What a day log may name: a file on a mapped root, or the relative ".ini" of a short name.
   EXPECT_TRUE(fs.NamesPlayoutFile("D:\\x.ini"));
-  EXPECT_TRUE(fs.NamesPlayoutFile(".ini"));
+  EXPECT_FALSE(fs.NamesPlayoutFile(".ini"));
+  FileSystem withBase = fs;
+  withBase.SetBaseFolder("/srv/station/tq8/");
+  EXPECT_EQ(withBase.NativePath(".ini"), "/srv/station/tq8/.ini");
+  EXPECT_TRUE(withBase.NamesPlayoutFile(".ini"));
   for (const char* none : {"\\srv\\x.ini", "x\\y.ini", "/etc/x.ini", "E:\\x.ini", "D:\\nul.ini",
                            "\\\\other\\share\\x.ini"}) {
     EXPECT_FALSE(fs.NamesPlayoutFile(none)) << none;
@@ -699,16 +705,22 @@ TEST(FileSystemLeftovers, AWriterThatEndedWhileWritingLeavesNothingAfterTheNextW
 
 // A new lock file gets the rights its folder gives, read and write only: who may write the store
 // there may lock it. One that is there but cannot be opened is said to be so.
-TEST(FileSystemLock, ANewLockFileHasItsFoldersRights) {
+// Only who may write the store may open its lock: the folder's owner, and its group where the folder
+// lets the group write; nobody else, not even for reading (a read-only descriptor's shared lock would
+// hold every run off). A lock file an earlier version made with a read right for others loses it.
+TEST(FileSystemLock, TheLockFileIsOpenOnlyToWhoMayWriteTheStore) {
   const struct {
     stdfs::perms folder;
+    bool existing;  // made by an earlier version with its folder's read rights
     stdfs::perms lock;
   } cases[] = {
-      {static_cast<stdfs::perms>(0750), static_cast<stdfs::perms>(0640)},
-      {static_cast<stdfs::perms>(0755), static_cast<stdfs::perms>(0644)},
-      {static_cast<stdfs::perms>(0775), static_cast<stdfs::perms>(0664)},
-      {static_cast<stdfs::perms>(0777), static_cast<stdfs::perms>(0666)},
-      {static_cast<stdfs::perms>(01777), static_cast<stdfs::perms>(0666)},
+      {static_cast<stdfs::perms>(0750), false, static_cast<stdfs::perms>(0600)},
+      {static_cast<stdfs::perms>(0755), false, static_cast<stdfs::perms>(0600)},
+      {static_cast<stdfs::perms>(0775), false, static_cast<stdfs::perms>(0660)},
+      {static_cast<stdfs::perms>(0777), false, static_cast<stdfs::perms>(0660)},
+      {static_cast<stdfs::perms>(01777), false, static_cast<stdfs::perms>(0660)},
+      {static_cast<stdfs::perms>(0755), true, static_cast<stdfs::perms>(0600)},
+      {static_cast<stdfs::perms>(0775), true, static_cast<stdfs::perms>(0660)},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -716,9 +728,40 @@ TEST(FileSystemLock, ANewLockFileHasItsFoldersRights) {
     stdfs::create_directory(dir.path() / "Logs");
     stdfs::permissions(dir.path() / "Logs", c.folder);
     const std::string path = dir.File("Logs/report.lck");
+    if (c.existing) {
+      dir.Write("Logs/report.lck", "");
+      stdfs::permissions(path, static_cast<stdfs::perms>(0644));
+    }
     ASSERT_TRUE(fs.TryLockExclusive(path).has_value());
     EXPECT_EQ(stdfs::status(path).permissions(), c.lock) << std::oct << static_cast<int>(c.folder);
     stdfs::permissions(dir.path() / "Logs", stdfs::perms::all);
+  }
+
+  // Another user, as root runs one: cannot open the lock at all, so takes no lock that holds a run off.
+  if (::geteuid() == 0) {
+    TempDir dir;
+    FileSystem fs;
+    stdfs::create_directory(dir.path() / "Logs");
+    stdfs::permissions(dir.path() / "Logs", static_cast<stdfs::perms>(0755));
+    stdfs::permissions(dir.path(), static_cast<stdfs::perms>(0755));
+    const std::string path = dir.File("Logs/report.lck");
+    ASSERT_TRUE(fs.TryLockExclusive(path).has_value());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      if (fd < 0) ::_exit(0);
+      struct flock shared {};
+      shared.l_type = F_RDLCK;
+      shared.l_whence = SEEK_SET;
+      shared.l_start = static_cast<off_t>(file_system_detail::kLockOffset);
+      shared.l_len = file_system_detail::kLockLength;
+      ::_exit(::fcntl(fd, F_OFD_SETLK, &shared) == 0 ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user opened the lock file: " << status;
+    EXPECT_TRUE(fs.TryLockExclusive(path).has_value());
   }
 
   TempDir dir;

@@ -390,9 +390,14 @@ TEST_F(CheckStation, PlaysOnNoRootAreErrorsAndDeviceNamesOnARootAreNotes) {
   EXPECT_EQ(CheckSectionSeverity(CheckSection::kPlaysOffRoot), CheckSeverity::kError);
   std::vector<std::string> withoutSidecar;
   for (const CheckItem& item : r.Section(CheckSection::kWithoutSidecar)) withoutSidecar.push_back(item.path);
-  // The short name's ".ini" is looked for where the run works, as ever.
+  // The short name's ".ini": natively in the base folder, which holds none; on Windows where the
+  // run works.
   std::vector<std::string> expected = {Audio("CON .mp3"), Audio("Con.x.mp3")};
+#ifdef _WIN32
   if (!fs_.FileExists(".ini")) expected.push_back("x.mp");
+#else
+  expected.push_back("x.mp");
+#endif
   std::sort(withoutSidecar.begin(), withoutSidecar.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(withoutSidecar, expected);

@@ -19,6 +19,11 @@
 #include "rights/report_run.h"
 #include "tests/test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tq8 {
 namespace {
 
@@ -709,14 +714,53 @@ TEST(ReportRunShortfalls, TheFirstThreeRunsOfDaysAreShownThenAnEllipsis) {
 
 // The store is written once, after the day loop: a refusal then ends the run before the output
 // phase, with the error naming the store, and an earlier report file stays as it was.
+#ifndef _WIN32
+// A run as root on a station its user owns leaves the files it makes (the lock, the store, a new
+// report) to the owner and group of their folders, so that the user's next run may write them; a
+// report file that was there keeps its own owner.
+TEST(ReportRunOwners, ARunAsRootLeavesItsNewFilesToTheirFoldersOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root makes files for another user";
+  Station station;
+  station.Sidecar(station.Song("A"), {"Report=1"});
+  station.DayLog(kDay1, {{station.Song("A"), "", ""}});
+  const stdfs::path logs = station.root() / "Logs", reports = station.root() / "reports";
+  stdfs::create_directories(reports);
+  ASSERT_EQ(::chown(logs.c_str(), 65534, 65533), 0);
+  ASSERT_EQ(::chown(reports.c_str(), 65532, 65531), 0);
+  const std::string kept = (reports / "kept.prn").string();
+  test::WriteFile(kept, "an earlier report");
+  ASSERT_EQ(::chown(kept.c_str(), 65530, 65530), 0);
+  auto owner = [](const stdfs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return std::pair{st.st_uid, st.st_gid};
+  };
+  ReportProgress quiet;
+  RunReport({station.base(), kDay1, kDay1}, station.fs(), quiet, [&] { return (reports / "new.prn").string(); });
+  RunReport({station.base(), kDay1, kDay1}, station.fs(), quiet, [&] { return kept; });
+  EXPECT_EQ(owner(logs / "report.lck"), std::pair(65534u, 65533u));
+  EXPECT_EQ(owner(logs / "report.dat"), std::pair(65534u, 65533u));
+  EXPECT_EQ(owner(reports / "new.prn"), std::pair(65532u, 65531u));
+  EXPECT_EQ(owner(kept), std::pair(65530u, 65530u));
+  EXPECT_NE(test::ReadFile(kept), "an earlier report");
+}
+#endif
+
 TEST(ReportRunErrors, ARefusedStoreWriteEndsTheRunBeforeTheReportFile) {
   Station station;
-  stdfs::create_directories(station.Native(station.Store()));  // a folder where the store belongs
   station.Sidecar(station.Song("A"), {"Report=1"});
   station.DayLog(kDay2, {{station.Song("A"), "", ""}});
   const std::string earlier = " 010124 020124\r\n";
   station.Write(station.Output(), earlier);
-  RecordingProgress progress;
+  // A folder put where the store belongs once the day loop is under way, past the start's checks.
+  struct SwappingProgress : RecordingProgress {
+    const Station* station = nullptr;
+    void DayStarted(int d, int n) override {
+      if (d == 2) stdfs::create_directories(station->Native(station->Store()));
+      RecordingProgress::DayStarted(d, n);
+    }
+  } progress;
+  progress.station = &station;
 
   try {
     RunRange(station, kDay1, kDay3, progress);

@@ -159,8 +159,10 @@ inline FolderSnapshot SnapshotOf(const std::filesystem::path& root) {
     const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
     if (entry.is_directory()) {
       snapshot.folders.insert(name);
-    } else {
+    } else if (entry.is_regular_file()) {
       snapshot.files[name] = ReadFile(entry.path()).value_or("<unreadable>");
+    } else {
+      snapshot.files[name] = "<no plain file>";  // a pipe is not opened: that would wait for a writer
     }
   }
   return snapshot;
@@ -293,6 +295,7 @@ class TempStation {
     std::filesystem::create_directories(dir_.path() / "Music");
 #ifndef _WIN32
     fs_.MapDrive('S', dir_.path().string());
+    fs_.SetBaseFolder(dir_.path().string());
 #endif
   }
 
