@@ -11,6 +11,7 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   day.path = DayLogPath(baseDir, date);
   // Only a folder or file that is not there is no day log; a look the system refuses is an error.
   auto refused = [&](const FileReason& reason, std::string folder) {
+    day.monthDirectory = true;  // as far as anyone can tell
     day.exists = true;
     day.status = FileSystem::ReadStatus::kUnreadable;
     day.reason = reason;
