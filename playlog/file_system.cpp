@@ -68,14 +68,15 @@ bool file_system_detail::IsTempName(std::string_view name, bool ignoreCase) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& folder) {
-  if (!cache || !IsAbsoluteFolder(folder)) {
+void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& folder, const NativeName* key) {
+  if (!cache || (!key && !IsAbsoluteFolder(folder))) {
     for (const NativeName& candidate : TempNamesIn(folder)) RemoveIfAbandoned(folder + candidate);
     return;
   }
   const std::lock_guard<std::mutex> lock(cache->mutex);
-  auto found = cache->listed.find(folder);
-  if (found == cache->listed.end()) found = cache->listed.emplace(folder, TempNamesIn(folder)).first;
+  const NativeName& name = key ? *key : folder;
+  auto found = cache->listed.find(name);
+  if (found == cache->listed.end()) found = cache->listed.emplace(name, TempNamesIn(folder)).first;
   std::erase_if(found->second, [&](const NativeName& candidate) {
     const Leftover fate = RemoveIfAbandoned(folder + candidate);
     if (fate == Leftover::kKept) cache->kept.push_back(folder + candidate);

@@ -167,7 +167,8 @@ Leftover RemoveIfAbandoned(const NativeName& path);
 // before it looked (this one removes its own on every failure), and a music folder of thousands of
 // files is then not listed again for every producer written back; a leftover in use is tried again
 // at the next replace. A relative folder depends on the current directory, so it is listed every
-// time, as is every folder without a cache.
-void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder);
+// time, as is every folder without a cache. key, when given, names the folder in the cache instead of
+// its path (a path through a folder handle, which names another folder once the handle is closed).
+void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder, const NativeName* key = nullptr);
 
 }  // namespace tq8::file_system_detail

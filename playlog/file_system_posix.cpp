@@ -448,14 +448,24 @@ std::vector<std::string> SplitNative(std::string_view text) {
   return names;
 }
 
+// A folder's identity as a key of this run's caches: its device and inode ("" when unknown).
+std::string IdentityKey(int dirFd) {
+  struct stat st;
+  if (::fstat(dirFd, &st) != 0) return {};
+  return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 // Gives a file under a root's folder the bytes, reaching it only through folder handles opened
 // from that folder: every name is looked up once, relative to the handle of the folder before it,
 // links are followed by hand and only while they stay under the root, and the temporary file is
 // created, given the owner and mode of the file it replaces, and renamed inside the one folder
 // handle. A swap of any name for a link meanwhile cannot move the write out of the root.
 // followLast false: a link as the last name is refused (kLinkInPlace), never followed.
+// listings and staleTemps, when given, are the run's: each folder reached is listed at most once in
+// it, for names in another letter case and for leftovers, known by its identity (device and inode).
 void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
-                    const FileSystem::ByteWriter& bytes, bool followLast, const std::function<bool()>& unchanged) {
+                    const FileSystem::ByteWriter& bytes, bool followLast, const std::function<bool()>& unchanged,
+                    FolderListings* listings = nullptr, StaleTemps* staleTemps = nullptr) {
   const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
@@ -485,10 +495,15 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
     exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno == ENOENT) {
       // As the names were found for reading: the exact one first, else the one that differs in case.
-      std::vector<std::string> entries;
-      if (const int err = FolderEntriesAt(walk.folder(), entries)) throw FileError(given, ReasonOf(err));
+      auto list = [&] {
+        std::vector<std::string> entries;
+        const int err = FolderEntriesAt(walk.folder(), entries);
+        return FolderListing(std::move(entries), err ? std::optional<FileReason>(ReasonOf(err)) : std::nullopt);
+      };
+      std::optional<FolderListing> own;
+      const FolderListing& listing = listings ? listings->ListOnce(IdentityKey(walk.folder()), list) : own.emplace(list());
+      if (listing.refused()) throw FileError(given, *listing.refused());
       errno = ENOENT;
-      const FolderListing listing(std::move(entries));
       if (const std::string* match = listing.Match(name)) {
         name = *match;
         exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -568,7 +583,8 @@ void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std
 
   // Temporary files that crashed writers left here, reached through this folder's handle.
   const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd) + "/";
-  if (::access(viaHandle.c_str(), F_OK) == 0) RemoveStaleTemps(nullptr, viaHandle);
+  const std::string identity = IdentityKey(dirFd);
+  if (::access(viaHandle.c_str(), F_OK) == 0) RemoveStaleTemps(staleTemps, viaHandle, identity.empty() ? nullptr : &identity);
   std::string temp;
   const NewTemp created = CreateTemp("", temp, dirFd);
   const int fd = created.fd;
@@ -1027,7 +1043,8 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     if (!folder) throw FileError(given, FileProblem::kDriveNotMapped);
     if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
     if (parsed.forbidden) throw FileError(given, FileProblem::kInvalidName);
-    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged);
+    return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged, listings_.get(),
+                          staleTemps_.get());
   }
   if (path == kShortNameSidecar) {
     if (baseFolder_.empty()) throw FileError(given, FileProblem::kNoMappedRoot);

@@ -60,10 +60,12 @@ FileReason ReadReasonOf(DWORD code) {
 }
 
 // The errors that mean a file is not there (a name on the way missing, a drive or share that does
-// not exist); every other failure of an open or a look is an error of its own.
+// not exist, a name longer than the ANSI functions ever reach); every other failure of an open or a
+// look is an error of its own.
 bool IsNotThere(DWORD err) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME ||
-         err == ERROR_INVALID_DRIVE || err == ERROR_BAD_NETPATH || err == ERROR_BAD_NET_NAME;
+         err == ERROR_INVALID_DRIVE || err == ERROR_BAD_NETPATH || err == ERROR_BAD_NET_NAME ||
+         err == ERROR_FILENAME_EXCED_RANGE;
 }
 
 // Every folder holds the devices (IsWindowsDeviceName), whatever the extension: opening "AUX.ini"

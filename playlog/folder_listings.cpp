@@ -36,6 +36,12 @@ const FolderListing& FolderListings::List(const std::string& nativeFolder) {
   return found->second;
 }
 
+const FolderListing& FolderListings::ListOnce(const std::string& key, const std::function<FolderListing()>& list) {
+  auto found = listed_.find(key);
+  if (found == listed_.end()) found = listed_.emplace(key, list()).first;
+  return found->second;
+}
+
 const std::optional<std::string>* FolderListings::Resolved(const std::string& direct) const {
   const auto found = resolved_.find(direct);
   return found == resolved_.end() ? nullptr : &found->second;

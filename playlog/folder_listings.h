@@ -4,6 +4,7 @@
 // sees the folders as they are then. One thread at a time.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ class FolderListings {
   // folder cannot be listed (refused() tells why, unless it is not there). Good for as long as this
   // object lives.
   const FolderListing& List(const std::string& nativeFolder);
+
+  // The listing kept under key (a folder's identity rather than its path), made by list at its first
+  // use in this run.
+  const FolderListing& ListOnce(const std::string& key, const std::function<FolderListing()>& list);
 
   size_t size() const { return listed_.size(); }
 

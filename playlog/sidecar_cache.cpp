@@ -96,9 +96,9 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
       FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
       look = LookAt(fs_, path, stamp, std::move(content));
     }
-    if (look.stamp.kind != FileSystem::FileKind::kNone || look.status == FileSystem::ReadStatus::kUnreadable) {
-      return Keep(std::move(key), std::move(look));
-    }
+    // An open that found nothing to stamp (refused, or not a file it can open: a folder on Windows)
+    // is told apart by the look below.
+    if (look.stamp.kind != FileSystem::FileKind::kNone) return Keep(std::move(key), std::move(look));
   } else if (known->second.load == load_) {
     return Kept(known->second);
   }
