@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace tq8 {
 
 DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date) {
@@ -51,11 +55,20 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   return day;
 }
 
+unsigned UsableCores() {
+#ifdef __linux__
+  // A run pinned to a few cores (taskset, a container's cpuset) is a machine of that many.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 int DefaultDayLogWorkers() {
   // The day loop itself keeps one core busy. Up to eight workers a year's run still gets faster
   // natively (under Wine four and eight are alike), while each costs its thread's share of memory
   // and a day in flight, about 1 MB.
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   if (cores <= 1) return 0;
   return static_cast<int>(std::min(cores - 1, kMaxDayLogWorkers));
 }

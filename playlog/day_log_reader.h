@@ -45,7 +45,9 @@ struct DayLogRead {
 // Reads one day as DayLogReader does, on the calling thread.
 DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date);
 
-// The worker threads a range gets by default: one for each of the machine's cores but the day loop's,
+// The cores this process may run on: on Linux those of its affinity, else the machine's.
+unsigned UsableCores();
+// The worker threads a range gets by default: one for each of the usable cores but the day loop's,
 // at most kMaxDayLogWorkers; none (the caller's own thread reads) on a single core.
 inline constexpr unsigned kMaxDayLogWorkers = 8;
 int DefaultDayLogWorkers();

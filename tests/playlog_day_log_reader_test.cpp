@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "tests/test_support.h"
 
 namespace tq8 {
@@ -50,6 +54,28 @@ TEST(DayLogReader, HandsOutTheDaysInDateOrderAsOneThreadReadsThem) {
   DayLogReader early(fs, base, from, to, 4);
   EXPECT_EQ(early.Next().date, from);
 }
+
+#ifdef __linux__
+// A run pinned to fewer cores than the machine has (taskset, a cpuset) gets the workers of those
+// cores: pinned to one, the caller's own thread reads; to two, one worker.
+TEST(DayLogReader, DefaultWorkersFollowTheCoresTheRunMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<int> allowed;
+  for (int c = 0; c < CPU_SETSIZE && allowed.size() < 2; ++c)
+    if (CPU_ISSET(c, &before)) allowed.push_back(c);
+  for (size_t n = 1; n <= allowed.size(); ++n) {
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (size_t k = 0; k < n; ++k) CPU_SET(allowed[k], &pinned);
+    ASSERT_EQ(sched_setaffinity(0, sizeof pinned, &pinned), 0);
+    EXPECT_EQ(UsableCores(), n);
+    EXPECT_EQ(DefaultDayLogWorkers(), static_cast<int>(n) - 1);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
+#endif
 
 }  // namespace
 }  // namespace tq8
