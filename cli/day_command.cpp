@@ -55,8 +55,8 @@ std::string Summary(const Station& station, const Date& date, const DayLoad& loa
       break;
     case CountState::kLoaded:
       line += CountText(load.items, "play", "plays");
-      if (static_cast<int64_t>(load.rows.size()) < load.items) {
-        line += " (the log holds " + std::to_string(load.rows.size()) + ")";
+      if (static_cast<int64_t>(load.records) < load.items) {
+        line += " (the log holds " + std::to_string(load.records) + ")";
       }
       break;
   }
@@ -135,7 +135,7 @@ Outcome RunDay(const DayOptions& options) {
     DayLogReader days(station.fs, station.baseDir, range.from, range.to);
     for (int d = 0; d < days.days(); ++d) {
       DayLogRead day = days.Next();
-      const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
+      const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now, false);
       if (load.NoPlayTimeRead()) {
         throw PicturesReadNothing(
             "none of the " + CountText(load.playTimes, "play time", "play times") + " of " +

@@ -36,13 +36,17 @@ std::string CsvField(std::string_view value) {
 
 std::string CsvLine(std::initializer_list<std::string_view> fields) {
   std::string line;
+  AppendCsvLine(line, fields);
+  return line;
+}
+
+void AppendCsvLine(std::string& out, std::initializer_list<std::string_view> fields) {
   bool first = true;
   for (std::string_view field : fields) {
-    if (!first) line += ';';
+    if (!first) out += ';';
     first = false;
-    AppendField(line, field);
+    AppendField(out, field);
   }
-  return line;
 }
 
 std::string CsvHeaderLine() {

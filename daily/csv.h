@@ -18,6 +18,8 @@ std::string CsvField(std::string_view value);
 
 // The fields quoted as needed and joined by ";".
 std::string CsvLine(std::initializer_list<std::string_view> fields);
+// The same appended to out.
+void AppendCsvLine(std::string& out, std::initializer_list<std::string_view> fields);
 
 // "Date:;Time:;Interpret:;Song:;Album:;Length:;Karta:;FileName:"
 std::string CsvHeaderLine();

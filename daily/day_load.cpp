@@ -91,7 +91,7 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
 }
 
 DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSettings& rs,
-                SidecarCache& sidecars, const DateTime& now) {
+                SidecarCache& sidecars, const DateTime& now, bool rows) {
   DayLoad load;
   load.caption = day.path;
   load.csv = CsvHeaderLine();
@@ -119,18 +119,27 @@ DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSetti
   load.items = day.items;  // the count text shows Items as read, even where fewer rows are read
 
   const std::string dateText = FormatDate(day.date, rs);
-  load.rows.reserve(day.records.size());
+  if (rows) load.rows.reserve(day.records.size());
+  load.records = day.texts.size();
   load.csv.reserve(load.csv.size() + day.records.size() * 160);  // a typical line and some
-  for (const DayRecordTexts& texts : day.texts) {
-    DayListRecord record = ReadDayListRecord(texts, cardList, sidecars, rs, now);
+  DayListRecord record;  // every play read into this one, its strings' buffers kept
+  for (size_t k = 0; k < day.texts.size(); ++k) {
+    const DayRecordTexts& texts = day.texts[k];
+    const SidecarValues* const sidecar =
+        (day.audioIds.empty() ? sidecars.ForAudioPath(texts.fileName.value_or(""))
+                              : sidecars.ForAudioPath(day.audioIds[k], texts.fileName))
+            .sidecar;
+    ReadDayListRecord(texts, sidecar, cardList, rs, now, record);
     if (record.hasPlayedTime) ++load.playTimes;
     if (record.playedTimeUnreadable) ++load.unreadableTimes;
     if (record.reportable) ++load.reportable;
     load.totalSeconds += std::max(0, record.lengthMs / 1000);  // a negative length shows as 0:00:00
-    DayRow row = DayRowOf(std::move(record), rs);
-    load.csv += CsvDayLine(dateText, row);
+    const std::string time = FormatTime(record.playedTime, rs);
+    const std::string length = SecondsToClock(record.lengthMs / 1000);
+    AppendCsvLine(load.csv, {dateText, time, record.artist, record.song, record.album, length, record.card,
+                             record.path});
     load.csv += kCsvLineEnd;
-    load.rows.push_back(std::move(row));
+    if (rows) load.rows.push_back(DayRowOf(DayListRecord(record), rs));
   }
   return load;
 }

@@ -50,6 +50,7 @@ struct DayLoad {
   CountState state = CountState::kNoMonthDirectory;
   int32_t items = 0;  // Items as read; the rows are the records the day log holds (RecordNumbers)
   std::vector<DayRow> rows;
+  size_t records = 0;           // the records read: the rows, whether or not they are kept
   int32_t playTimes = 0;        // rows with a play time text
   int32_t unreadableTimes = 0;  // rows whose play time text the pictures could not read (now instead)
   int32_t reportable = 0;       // rows of files whose sidecar marks them for reporting
@@ -76,8 +77,9 @@ DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSett
 // per load (SidecarCache::NextLoad between them), an export of several days once for all.
 DayLoad LoadDay(const std::string& baseDir, const Date& date, const RegionalSettings& rs,
                 SidecarCache& sidecars, const DateTime& now);
-// The same for a day log already read (ReadDayLog, DayLogReader).
+// The same for a day log already read (ReadDayLog, DayLogReader); its plays' sidecars by the numbers
+// a read-ahead gave them, when it did. Without rows, the load holds its CSV and counts alone.
 DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSettings& rs, SidecarCache& sidecars,
-                const DateTime& now);
+                const DateTime& now, bool rows = true);
 
 }  // namespace tq8

@@ -65,11 +65,8 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog) {
 
 namespace {
 
-// Text and integer reads on a sidecar's values: a missing key gives the reader's default.
-std::string Text(std::optional<std::string_view> value, std::string_view def) {
-  return value ? std::string(*value) : ProfileDefault(def);
-}
-// Text into out, keeping its buffer: a day loop reads every play into the same record.
+// Text and integer reads on a sidecar's values: a missing key gives the reader's default. A text is
+// read into out, keeping its buffer: a day loop reads every play into the same record.
 void AssignText(std::string& out, std::optional<std::string_view> value, std::string_view def) {
   if (value) {
     out.assign(*value);
@@ -119,36 +116,42 @@ DayRecords ReadDayRecords(std::string_view bytes) {
 
 DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now) {
-  return DayListRecordOf(t, sidecars.ForAudioPath(Text(t.fileName, "")).sidecar, cardList, rs, now);
+  return DayListRecordOf(t, sidecars.ForAudioPath(t.fileName.value_or("")).sidecar, cardList, rs, now);
 }
 
 DayListRecord DayListRecordOf(const DayRecordTexts& t, const SidecarValues* sidecar, IniFile& cardList,
                               const RegionalSettings& rs, const DateTime& now) {
   DayListRecord r;
-  r.path = Text(t.fileName, "");
+  ReadDayListRecord(t, sidecar, cardList, rs, now, r);
+  return r;
+}
+
+void ReadDayListRecord(const DayRecordTexts& t, const SidecarValues* sidecar, IniFile& cardList,
+                       const RegionalSettings& rs, const DateTime& now, DayListRecord& r) {
+  AssignText(r.path, t.fileName, "");
   r.hasSidecar = sidecar != nullptr;
+  r.reportable = false;
   if (r.hasSidecar) {
     const SidecarValues& v = *sidecar;
     r.reportable = v.reportable();
-    r.artist = Text(v.Get(v.kArtist), "?");
-    r.song = Text(v.Get(v.kSong), "?");
-    r.album = Text(v.Get(v.kAlbum), "?");
+    AssignText(r.artist, v.Get(v.kArtist), "?");
+    AssignText(r.song, v.Get(v.kSong), "?");
+    AssignText(r.album, v.Get(v.kAlbum), "?");
     r.lengthMs = Integer(v.Get(v.kLength), 0);
-    r.card = cardList.ReadString(kCardsSection, CardKey(Text(v.Get(v.kCardName), "")), "");
+    AssignText(r.card, cardList.FindValue(kCardsSection, CardKey(v.Get(v.kCardName).value_or(""))), "");
   } else {
-    r.artist = Text(t.interpret, "?");
-    r.song = Text(t.song, "");
-    r.album = Text(t.album, "?");
+    AssignText(r.artist, t.interpret, "?");
+    AssignText(r.song, t.song, "");
+    AssignText(r.album, t.album, "?");
     r.lengthMs = Integer(t.length, 0);
-    r.card = "(no)";
+    r.card.assign("(no)");
   }
   // ReadDateTime's rule, keeping apart a text the pictures cannot read from an empty one.
-  const std::string played = Text(t.playedTime, "");
+  const std::string_view played = t.playedTime.value_or(std::string_view());
   const std::optional<DateTime> parsed = played.empty() ? std::nullopt : ParseDateTime(played, rs);
   r.playedTime = parsed.value_or(now);
   r.hasPlayedTime = !played.empty();
   r.playedTimeUnreadable = r.hasPlayedTime && !parsed;
-  return r;
 }
 
 DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,

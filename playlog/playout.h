@@ -101,6 +101,9 @@ DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, S
 // The same with its sidecar already found (nullptr: none), as a day loop has it at hand.
 DayListRecord DayListRecordOf(const DayRecordTexts& record, const SidecarValues* sidecar, IniFile& cardList,
                               const RegionalSettings& rs, const DateTime& now);
+// The same into r, every field set anew, its strings keeping their buffers from play to play.
+void ReadDayListRecord(const DayRecordTexts& record, const SidecarValues* sidecar, IniFile& cardList,
+                       const RegionalSettings& rs, const DateTime& now, DayListRecord& r);
 
 // One play record as the report run reads it, with the producer write-back applied.
 enum class WriteBackMode { kWrite, kDryRun };

@@ -1,5 +1,7 @@
 #include "playlog/regional.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "playlog/text.h"
@@ -60,6 +62,24 @@ std::vector<PictureToken> Tokenize(std::string_view picture) {
     }
   }
   return tokens;
+}
+
+// The tokens of a picture: a day load formats and parses a time for every play with the same few
+// pictures, so the last ones tokenized on this thread are kept. Good until the next call.
+const std::vector<PictureToken>& TokensOf(std::string_view picture) {
+  struct Kept {
+    std::string picture;
+    std::vector<PictureToken> tokens;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local size_t next = 0;
+  for (const Kept& k : kept) {
+    if (!k.tokens.empty() && k.picture == picture) return k.tokens;
+  }
+  Kept& k = kept[next++ % kept.size()];
+  k.picture.assign(picture);
+  k.tokens = Tokenize(picture);
+  return k.tokens;
 }
 
 constexpr const char* kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -152,7 +172,7 @@ struct DateOrder {
 
 DateOrder OrderOf(const RegionalSettings& rs) {
   int next = 0, day = -1, month = -1, year = -1;
-  for (const PictureToken& t : Tokenize(rs.shortDate)) {
+  for (const PictureToken& t : TokensOf(rs.shortDate)) {
     if (t.letter == 'd' && t.count <= 2 && day < 0) day = next++;
     if (t.letter == 'M' && month < 0) month = next++;
     if (t.letter == 'y' && year < 0) year = next++;
@@ -278,7 +298,7 @@ std::string FormatWithPicture(const DateTime& t, std::string_view picture, const
   std::string out;
   const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
   const std::string& designator = t.hour < 12 ? rs.am : rs.pm;
-  for (const PictureToken& token : Tokenize(picture)) {
+  for (const PictureToken& token : TokensOf(picture)) {
     const int n = token.count;
     switch (token.letter) {
       case 0:
