@@ -1,6 +1,7 @@
 #include "playlog/ini_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -19,7 +20,14 @@ using ini::NameOf;
 using ini::ReadableValue;
 using ini::SameName;
 
-constexpr uint32_t kPresent = 1u << 31;  // a record's mark: some key names it; bit p: prefix p taken
+constexpr uint32_t kPresent = 1u << 31;
+
+// What ends a name as it is spelled in most lines: "=", a blank or a NUL byte.
+constexpr std::array<bool, 256> kNameEnd = [] {
+  std::array<bool, 256> end{};
+  for (int c = 0; c < 256; ++c) end[c] = c == '=' || c == '\0' || ini::IsProfileBlank(static_cast<char>(c));
+  return end;
+}();  // a record's mark: some key names it; bit p: prefix p taken
 
 // A key of a record met where the table of rows does not reach yet, in the order of the file.
 struct Hit {
@@ -123,15 +131,27 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
       // A repeated section is not read.
       inRecords = isRecords && !seenRecords;
       seenRecords = seenRecords || isRecords;
+      // A count read before the records sizes the table at once, within what the rest of the file
+      // can hold as records of a few lines each; more grow the table as they come.
+      if (inRecords && out.count && marks.empty()) {
+        const int32_t count = ParseProfileInteger(*out.count).value_or(0);
+        if (count > 0) grow(std::min(static_cast<size_t>(count), (n - pos) / 64 + 1));
+      }
       inCount = isCount && !seenCount;
       seenCount = seenCount || isCount;
       continue;
     }
     if (!inRecords && (!inCount || countFound)) continue;
-    const void* const equals = std::memchr(data + s, '=', end - s);
-    const bool valueless = equals == nullptr;
-    const size_t eq = valueless ? end : static_cast<size_t>(static_cast<const char*>(equals) - data);
-    const std::string_view key = NameOf(bytes.substr(s, eq - s));
+    // Most key lines are "<name>=<value>" with nothing around the name: found in one walk over it.
+    size_t eq = s;
+    while (eq < end && !kNameEnd[static_cast<unsigned char>(data[eq])]) ++eq;
+    std::string_view key = bytes.substr(s, eq - s);
+    if (eq == end || data[eq] != '=') {
+      const void* const equals = std::memchr(data + eq, '=', end - eq);
+      eq = equals ? static_cast<size_t>(static_cast<const char*>(equals) - data) : end;
+      key = NameOf(bytes.substr(s, eq - s));
+    }
+    const bool valueless = eq == end;
     if (valueless && (key.empty() || key.front() == ';')) continue;  // a comment
     const std::string_view raw = valueless ? std::string_view() : bytes.substr(eq + 1, end - eq - 1);
     if (inCount && !countFound && SameName(key, countKeyName)) {

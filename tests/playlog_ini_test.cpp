@@ -294,6 +294,8 @@ TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
        "[Global]\r\nItems=2147483647\r\n[Data]\r\nA_5=x\r\nb_100000=y\r\nPlayed_Time_5=t\r\nA_99999999999=w",
        {5, 100000}},
       {"a key met again after the table reached it", late, lateNumbers},
+      {"the same with the count first", "[Global]\r\nItems=200\r\n" + late.substr(0, late.find("[Global]")),
+       lateNumbers},
       {"a NUL ends a name and a value", "[Global]\r\nItems=1\r\n[Data]\r\nA_1\0junk=v\r\nb_1=ab\0cd"s, {1}},
       {"values cut to 2047 characters",
        "[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'),
