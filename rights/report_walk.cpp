@@ -55,8 +55,8 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
         progress.FileReportable(play.path);
         int32_t& number = play.file->entry;
         if (number == 0) {
-          entries.push_back(
-              {std::string(play.path), play.performer, play.title, play.producer, play.lengthMs, 1, day.date, i});
+          entries.push_back({std::string(play.path), play.performer, play.title, play.producer, play.lengthMs,
+                             1, day.date, i});
           number = static_cast<int32_t>(entries.size());
           progress.EntryCreated(number);
         } else {
