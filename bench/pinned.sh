@@ -101,7 +101,9 @@ if [ "$wine" = 1 ]; then
   win=$here/build/win
   cmake -S . -B "$win" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
   cmake --build "$win" -j 6 --target tq8report read_inputs >/dev/null
-  export WINEPREFIX=${TQ8_WINEPREFIX:-$here/build/wineprefix}
+  # A prefix of its own, so that drive D: can show the station without touching the tests' prefix.
+  export TQ8_WINEPREFIX=${TQ8_WINEPREFIX:-$work/wineprefix}
+  export WINEPREFIX=$TQ8_WINEPREFIX
   tools/wine-init.sh
   winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
   # The floor's list with the information files on drive D:.
