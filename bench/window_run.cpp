@@ -1,10 +1,14 @@
 // The report run as the operator starts it in the export window, timed: the real windows, the
 // progress window shown (or hidden by "Skrýt" at the first pump), "Reportovat" pressed, and the
-// wall time until the run's closing box. Also the cost of one pass of the message pump with an empty
-// queue. tools/window-bench.sh runs it under Wine next to tq8report.exe osa.
+// wall time until the run's closing box, and until the progress window was last painted before the
+// run's first post (its first full paint: the run lets no message through before that post). Also the
+// cost of one pass of the message pump with an empty queue. tools/window-bench.sh runs it under Wine
+// next to tq8report.exe osa.
 //
 //   window_run FROM TO [shown|hidden] [REPEATS]     (in the station's base folder; dates YYYY-MM-DD)
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,27 @@ std::optional<Date> ParseDate(const std::string& text) {
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+
+// The last paint of the progress window or one of its controls before the run's first post.
+struct FirstPaint {
+  HWND form = nullptr;
+  HWND firstPost = nullptr;  // the bar the run posts to first
+  bool posted = false;
+  std::chrono::steady_clock::time_point lastPaint{};
+};
+FirstPaint* watched = nullptr;
+
+LRESULT CALLBACK AfterSentMessage(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION && watched && !watched->posted) {
+    const auto& m = *reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (m.hwnd == watched->firstPost && m.message == PBM_SETRANGE32) {
+      watched->posted = true;
+    } else if (m.message == WM_PAINT && (m.hwnd == watched->form || IsChild(watched->form, m.hwnd))) {
+      watched->lastPaint = std::chrono::steady_clock::now();
+    }
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 }  // namespace
@@ -73,7 +98,12 @@ int main(int argc, char** argv) {
   const double checkMicros = Seconds(std::chrono::steady_clock::now() - checkStart) * 1e6 / kPumps;
 
   double best = 1e9;
+  double bestPaint = 1e9;
+  FirstPaint paint;
+  watched = &paint;
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterSentMessage, nullptr, GetCurrentThreadId());
   for (int r = 0; r < repeats; ++r) {
+    paint = FirstPaint{reporter.Form3().hwnd(), reporter.Form3().celek.hwnd()};
     form2.datumod.SetDate(*from);
     form2.datumdo.SetDate(*to);
     box.clear();
@@ -82,12 +112,16 @@ int main(int argc, char** argv) {
     SendMessageW(form2.RepBut.hwnd(), BM_CLICK, 0, 0);
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     best = std::min(best, seconds);
-    std::printf("run %d: %.3f s\n", r + 1, seconds);
+    const double painted = paint.lastPaint > start ? Seconds(paint.lastPaint - start) * 1e3 : -1;
+    if (painted >= 0) bestPaint = std::min(bestPaint, painted);
+    std::printf("run %d: %.3f s, progress window painted whole %.1f ms after the press\n", r + 1, seconds, painted);
     if (box.rfind(L"Report za ", 0) != 0) {
       std::fprintf(stderr, "window_run: the run did not finish: %ls\n", box.c_str());
       return 1;
     }
   }
+  if (hook) UnhookWindowsHookEx(hook);
+  std::printf("first full paint of the progress window: best %.1f ms after the press\n", bestPaint);
   std::printf(
       "windowed run (%s progress window): best %.3f s; with an empty queue one pump takes %.1f us, one "
       "check for input %.1f us\n",

@@ -65,7 +65,7 @@ best() { awk -v a="${1:-1e9}" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
 windowed() {  # shown|hidden
   local t
   t=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$here/tools/wine-run.sh" "$win/bench/window_run.exe" \
-    "$from" "$end" "$1" 1 2>/dev/null | tr -d '\r' | sed -n 's/^run 1: \([0-9.]*\) s$/\1/p')
+    "$from" "$end" "$1" 1 2>/dev/null | tr -d '\r' | sed -n 's/^run 1: \([0-9.]*\) s,.*$/\1/p')
   [ -n "$t" ] || { echo "the windowed run ($1) did not finish" >&2; exit 1; }
   echo "$t"
 }
