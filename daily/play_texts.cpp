@@ -32,7 +32,7 @@ constexpr TextTable<PlayText> kTexts{{{
     {T::kDayLogUnreadable, "cannot read the day log \"{1}\": {2}; the search is not complete",
      "Denní záznam „{1}“ nelze přečíst: {2}. Hledání není úplné."},
     {T::kSidecarUnreadable, "cannot read the song sidecar \"{1}\": {2}; the search is not complete",
-     "Informační soubor skladby „{1}“ nelze přečíst: {2}. Hledání není úplné."},
+     "Informační soubor „{1}“ nelze přečíst: {2}. Hledání není úplné."},
     {T::kBarDay, "{1}: {2} plays, {3} reportable",
      "{1}: {2} přehrání, {3} do reportu"},
     {T::kBarNoDayLog, "{1}: no day log",

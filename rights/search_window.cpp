@@ -218,7 +218,8 @@ void TSearchForm::HledatButClick() {
         first.reason.problem == FileProblem::kSystem ? ui::SystemReasonText(first.reason.systemCode) : std::string();
     application().ShowMessage(SayPlay(kCzech, first.dayLog ? PlayText::kDayLogUnreadable : PlayText::kSidecarUnreadable,
                                       {Shown(station_.fs.NativePath(first.path).value_or(first.path)),
-                                       ReasonWords(kCzech, first.reason, systemWords)}));
+                                       ReasonWords(kCzech, first.reason, systemWords)}),
+                              MB_ICONSTOP);
   }
 }
 
