@@ -1,5 +1,7 @@
 #include "toolkit/label.h"
 
+#include <algorithm>
+
 #include "toolkit/text.h"
 
 namespace tq8::ui {
@@ -40,7 +42,48 @@ void Label::Create(Container& parent, const LabelArgs& args) {
   CreateOwn(kLabelClass, 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, text_, ScaleRect(args.bounds),
             parent.ContainerHandle());
   Attach(parent, font_.get());
-  if (autoSize_) FitToText();
+  if (autoSize_) {
+    FitToText();
+  } else if (!wordWrap_) {
+    GrowToText();
+  }
+}
+
+SIZE Label::TextExtent() const {
+  HDC dc = GetDC(hwnd());
+  const HGDIOBJ old = SelectObject(dc, font_.get());
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text_.empty() ? L" " : text_.c_str(), -1, &r, DrawFlags(Align::kLeft, false) | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd(), dc);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Fonts do not scale quite as the layout does (a face's widths at 144 dpi are not those at 96 times
+// 1.5): a text is never cut for want of a few pixels.
+void Label::GrowToText() {
+  if (text_.empty()) return;
+  const SIZE text = TextExtent();
+  RECT box = BoundsPx();
+  const LONG missing = text.cx - (box.right - box.left);
+  if (missing <= 0 && text.cy <= box.bottom - box.top) return;
+  if (missing > 0) {
+    switch (align_) {
+      case Align::kRight:
+        box.left -= missing;
+        break;
+      case Align::kCenter:
+        box.left -= missing / 2;
+        box.right += missing - missing / 2;
+        break;
+      case Align::kLeft:
+        box.right += missing;
+        break;
+    }
+  }
+  box.bottom = std::max<LONG>(box.bottom, box.top + text.cy);
+  SetWindowPos(hwnd(), nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Label::SetText(std::string_view utf8) {
@@ -64,15 +107,10 @@ void Label::SetTextColour(COLORREF colour) {
 }
 
 void Label::FitToText() {
-  HDC dc = GetDC(hwnd());
-  const HGDIOBJ old = SelectObject(dc, font_.get());
-  RECT r{0, 0, 0, 0};
-  DrawTextW(dc, text_.empty() ? L" " : text_.c_str(), -1, &r, DrawFlags(Align::kLeft, false) | DT_CALCRECT);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd(), dc);
+  const SIZE text = TextExtent();
   // The parent repaints the old box, which matters when the label shrinks.
   const RECT now = BoundsPx();
-  SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+  SetWindowPos(hwnd(), nullptr, 0, 0, text.cx, text.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(GetParent(hwnd()), &now, TRUE);
 }

@@ -14,7 +14,10 @@ namespace tq8::ui {
 enum class Align { kLeft, kCenter, kRight };
 
 struct LabelArgs {
-  Rect bounds{};       // with autoSize only left and top count
+  // With autoSize only left and top count. A one-line box too small for its text at the system's dpi
+  // grows to fit it at creation, from the edge its alignment keeps: a right-aligned label leftwards, a
+  // centred one on both sides, a left-aligned one rightwards, and downwards where it is too low.
+  Rect bounds{};
   std::string text{};  // UTF-8
   Align align = Align::kLeft;
   bool transparent = true;
@@ -45,6 +48,8 @@ class Label : public Control {
 
  private:
   void FitToText();
+  void GrowToText();
+  SIZE TextExtent() const;
   void PaintContent(HDC dc);
 
   std::wstring text_;

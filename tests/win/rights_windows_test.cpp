@@ -310,7 +310,13 @@ TEST_F(RightsWindowsTest, ControlsOfBothWindowsAsLaidOut) {
   };
   for (const Place& p : places) {
     const RECT want = ui::ScaleRect(p.at);
-    const RECT got = p.control->BoundsPx();
+    RECT got = p.control->BoundsPx();
+    // The title's text is a few pixels wider than its box with some faces: the right-aligned label
+    // grows leftwards to show it whole, never as far as the waiting bar beside it.
+    if (p.control == &f2.Label1 && got.left < want.left) {
+      EXPECT_GT(got.left, f2.BUWaitingGradient1.BoundsPx().right);
+      got.left = want.left;
+    }
     EXPECT_TRUE(EqualRect(&want, &got)) << p.name << ": " << got.left << "," << got.top << " "
                                         << got.right - got.left << "x" << got.bottom - got.top;
   }

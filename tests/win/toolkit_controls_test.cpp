@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -314,6 +315,39 @@ TEST_F(ToolkitTest, LabelAutoSizesToItsTextAndKeepsItsColour) {
   const RECT box = fixed.BoundsPx();
   EXPECT_EQ(box.right - box.left, Scale(393)) << "a word-wrapped label keeps its box";
   EXPECT_EQ(box.bottom - box.top, Scale(41));
+}
+
+// A one-line box too small for its text grows to fit it from the edge its alignment keeps, so that no
+// text is cut; a box large enough keeps its size.
+TEST_F(ToolkitTest, ALabelTooSmallForItsTextGrowsFromTheEdgeItsAlignmentKeeps) {
+  const Rect small{200, 40, 20, 6};
+  for (const Align align : {Align::kLeft, Align::kCenter, Align::kRight}) {
+    Label label;
+    label.Create(form, LabelArgs{.bounds = small, .text = "Výstupní soubor:", .align = align,
+                                 .font = Arial(15, RGB(255, 255, 255))});
+    HDC dc = GetDC(label.hwnd());
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)));
+    RECT text{0, 0, 0, 0};
+    DrawTextW(dc, L"Výstupní soubor:", -1, &text, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(label.hwnd(), dc);
+    const RECT box = label.BoundsPx();
+    EXPECT_GE(box.right - box.left, text.right) << static_cast<int>(align);
+    EXPECT_GE(box.bottom - box.top, text.bottom) << static_cast<int>(align);
+    EXPECT_EQ(box.top, Scale(small.top));
+    const int left = Scale(small.left), right = Scale(small.left + small.width);
+    if (align == Align::kLeft) {
+      EXPECT_EQ(box.left, left);
+    } else if (align == Align::kRight) {
+      EXPECT_EQ(box.right, right);
+    } else {
+      EXPECT_LE(std::abs((box.left + box.right) - (left + right)), 1);
+    }
+  }
+  Label roomy;
+  roomy.Create(form, LabelArgs{.bounds = {8, 100, 300, 30}, .text = "ok", .align = Align::kRight});
+  EXPECT_EQ(roomy.BoundsPx().right - roomy.BoundsPx().left, Scale(300));
+  EXPECT_EQ(roomy.BoundsPx().bottom - roomy.BoundsPx().top, Scale(30));
 }
 
 TEST_F(ToolkitTest, LabelClickRunsOnMouseUpInsideOnly) {
