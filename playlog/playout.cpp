@@ -18,11 +18,6 @@ std::string MonthDirectory(std::string_view baseDir, const Date& d) {
   return std::string(baseDir) + "Logs\\" + FormatMonthPart(d);
 }
 
-std::string SidecarPath(std::string_view fileName) {
-  if (fileName.size() <= 4) return ".ini";
-  return std::string(fileName.substr(0, fileName.size() - 4)) + ".ini";
-}
-
 std::string CardListPath(std::string_view baseDir) {
   return std::string(baseDir) + "Cards.ini";
 }

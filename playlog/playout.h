@@ -20,14 +20,11 @@ namespace tq8 {
 
 inline constexpr std::string_view kGlobalSection = "Global";
 inline constexpr std::string_view kDataSection = "Data";
-inline constexpr std::string_view kSettingsSection = "Settings";
 inline constexpr std::string_view kCardsSection = "Cards";
-inline constexpr std::string_view kUnknownProducer = "Unknown";
 
 // Paths: plain concatenations, backslash as separator. baseDir ends with its separator.
 std::string DayLogPath(std::string_view baseDir, const Date& d);      // base + Logs\yyyy\mm\dd.sng
 std::string MonthDirectory(std::string_view baseDir, const Date& d);  // base + Logs\yyyy\mm
-std::string SidecarPath(std::string_view fileName);                   // last four characters off, + ".ini"
 std::string CardListPath(std::string_view baseDir);                   // base + Cards.ini
 std::string ReportStorePath(std::string_view baseDir);                // base + Logs\report.dat
 std::string ReportLockPath(std::string_view baseDir);                 // base + Logs\report.lck

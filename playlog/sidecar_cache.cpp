@@ -4,19 +4,19 @@
 #include <utility>
 
 #include "playlog/file_error.h"
-#include "playlog/playout.h"
 
 namespace tq8 {
 
-namespace {
-constexpr std::string_view kSettings = "Settings";
-}  // namespace
+std::string SidecarPath(std::string_view fileName) {
+  if (fileName.size() <= 4) return ".ini";
+  return std::string(fileName.substr(0, fileName.size() - 4)) + ".ini";
+}
 
 SidecarValues::SidecarValues(IniFile& sidecar) {
   Values values;
-  for (int k = 0; k < kKeyCount; ++k) values[k] = sidecar.FindValue(kSettings, kNames[k]);
+  for (int k = 0; k < kKeyCount; ++k) values[k] = sidecar.FindValue(kSettingsSection, kNames[k]);
   Pack(values);
-  damaged_ = !sidecar.Empty() && !sidecar.HasSection(kSettings);
+  damaged_ = !sidecar.Empty() && !sidecar.HasSection(kSettingsSection);
 }
 
 void SidecarValues::Pack(const Values& values) {
@@ -184,7 +184,7 @@ void SidecarCache::Write(const std::string& path, std::string_view key, std::str
     const FileSystem::FileStamp read = fs_.Stamp(path);  // before the read: a change after it shows
     IniFile file(fs_, path);
     file.SetDeferredWrites(true);
-    file.WriteString(kSettings, key, value);
+    file.WriteString(kSettingsSection, key, value);
     if (file.FlushIf([&] { return fs_.Stamp(path) == read; })) {
       written.emplace(std::move(file));
     } else if (attempt == kAttempts) {
@@ -205,8 +205,8 @@ void SidecarCache::Assume(const std::string& path, SidecarValues::Key key, std::
   // The value as the written file would read it back: an empty document takes the write in memory.
   IniFile scratch(fs_, path, FileSystem::ReadResult{FileSystem::ReadStatus::kOk, ""});
   scratch.SetDeferredWrites(true);
-  scratch.WriteString(kSettings, SidecarValues::kNames[key], value);
-  entry->values->Set(key, scratch.ReadValue(kSettings, SidecarValues::kNames[key]).value_or(""));
+  scratch.WriteString(kSettingsSection, SidecarValues::kNames[key], value);
+  entry->values->Set(key, scratch.ReadValue(kSettingsSection, SidecarValues::kNames[key]).value_or(""));
 }
 
 void SidecarCache::NextLoad() {

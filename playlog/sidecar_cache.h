@@ -27,6 +27,12 @@
 
 namespace tq8 {
 
+// A song sidecar: its section, the producer the write-back fills in, and its path beside the audio
+// file (the audio path's last four characters replaced by ".ini").
+inline constexpr std::string_view kSettingsSection = "Settings";
+inline constexpr std::string_view kUnknownProducer = "Unknown";
+std::string SidecarPath(std::string_view fileName);
+
 // The values of section Settings that the readers ask for, as text reads return them, in one string.
 class SidecarValues {
  public:
