@@ -83,13 +83,6 @@ DayRecordTexts TextsOf(const std::optional<std::string_view>* v) {
 
 }  // namespace
 
-DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i) {
-  RecordKeys key(i);
-  std::array<std::optional<std::string_view>, kRecordPrefixes.size()> values;
-  for (size_t p = 0; p < values.size(); ++p) values[p] = dayLog.FindValue(kDataSection, key(kRecordPrefixes[p]));
-  return TextsOf(values.data());
-}
-
 DayRecords ReadDayRecords(std::string_view bytes) {
   OnePassRecords read = ReadRecordsInOnePass(bytes, kDataSection, kRecordPrefixes, kGlobalSection, "Items");
   DayRecords records;
@@ -147,11 +140,6 @@ void ReadDayListRecord(const DayRecordTexts& t, const SidecarValues* sidecar, In
   r.playedTime = parsed.value_or(now);
   r.hasPlayedTime = !played.empty();
   r.playedTimeUnreadable = r.hasPlayedTime && !parsed;
-}
-
-DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
-                                const RegionalSettings& rs, const DateTime& now) {
-  return ReadDayListRecord(ReadDayRecordTexts(dayLog, i), cardList, sidecars, rs, now);
 }
 
 void ReadReportRecord(const DayRecordTexts& t, SidecarCache::AudioFile& file, SidecarCache& sidecars,
@@ -222,16 +210,6 @@ void UntextedPlayRecord(SidecarCache::AudioFile& file, bool reportable, ReportRe
   r.sidecarUnreadable.reset();
   if (file.unreadable) r.sidecarUnreadable.emplace(*file.unreadable);
   r.file = &file;
-}
-
-ReportRecord ReadReportRecord(const DayRecordTexts& t, SidecarCache& sidecars, WriteBackMode mode) {
-  ReportRecord r;
-  ReadReportRecord(t, sidecars.ForAudioPath(t.fileName.value_or("")), sidecars, mode, r);
-  return r;
-}
-
-ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode) {
-  return ReadReportRecord(ReadDayRecordTexts(dayLog, i), sidecars, mode);
 }
 
 }  // namespace tq8

@@ -61,9 +61,8 @@ std::vector<int32_t> RecordNumbers(IniFile& dayLog);
 struct DayRecordTexts {
   std::optional<std::string_view> fileName, interpret, song, album, producer, length, playedTime;
 };
-DayRecordTexts ReadDayRecordTexts(IniFile& dayLog, int32_t i);
 // A day log's count and records, read in one pass over its bytes (ReadRecordsInOnePass): what
-// ReadItems, RecordNumbers and ReadDayRecordTexts of each record give for the log.
+// ReadItems, RecordNumbers and a lookup of each record's keys give for the log.
 struct DayRecords {
   std::string itemsText;  // Global/Items as a text read with default "" gives it
   int32_t items = 0;      // ReadItems
@@ -93,8 +92,6 @@ struct DayListRecord {
 // The sidecar comes through sidecars, which the caller keeps for one day load.
 DayListRecord ReadDayListRecord(const DayRecordTexts& record, IniFile& cardList, SidecarCache& sidecars,
                                 const RegionalSettings& rs, const DateTime& now);
-DayListRecord ReadDayListRecord(IniFile& dayLog, IniFile& cardList, int32_t i, SidecarCache& sidecars,
-                                const RegionalSettings& rs, const DateTime& now);
 // The same with its sidecar already found (nullptr: none), as a day loop has it at hand.
 DayListRecord DayListRecordOf(const DayRecordTexts& record, const SidecarValues* sidecar, IniFile& cardList,
                               const RegionalSettings& rs, const DateTime& now);
@@ -117,17 +114,15 @@ struct ReportRecord {
   std::optional<FileReason> sidecarUnreadable;  // why, when the sidecar is there and cannot be read
   SidecarCache::AudioFile* file = nullptr;      // what the run keeps of the path
 };
-// The sidecar comes through sidecars, which the caller keeps for one report run or check; a
-// write-back reaches the file and the cached copy alike.
-ReportRecord ReadReportRecord(const DayRecordTexts& record, SidecarCache& sidecars, WriteBackMode mode);
-// The same into r, every field set anew, its strings keeping their buffers from play to play; file is
-// the record's, as sidecars.ForAudioPath gave it for this play (its audio path is the record's).
+// Into r, every field set anew, its strings keeping their buffers from play to play. The sidecar comes
+// through sidecars, which the caller keeps for one report run or check, and file is the record's, as
+// sidecars.ForAudioPath gave it for this play (its audio path is the record's); a write-back reaches
+// the file and the cached copy alike.
 void ReadReportRecord(const DayRecordTexts& record, SidecarCache::AudioFile& file, SidecarCache& sidecars,
                       WriteBackMode mode, ReportRecord& r);
 // A play whose texts no one reads, into r without them: a file with a sidecar whose producer the
 // write-back cannot change, or a file without one. Its path (the file's), its file, whether it has a
 // sidecar, reportable as told (the sidecar's Report, or its entry's).
 void UntextedPlayRecord(SidecarCache::AudioFile& file, bool reportable, ReportRecord& r);
-ReportRecord ReadReportRecord(IniFile& dayLog, int32_t i, SidecarCache& sidecars, WriteBackMode mode);
 
 }  // namespace tq8

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "playlog/playout.h"
+#include "tests/play_records.h"
 #include "tests/test_support.h"
 
 namespace tq8 {
@@ -255,7 +256,7 @@ TEST_F(DayListReader, RecordsAndTheirDefaults) {
   IniFile cardList(fs_, dir_.File("Cards.ini"));
   for (const auto& c : cases) {
     if (c.path.empty() && fs_.FileExists(".ini")) continue;  // a stray ".ini" where the tests run
-    const DayListRecord r = ReadDayListRecord(dayLog, cardList, c.i, Sidecars(), rs_, now_);
+    const DayListRecord r = test::DayListRecordAt(dayLog, cardList, c.i, Sidecars(), rs_, now_);
     EXPECT_EQ(r.path, c.path) << c.i;
     EXPECT_EQ(r.hasSidecar, c.hasSidecar) << c.i;
     EXPECT_EQ(r.artist, c.artist) << c.i;
@@ -270,8 +271,8 @@ TEST_F(DayListReader, RecordsAndTheirDefaults) {
 TEST_F(DayListReader, MissingCardListGivesEmptyCards) {
   IniFile dayLog(fs_, dir_.File("05.sng"));
   IniFile cardList(fs_, dir_.File("NoCards.ini"));
-  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 1, Sidecars(), rs_, now_).card, "");
-  EXPECT_EQ(ReadDayListRecord(dayLog, cardList, 4, Sidecars(), rs_, now_).card, "(no)");
+  EXPECT_EQ(test::DayListRecordAt(dayLog, cardList, 1, Sidecars(), rs_, now_).card, "");
+  EXPECT_EQ(test::DayListRecordAt(dayLog, cardList, 4, Sidecars(), rs_, now_).card, "(no)");
 }
 
 #ifndef _WIN32
@@ -283,10 +284,10 @@ TEST_F(DayListReader, DriveLettersGoThroughTheMapping) {
   IniFile dayLog(fs, dir_.File("mapped.sng"));
   IniFile cardList(fs, dir_.File("Cards.ini"));
   SidecarCache mapped(fs);
-  const DayListRecord r = ReadDayListRecord(dayLog, cardList, 1, mapped, rs_, now_);
+  const DayListRecord r = test::DayListRecordAt(dayLog, cardList, 1, mapped, rs_, now_);
   EXPECT_TRUE(r.hasSidecar);
   EXPECT_EQ(r.artist, "Sidecar Artist");
-  EXPECT_FALSE(ReadDayListRecord(dayLog, cardList, 1, Sidecars(), rs_, now_).hasSidecar);  // no mapping
+  EXPECT_FALSE(test::DayListRecordAt(dayLog, cardList, 1, Sidecars(), rs_, now_).hasSidecar);  // no mapping
 }
 #endif
 
@@ -313,7 +314,7 @@ class ReportReader : public ::testing::Test {
 
 TEST_F(ReportReader, WithoutSidecar) {
   IniFile dayLog = DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\n", std::nullopt);
-  const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
+  const ReportRecord r = test::ReportRecordAt(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
   EXPECT_EQ(r.path, dir_.Playout(fs_, "music/Song.mp3"));
   EXPECT_FALSE(r.hasSidecar);
   EXPECT_FALSE(r.reportable);
@@ -343,7 +344,7 @@ TEST_F(ReportReader, ReportFlagAndFallbacks) {
   for (const auto& c : cases) {
     IniFile dayLog =
         DayLog("Interpret_1=Log Artist\r\nSong_1=Log Song\r\nProducer_1=Log Producer\r\n", c.sidecar);
-    const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
+    const ReportRecord r = test::ReportRecordAt(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
     EXPECT_TRUE(r.hasSidecar);
     EXPECT_EQ(r.reportable, c.reportable) << c.sidecar;
     EXPECT_EQ(r.performer, c.performer) << c.sidecar;
@@ -391,7 +392,7 @@ TEST_F(ReportReader, ProducerWriteBack) {
     const std::string producerKey =
         c.dayLogProducer ? std::string("Producer_1=") + c.dayLogProducer + "\r\n" : "";
     IniFile dayLog = DayLog(producerKey, c.sidecar);
-    const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
+    const ReportRecord r = test::ReportRecordAt(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
     EXPECT_EQ(r.producer, c.producer) << c.name;
     EXPECT_EQ(r.producerFilled, c.filled) << c.name;
     EXPECT_FALSE(r.writeBackRefused) << c.name;
@@ -402,7 +403,7 @@ TEST_F(ReportReader, ProducerWriteBack) {
 TEST_F(ReportReader, DryRunWritesNothing) {
   const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
   IniFile dayLog = DayLog("", sidecar);
-  const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kDryRun);
+  const ReportRecord r = test::ReportRecordAt(dayLog, 1, Sidecars(), WriteBackMode::kDryRun);
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);
   EXPECT_FALSE(r.writeBackRefused);
@@ -413,7 +414,7 @@ TEST_F(ReportReader, RefusedWriteBackIsReportedNotThrown) {
   const std::string sidecar = "[Settings]\r\nReport=1\r\nProducer=Unknown\r\nOrigin=Arcona Records\r\n";
   IniFile dayLog = DayLog("", sidecar);
   test::RemoveWriteRights(dir_.File("music/Song.ini"));
-  const ReportRecord r = ReadReportRecord(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
+  const ReportRecord r = test::ReportRecordAt(dayLog, 1, Sidecars(), WriteBackMode::kWrite);
   EXPECT_TRUE(r.reportable);
   EXPECT_EQ(r.producer, "Arcona Records");
   EXPECT_TRUE(r.producerFilled);

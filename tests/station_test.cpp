@@ -18,6 +18,7 @@
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/regional.h"
+#include "tests/play_records.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(Station, DayLogsReadAsRecordsOfTheirDayInTimeOrder) {
     ASSERT_LE(items, 600);
     int previous = -1;
     for (int32_t i = 1; i <= items; ++i) {
-      const tq8::DayListRecord r = tq8::ReadDayListRecord(log, cards, i, sidecars, rs, sentinel);
+      const tq8::DayListRecord r = tq8::test::DayListRecordAt(log, cards, i, sidecars, rs, sentinel);
       ASSERT_EQ(r.playedTime.date, day) << "record " << i;
       const int second = r.playedTime.hour * 3600 + r.playedTime.minute * 60 + r.playedTime.second;
       ASSERT_GT(second, previous) << "record " << i;
@@ -161,7 +162,7 @@ TEST_F(Station, ReportReadingFindsTheCasesTheStationIsFor) {
     tq8::IniFile log(fs, path);
     const int32_t items = tq8::ReadItems(log);
     for (int32_t i = 1; i <= items; ++i) {
-      const tq8::ReportRecord r = tq8::ReadReportRecord(log, i, sidecars, tq8::WriteBackMode::kDryRun);
+      const tq8::ReportRecord r = tq8::test::ReportRecordAt(log, i, sidecars, tq8::WriteBackMode::kDryRun);
       if (!r.hasSidecar) continue;
       songs.emplace(r.path);
       if (r.reportable) reportable.emplace(r.path);

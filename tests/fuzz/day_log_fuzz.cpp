@@ -9,6 +9,7 @@
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
+#include "tests/play_records.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(onePass.numbers == numbers);
   Check(onePass.texts.size() == numbers.size());
   for (size_t i = 0; i < numbers.size(); ++i) {
-    const tq8::DayRecordTexts looked = tq8::ReadDayRecordTexts(log, numbers[i]);
+    const tq8::DayRecordTexts looked = tq8::test::RecordTexts(log, numbers[i]);
     const tq8::DayRecordTexts& passed = onePass.texts[i];
     Check(looked.fileName == passed.fileName && looked.interpret == passed.interpret &&
           looked.song == passed.song && looked.album == passed.album && looked.producer == passed.producer &&
