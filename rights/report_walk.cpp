@@ -4,6 +4,28 @@
 
 namespace tq8 {
 
+namespace {
+
+// A reportable play counts on its file's entry, the file's first one making the entry with its
+// texts. Returns the entry's number, 0 for a play that is not reportable.
+int32_t Merge(const ReportRecord& play, const Date& day, int32_t record, std::vector<WalkedEntry>& entries,
+              ReportProgress& progress) {
+  if (!play.reportable) return 0;
+  progress.FileReportable(play.path);
+  int32_t& number = play.file->entry;
+  if (number == 0) {
+    entries.push_back(
+        {std::string(play.path), play.performer, play.title, play.producer, play.lengthMs, 1, day, record});
+    number = static_cast<int32_t>(entries.size());
+    progress.EntryCreated(number);
+  } else {
+    ++entries[static_cast<size_t>(number) - 1].counter;
+  }
+  return number;
+}
+
+}  // namespace
+
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
                                         ReportProgress& progress, DayLoopVisitor& visitor) {
   std::vector<WalkedEntry> entries;
@@ -40,30 +62,11 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
         // A later play of an entry's file, a play of a file its sidecar keeps out of the report whose
         // producer the write-back cannot change, or a later play of a file without a sidecar: no one
         // reads its texts, so they are not made.
-        const bool counted = file.entry != 0;
-        UntextedPlayRecord(file, counted, play);
-        if (counted) {
-          progress.FileReportable(play.path);
-          ++entries[static_cast<size_t>(file.entry) - 1].counter;
-        }
-        visitor.Play(day, i, play, file.entry);
-        continue;
+        UntextedPlayRecord(file, file.entry != 0, play);
+      } else {
+        ReadReportRecord(texts, file, sidecars, mode, play);
       }
-      ReadReportRecord(texts, file, sidecars, mode, play);
-      int32_t entry = 0;
-      if (play.reportable) {
-        progress.FileReportable(play.path);
-        int32_t& number = play.file->entry;
-        if (number == 0) {
-          entries.push_back({std::string(play.path), play.performer, play.title, play.producer, play.lengthMs,
-                             1, day.date, i});
-          number = static_cast<int32_t>(entries.size());
-          progress.EntryCreated(number);
-        } else {
-          ++entries[static_cast<size_t>(number) - 1].counter;
-        }
-        entry = number;
-      }
+      const int32_t entry = Merge(play, day.date, i, entries, progress);
       visitor.Play(day, i, play, entry);
     }
   }
