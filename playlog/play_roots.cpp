@@ -111,4 +111,13 @@ RootUse* PlayRoots::Find(std::string_view path) {
   return &roots_.back();
 }
 
+RootUse* PlayRoots::Count(std::string_view path, bool hasSidecar) {
+  RootUse* root = Find(path);
+  if (root) {
+    ++root->plays;
+    if (hasSidecar) ++root->playsWithSidecar;
+  }
+  return root;
+}
+
 }  // namespace tq8

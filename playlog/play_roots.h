@@ -43,6 +43,8 @@ class PlayRoots {
   // The root of a play's path, looked at the first time it is met; nullptr for a path on no root.
   // Good until the next call.
   RootUse* Find(std::string_view path);
+  // Find, and the play counted on its root, with or without its sidecar.
+  RootUse* Count(std::string_view path, bool hasSidecar);
 
   const std::vector<RootUse>& roots() const { return roots_; }
 

@@ -140,9 +140,7 @@ class Checker : public DayLoopVisitor, public ReportProgress {
     ++result_.dayFigures.back().plays;
     if (entry != 0) ++result_.dayFigures.back().reportable;
     const PlayRef here{day.date, i};
-    if (RootUse* root = roots_.Find(record.path)) {
-      ++root->plays;
-      if (record.hasSidecar) ++root->playsWithSidecar;
+    if (const RootUse* root = roots_.Count(record.path, record.hasSidecar)) {
       // Its plays are told once, by the root: none of them can have a sidecar. Plays on a root no
       // mapping reaches have a section of their own.
       if (root->reach != RootReach::kReachable && root->reach != RootReach::kUnmapped) {

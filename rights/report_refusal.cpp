@@ -117,11 +117,8 @@ void ReportReadingChecks::Day(DayLogRead& day) {
 }
 
 void ReportReadingChecks::Play(const DayLogRead& day, int32_t, ReportRecord& play, int32_t) {
-  if (RootUse* root = roots_.Find(play.path)) {
-    if (root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);
-    ++root->plays;
-    if (play.hasSidecar) ++root->playsWithSidecar;
-  }
+  const RootUse* root = roots_.Count(play.path, play.hasSidecar);
+  if (root && root->reach != RootReach::kReachable) throw ReportRefused::UnreachableRoot(*root, day.path);
   if (play.sidecarUnreadable) {
     throw ReportRefused::Unreadable(ReportRefused::Kind::kUnreadableSidecar, play.file->sidecarPath,
                                     *play.sidecarUnreadable);
