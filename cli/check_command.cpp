@@ -105,9 +105,10 @@ Outcome RunCheckCommand(const CheckOptions& options) {
   const DateRange range = ResolveRange(options.range, Now().date);
   if (RefuseReversedRange(range)) return Outcome::kBadUsage;
   const Station station = MakeStation(options.common);
-  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
+  FirstDayLog first;
+  if (RefuseStation(station, range, first)) return Outcome::kBadUsage;
   const CheckRequest request{station.baseDir, range.from, range.to, *LanguageNamed(options.lang)};
-  const CheckResult result = RunCheck(request, station.fs);
+  const CheckResult result = RunCheck(request, station.fs, {}, {}, &first);
 
   const bool csv = options.format == "csv";
   const std::string out = csv ? CheckCsv(result, options.strict, options.summary, request.language)

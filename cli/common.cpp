@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "playlog/file_error.h"
-#include "playlog/ini_file.h"
 #include "playlog/playout.h"
 #include "playlog/text.h"
 #include "rights/report_refusal.h"
@@ -232,37 +231,25 @@ Station MakeStation(const CommonOptions& options) {
   return station;
 }
 
-bool RefuseStation(const Station& station, const DateRange& range, bool checkDrives) {
+bool RefuseStation(const Station& station, const DateRange& range, FirstDayLog& first) {
   const std::string logs = station.baseDir + "Logs";
   if (!station.fs.DirectoryExists(logs)) {
     Tell("no playout installation at " + ShownPath(station, station.baseDir) + ": there is no folder " +
          ShownPath(station, logs));
     return true;
   }
-#ifdef _WIN32
-  static_cast<void>(range);
-  static_cast<void>(checkDrives);
-#else
-  if (!checkDrives) return false;
+  first = ReadFirstDayLog(station.fs, station.baseDir, range.from, range.to);
+  if (!first.day) return false;
   // The first day log of the range tells.
-  const std::optional<Date> first = FirstDayWithDayLog(station.fs, station.baseDir, range.from, range.to);
-  if (!first) return false;
-  const std::string path = DayLogPath(station.baseDir, *first);
-  IniFile dayLog(station.fs, path);
-  for (const int32_t i : RecordNumbers(dayLog)) {
-    const std::string root =
-        station.fs.UnmappedRoot(dayLog.ReadString(kDataSection, IndexedKey("FileName_", i), ""));
-    if (root.empty()) continue;
-    if (root.size() == 2) {
-      Tell("plays on drive " + root + " need --drive " + root.substr(0, 1) + "=DIR (" + ShownPath(station, path) +
-           " names them)");
-    } else {
-      Tell("plays on " + root + " need --drive '" + root + "=DIR' (" + ShownPath(station, path) + " names them)");
-    }
-    return true;
+  const std::string root = FirstUnmappedRoot(station.fs, *first.day);
+  if (root.empty()) return false;
+  const std::string path = ShownPath(station, first.day->path);
+  if (root.size() == 2) {
+    Tell("plays on drive " + root + " need --drive " + root.substr(0, 1) + "=DIR (" + path + " names them)");
+  } else {
+    Tell("plays on " + root + " need --drive '" + root + "=DIR' (" + path + " names them)");
   }
-#endif
-  return false;
+  return true;
 }
 
 CLI::Validator IsoDate() {

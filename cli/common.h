@@ -16,6 +16,7 @@
 #include "playlog/regional.h"
 #include "playlog/station.h"
 #include "playlog/text.h"
+#include "rights/report_refusal.h"
 
 namespace tq8::cli {
 
@@ -52,10 +53,11 @@ bool RefuseReversedRange(const DateRange& range);
 // for a malformed drive mapping.
 Station MakeStation(const CommonOptions& options);
 
-// Refuses, on standard error and before anything is read or written, a base without its Logs
-// folder (no installation) and (POSIX, with checkDrives) a range whose first day log names plays on
-// a drive no --drive maps: true when refused, which is bad usage.
-bool RefuseStation(const Station& station, const DateRange& range, bool checkDrives);
+// Refuses, on standard error and before anything is written, a base without its Logs folder (no
+// installation) and a range whose first day log names plays on a drive no --drive maps (POSIX):
+// true when refused, which is bad usage. Reads that day log once into first, which the command
+// hands to its run, check or day loop.
+bool RefuseStation(const Station& station, const DateRange& range, FirstDayLog& first);
 
 // A CLI11 validator for YYYY-MM-DD options.
 CLI::Validator IsoDate();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/common.h"
@@ -119,7 +120,8 @@ Outcome RunDay(const DayOptions& options) {
     range = ResolveRange(options.range, now.date);
   }
   if (RefuseReversedRange(range)) return Outcome::kBadUsage;
-  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
+  FirstDayLog first;
+  if (RefuseStation(station, range, first)) return Outcome::kBadUsage;
 
   if (options.summary) return WriteSummary(station, range, now);
 
@@ -132,7 +134,9 @@ Outcome RunDay(const DayOptions& options) {
     header += kCsvLineEnd;
     write(header);
     SidecarCache sidecars(station.fs);  // each sidecar looked at once for the whole range
-    DayLogReader days(station.fs, station.baseDir, range.from, range.to);
+    // The first day log as the refusals read it, taken once.
+    DayLogReader days(station.fs, station.baseDir, range.from, range.to, DefaultDayLogWorkers(), nullptr,
+                      std::exchange(first.day, std::nullopt));
     for (int d = 0; d < days.days(); ++d) {
       DayLogRead day = days.Next();
       const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now, false);

@@ -89,7 +89,8 @@ Outcome RunOsa(const OsaOptions& options) {
   const DateRange range = ResolveRange(options.range, Now().date);
   if (RefuseReversedRange(range)) return Outcome::kBadUsage;
   const Station station = MakeStation(options.common);
-  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
+  FirstDayLog first;
+  if (RefuseStation(station, range, first)) return Outcome::kBadUsage;
   const std::string output = WithRangeDays(options.output, range);
 
   ReportProgress silent;
@@ -99,7 +100,8 @@ Outcome RunOsa(const OsaOptions& options) {
 
   ReportResult result;
   try {
-    result = RunReport({station.baseDir, range.from, range.to}, station.fs, progress, [&] { return output; });
+    result = RunReport(
+        {station.baseDir, range.from, range.to}, station.fs, progress, [&] { return output; }, &first);
   } catch (const std::exception& e) {
     // Files that could not be written or read, a report that would be short, and a report run of
     // this station already under way.

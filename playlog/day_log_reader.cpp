@@ -74,13 +74,17 @@ int DefaultDayLogWorkers() {
 }
 
 DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
-                           int workers, SidecarReadAhead* readAhead)
+                           int workers, SidecarReadAhead* readAhead, std::optional<DayLogRead> read)
     : fs_(fs),
       baseDir_(std::move(baseDir)),
       first_(from.DayNumber()),
       days_(static_cast<int>(std::max<int64_t>(to.DayNumber() - from.DayNumber() + 1, 0))),
       ahead_(std::max(workers + 1, 1)),
       readAhead_(readAhead) {
+  if (read && read->date.DayNumber() >= first_ && read->date.DayNumber() < first_ + days_) {
+    readIndex_ = static_cast<int>(read->date.DayNumber() - first_);
+    read_ = std::move(read);
+  }
   workers = std::min(workers, days_);
   for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
 }
@@ -102,11 +106,12 @@ void DayLogReader::Work() {
     const int d = claimed_++;
     std::vector<DayLogRead> spent = std::move(spent_);
     spent_.clear();
+    Slot slot;
+    if (d == readIndex_) slot.day = std::move(read_);
     lock.unlock();
     spent.clear();
-    Slot slot;
     try {
-      slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+      if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
       if (readAhead_) {
         std::vector<std::string_view> audioPaths;
         audioPaths.reserve(slot.day->texts.size());
@@ -132,7 +137,7 @@ void DayLogReader::Next(DayLogRead& day) {
   const int d = taken_;
   if (workers_.empty()) {
     ++taken_;
-    day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+    day = d == readIndex_ ? std::move(*read_) : ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);

@@ -56,9 +56,11 @@ class DayLogReader {
  public:
   // workers 0: every day is read on the caller's thread when it asks for it.
   // With readAhead, the workers also read the sidecars a day plays before handing it out (readAhead
-  // outlives the reader).
+  // outlives the reader). read, when given, is a day of the range read already (ReadDayLog): it is
+  // handed out in its turn instead of being read again.
   DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
-               int workers = DefaultDayLogWorkers(), SidecarReadAhead* readAhead = nullptr);
+               int workers = DefaultDayLogWorkers(), SidecarReadAhead* readAhead = nullptr,
+               std::optional<DayLogRead> read = std::nullopt);
   ~DayLogReader();
   DayLogReader(const DayLogReader&) = delete;
   DayLogReader& operator=(const DayLogReader&) = delete;
@@ -80,6 +82,8 @@ class DayLogReader {
   const int days_;
   const int ahead_;  // days read but not yet taken, at most
   SidecarReadAhead* const readAhead_;
+  std::optional<DayLogRead> read_;  // the day read already, until its turn
+  int readIndex_ = -1;              // its place in the range
 
   std::mutex mutex_;
   std::condition_variable ready_;  // a day was read

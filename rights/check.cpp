@@ -84,9 +84,9 @@ class Checker : public DayLoopVisitor, public ReportProgress {
           const std::function<void(int, int)>& dayStarted)
       : request_(request), fs_(fs), beforeRecord_(beforeRecord), dayStarted_(dayStarted) {}
 
-  CheckResult Run() {
+  CheckResult Run(FirstDayLog* first) {
     entries_ = WalkReportDays({request_.baseDir, request_.from, request_.to}, fs_, WriteBackMode::kDryRun,
-                              *this, *this);
+                              *this, *this, first ? std::move(first->day) : std::nullopt);
     // The texts as the report reads them back from its store.
     for (WalkedEntry& e : entries_) {
       for (std::string* text : {&e.performer, &e.title, &e.producer}) *text = ProfileReadBack(*text);
@@ -429,9 +429,10 @@ size_t CheckResult::Notes() const {
 }
 
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
-                     const std::function<void()>& beforeRecord, const std::function<void(int, int)>& dayStarted) {
+                     const std::function<void()>& beforeRecord,
+                     const std::function<void(int, int)>& dayStarted, FirstDayLog* first) {
   if (request.to < request.from) throw std::invalid_argument("the checked range ends before it starts");
-  return Checker(request, fs, beforeRecord, dayStarted).Run();
+  return Checker(request, fs, beforeRecord, dayStarted).Run(first);
 }
 
 std::string CheckSectionTitle(CheckSection s, Language language) {

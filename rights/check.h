@@ -15,6 +15,7 @@
 #include "playlog/file_system.h"
 #include "playlog/language.h"
 #include "playlog/text.h"
+#include "rights/report_refusal.h"
 
 namespace tq8 {
 
@@ -59,9 +60,9 @@ struct CheckDay {
 struct CheckResult {
   std::array<std::vector<CheckItem>, kCheckSectionCount> sections;
   std::vector<CheckDay> dayFigures;  // one per day of the range, in order
-  int days = 0;       // days of the range
-  int dayLogs = 0;    // days that have a day log
-  int64_t plays = 0;  // play records read
+  int days = 0;                      // days of the range
+  int dayLogs = 0;                   // days that have a day log
+  int64_t plays = 0;                 // play records read
   int32_t entries = 0;
 
   const std::vector<CheckItem>& Section(CheckSection s) const { return sections[static_cast<int>(s) - 1]; }
@@ -81,9 +82,11 @@ struct CheckRequest {
 // its plays. from must not be later than to (std::invalid_argument otherwise).
 // beforeRecord, when given, runs before each play record is read (a window lets messages through);
 // dayStarted at the start of day d of the range's n (from 1), also for a day without a day log.
+// first, when given, is the range's first day log as the caller read it (ReadFirstDayLog); the check
+// takes it instead of reading it again.
 CheckResult RunCheck(const CheckRequest& request, const FileSystem& fs,
                      const std::function<void()>& beforeRecord = {},
-                     const std::function<void(int d, int n)>& dayStarted = {});
+                     const std::function<void(int d, int n)>& dayStarted = {}, FirstDayLog* first = nullptr);
 
 // UTF-8.
 std::string CheckSectionTitle(CheckSection s, Language language = Language::kEnglish);

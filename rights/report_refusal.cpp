@@ -87,21 +87,32 @@ std::string RootReachText(Language language, const RootUse& root) {
   return name;
 }
 
-std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
-                                       const Date& to) {
+FirstDayLog ReadFirstDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
+                            const Date& to) {
+  FirstDayLog first;
   for (int64_t n = from.DayNumber(); n <= to.DayNumber(); ++n) {
     const Date day = Date::FromDayNumber(n);
     // A day log the system refuses to look at is there as far as the run can tell: the run stops on it.
     const FileSystem::Look look = fs.LookAt(DayLogPath(baseDir, day));
-    if (look.kind == FileSystem::FileKind::kRegular || look.unreadable) return day;
+    if (look.kind == FileSystem::FileKind::kRegular || look.unreadable) {
+      first.day = ReadDayLog(fs, baseDir, day);
+      break;
+    }
   }
-  return std::nullopt;
+  return first;
 }
 
-void ReportReadingChecks::BeforeRun(const std::string& baseDir, const Date& from, const Date& to) {
-  const std::optional<Date> first = FirstDayWithDayLog(fs_, baseDir, from, to);
-  if (!first) throw ReportRefused::NoDayLog(from, to);
-  DayLogRead day = ReadDayLog(fs_, baseDir, *first);
+std::string FirstUnmappedRoot(const FileSystem& fs, const DayLogRead& day) {
+  for (const DayRecordTexts& texts : day.texts) {
+    std::string root = fs.UnmappedRoot(texts.fileName.value_or(""));
+    if (!root.empty()) return root;
+  }
+  return {};
+}
+
+void ReportReadingChecks::BeforeRun(FirstDayLog& first, const Date& from, const Date& to) {
+  if (!first.day) throw ReportRefused::NoDayLog(from, to);
+  DayLogRead& day = *first.day;
   ReportReadingChecks::Day(day);  // a look only: the day loop visits the day again
   for (const DayRecordTexts& texts : day.texts) {
     const RootUse* root = roots_.Find(texts.fileName.value_or(""));

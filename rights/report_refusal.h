@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "playlog/calendar.h"
+#include "playlog/day_log_reader.h"
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
@@ -58,18 +59,27 @@ class ReportRefused : public std::runtime_error {
 // Why a root cannot be reached ("the folder /mnt/music mapped to it is empty"), UTF-8.
 std::string RootReachText(Language language, const RootUse& root);
 
-// The first day of the range that has a day log; nullopt for none.
-std::optional<Date> FirstDayWithDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
-                                       const Date& to);
+// The range's first day log, looked for and read once before anything changes: the early checks
+// look at it, and the day loop takes it instead of reading it again. day is nullopt when the range
+// holds no day log.
+struct FirstDayLog {
+  std::optional<DayLogRead> day;
+};
+FirstDayLog ReadFirstDayLog(const FileSystem& fs, const std::string& baseDir, const Date& from,
+                            const Date& to);
+
+// The first root, in the order of the day's records, that no mapping reaches, as
+// FileSystem::UnmappedRoot names it; empty for none (and on Windows).
+std::string FirstUnmappedRoot(const FileSystem& fs, const DayLogRead& day);
 
 // What the report run looks at before anything changes, and in its day loop at every day and play.
 class ReportReadingChecks : public DayLoopVisitor {
  public:
-  explicit ReportReadingChecks(const FileSystem& fs) : fs_(fs), roots_(fs) {}
+  explicit ReportReadingChecks(const FileSystem& fs) : roots_(fs) {}
 
   // Before anything changes: a range without any day log, a first day log that cannot be read, and
   // the roots its plays name that cannot be reached. Throws ReportRefused.
-  void BeforeRun(const std::string& baseDir, const Date& from, const Date& to);
+  void BeforeRun(FirstDayLog& first, const Date& from, const Date& to);
 
   // Throws ReportRefused for a day log that cannot be read.
   void Day(DayLogRead& day) override;
@@ -81,7 +91,6 @@ class ReportReadingChecks : public DayLoopVisitor {
   std::vector<RootUse> RootsWithoutSidecars() const;
 
  private:
-  const FileSystem& fs_;
   PlayRoots roots_;
 };
 

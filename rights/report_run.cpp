@@ -124,7 +124,7 @@ std::vector<std::string> RunShortfallTexts(Language language, const ReportResult
 }
 
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
-                       const std::function<std::string()>& outputFileName) {
+                       const std::function<std::string()>& outputFileName, FirstDayLog* first) {
   if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");
   CheckOutputFile(fs, outputFileName());  // not found only at the end of a long run
   // The store and its lock are plain files of the installation: a link in their place is refused
@@ -135,7 +135,9 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   const size_t keptBefore = fs.KeptLeftovers().size();
   ReportResult result;
   WriteBacks writeBacks(fs, result);
-  writeBacks.BeforeRun(request.baseDir, request.from, request.to);
+  FirstDayLog firstDay =
+      first ? std::move(*first) : ReadFirstDayLog(fs, request.baseDir, request.from, request.to);
+  writeBacks.BeforeRun(firstDay, request.from, request.to);
   std::vector<std::string> lines{ReportHeaderLine(request.from, request.to)};
 
   ReportStore store(fs, ReportStorePath(request.baseDir));
@@ -145,7 +147,8 @@ ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, Repor
   store.ProbeFolder();
 
   std::vector<WalkedEntry> walked =
-      WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite, progress, writeBacks);
+      WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kWrite, progress,
+                     writeBacks, std::move(firstDay.day));
   store.Reserve(walked.size());
   for (WalkedEntry& e : walked) {
     store.AddEntry(std::move(e.path), std::move(e.performer), std::move(e.title), std::move(e.producer),

@@ -13,6 +13,7 @@
 #include "playlog/file_system.h"
 #include "playlog/language.h"
 #include "playlog/play_roots.h"
+#include "rights/report_refusal.h"
 #include "rights/report_texts.h"
 #include "rights/report_walk.h"
 
@@ -77,8 +78,9 @@ class ReportRunInProgress : public std::runtime_error {
 // unreadable first day log, or a root its plays name that cannot be reached, all before anything
 // changes; an unreadable day log or sidecar, or an unreachable root first met later, when met (the
 // store cleared, the write-backs made so far kept, the report file not written). from must not be
-// later than to (std::invalid_argument otherwise).
+// later than to (std::invalid_argument otherwise). first, when given, is the range's first day log
+// as the caller read it (ReadFirstDayLog); the run takes it instead of reading it again.
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
-                       const std::function<std::string()>& outputFileName);
+                       const std::function<std::string()>& outputFileName, FirstDayLog* first = nullptr);
 
 }  // namespace tq8

@@ -27,13 +27,14 @@ int32_t Merge(const ReportRecord& play, const Date& day, int32_t record, std::ve
 }  // namespace
 
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
-                                        ReportProgress& progress, DayLoopVisitor& visitor) {
+                                        ReportProgress& progress, DayLoopVisitor& visitor,
+                                        std::optional<DayLogRead> read) {
   std::vector<WalkedEntry> entries;
   SidecarReadAhead readAhead(fs);
   SidecarCache sidecars(fs);  // for this walk only
   sidecars.ReadAheadFrom(&readAhead);
-  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead);
-  DayLogRead day;  // each day taken into the one before it, which goes back to the workers to be freed
+  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead, std::move(read));
+  DayLogRead day;     // each day taken into the one before it, which goes back to the workers to be freed
   ReportRecord play;  // every play read into this one, its strings' buffers kept
   const int n = reader.days();
   progress.DaysTotal(n);

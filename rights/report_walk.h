@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,9 @@ struct DayLoopRange {
 
 // Walks the range once; mode kWrite does the producer write-back, kDryRun only assumes it for the
 // later plays (SidecarCache::Assume). Returns the entries. An error a visitor throws ends the walk.
+// read, when given, is a day of the range read already, which the walk takes instead of reading it.
 std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSystem& fs, WriteBackMode mode,
-                                        ReportProgress& progress, DayLoopVisitor& visitor);
+                                        ReportProgress& progress, DayLoopVisitor& visitor,
+                                        std::optional<DayLogRead> read = std::nullopt);
 
 }  // namespace tq8

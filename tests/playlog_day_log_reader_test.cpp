@@ -77,5 +77,36 @@ TEST(DayLogReader, DefaultWorkersFollowTheCoresTheRunMayUse) {
 }
 #endif
 
+// A day read already (the run's early check) is handed out in its turn, not read again: the reader
+// gives it as it was read, though the file changed since; the other days come from the disk.
+TEST(DayLogReader, HandsOutADayReadAlreadyInsteadOfReadingItAgain) {
+  TempDir dir;
+  const std::string base = dir.path().string() + "/";
+  dir.Write("Logs/2024/03/02.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=early\r\n");
+  dir.Write("Logs/2024/03/03.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=third\r\n");
+  FileSystem fs;
+  const Date from{2024, 3, 1}, to{2024, 3, 3};
+  for (const int workers : {0, 3}) {
+    SCOPED_TRACE(workers);
+    dir.Write("Logs/2024/03/02.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=early\r\n");
+    DayLogRead read = ReadDayLog(fs, base, {2024, 3, 2});
+    dir.Write("Logs/2024/03/02.sng", "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=late\r\nFileName_2=x\r\n");
+    DayLogReader reader(fs, base, from, to, workers, nullptr, std::move(read));
+    EXPECT_FALSE(reader.Next().exists);
+    const DayLogRead second = reader.Next();
+    EXPECT_EQ(second.date, (Date{2024, 3, 2}));
+    ASSERT_EQ(second.texts.size(), 1u);
+    EXPECT_EQ(second.texts[0].fileName, "early");
+    const DayLogRead third = reader.Next();
+    ASSERT_EQ(third.texts.size(), 1u);
+    EXPECT_EQ(third.texts[0].fileName, "third");
+  }
+  // A day outside the range is no day of it: every day comes from the disk.
+  DayLogReader reader(fs, base, {2024, 3, 2}, {2024, 3, 2}, 0, nullptr, ReadDayLog(fs, base, {2024, 3, 3}));
+  const DayLogRead only = reader.Next();
+  EXPECT_EQ(only.date, (Date{2024, 3, 2}));
+  EXPECT_EQ(only.records.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tq8
