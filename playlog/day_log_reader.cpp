@@ -1,6 +1,7 @@
 #include "playlog/day_log_reader.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #ifdef __linux__
@@ -81,6 +82,7 @@ DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date
       days_(static_cast<int>(std::max<int64_t>(to.DayNumber() - from.DayNumber() + 1, 0))),
       ahead_(std::max(workers + 1, 1)),
       readAhead_(readAhead) {
+  if (fs.listings()) throw std::invalid_argument("the day-log reader was given a file system with listings");
   if (read && read->date.DayNumber() >= first_ && read->date.DayNumber() < first_ + days_) {
     readIndex_ = static_cast<int>(read->date.DayNumber() - first_);
     read_ = std::move(read);

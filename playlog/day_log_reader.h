@@ -54,7 +54,9 @@ int DefaultDayLogWorkers();
 
 class DayLogReader {
  public:
-  // workers 0: every day is read on the caller's thread when it asks for it.
+  // workers 0: every day is read on the caller's thread when it asks for it. fs is used on the
+  // workers: one without a run's folder listings (FileSystem::ForOneRun), which are not safe on
+  // several threads; std::invalid_argument for one with them.
   // With readAhead, the workers also read the sidecars a day plays before handing it out (readAhead
   // outlives the reader). read, when given, is a day of the range read already (ReadDayLog): it is
   // handed out in its turn instead of being read again.

@@ -1,6 +1,7 @@
 #include "playlog/file_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <random>
@@ -26,7 +27,24 @@ constexpr std::string_view kTempExtension = ".tmp";
 constexpr size_t kTempDigits = 8;
 constexpr size_t kTempNameSize = kTempPrefix.size() + kTempDigits + kTempExtension.size();
 
+#ifndef _WIN32
+// strerror_r returns its text (GNU) or 0 with the text in the buffer (XSI).
+[[maybe_unused]] const char* StrerrorText(const char* text, const char*) {
+  return text;
+}
+[[maybe_unused]] const char* StrerrorText(int result, const char* buffer) {
+  return result == 0 ? buffer : "Unknown error";
+}
+#endif
+
 }  // namespace
+
+#ifndef _WIN32
+std::string file_system_detail::ErrnoText(int err) {
+  char buffer[256] = "";
+  return StrerrorText(strerror_r(err, buffer, sizeof buffer), buffer);
+}
+#endif
 
 std::string file_system_detail::NativeForWriting(const FileSystem& fs, const std::string& given) {
   auto native = fs.ReachedPath(given);

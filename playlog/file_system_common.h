@@ -30,6 +30,11 @@ constexpr bool kNamesIgnoreCase = false;
 // given for an unmapped drive or an empty name.
 std::string NativeForWriting(const FileSystem& fs, const std::string& given);
 
+#ifndef _WIN32
+// The system's text for errno err, safe on any thread (strerror is not: the day-log workers read too).
+std::string ErrnoText(int err);
+#endif
+
 // The names in a native folder ("." and ".." left out); empty when it cannot be listed, and then
 // refused, when given, tells why unless the folder is not there (not there, or not a folder).
 std::vector<std::string> FolderEntries(const std::string& folder, std::optional<FileReason>* refused = nullptr);

@@ -49,7 +49,7 @@ FileReason ReasonOf(int err) {
 #endif
       return FileProblem::kDiskFull;
     default:
-      return FileReason(std::strerror(err), static_cast<unsigned long>(err));
+      return FileReason(ErrnoText(err), static_cast<unsigned long>(err));
   }
 }
 

@@ -1,11 +1,17 @@
 #include "playlog/sidecar_cache.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "playlog/file_error.h"
 
 namespace tq8 {
+
+SidecarReadAhead::SidecarReadAhead(const FileSystem& fs) : fs_(fs) {
+  if (fs.listings())
+    throw std::invalid_argument("the sidecar read-ahead was given a file system with listings");
+}
 
 std::string SidecarPath(std::string_view fileName) {
   if (fileName.size() <= 4) return ".ini";

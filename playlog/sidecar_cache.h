@@ -89,7 +89,9 @@ SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSyst
 // first is not read again.
 class SidecarReadAhead {
  public:
-  explicit SidecarReadAhead(const FileSystem& fs) : fs_(fs) {}
+  // fs is used on the workers: one without a run's folder listings (FileSystem::ForOneRun), which
+  // are not safe on several threads; std::invalid_argument for one with them.
+  explicit SidecarReadAhead(const FileSystem& fs);
   // On a worker: reads the sidecars of these audio paths that no one has read or looked at yet, and
   // gives each path its number: one per audio path as spelled, the same on every worker, from 0 up,
   // so that the loop finds a path's file without hashing it (SidecarCache::ForAudioPath).

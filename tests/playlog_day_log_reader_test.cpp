@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST(DayLogReader, HandsOutADayReadAlreadyInsteadOfReadingItAgain) {
   const DayLogRead only = reader.Next();
   EXPECT_EQ(only.date, (Date{2024, 3, 2}));
   EXPECT_EQ(only.records.size(), 2u);
+}
+
+// The workers share the file system they are given: one carrying a run's folder listings, which are
+// not safe on several threads, is refused.
+TEST(DayLogReader, RefusesAFileSystemWithARunsListings) {
+  TempDir dir;
+  const std::string base = dir.path().string() + "/";
+  const FileSystem fs;
+  const FileSystem run = fs.ForOneRun();
+  EXPECT_THROW(DayLogReader(run, base, {2024, 3, 1}, {2024, 3, 9}, 2), std::invalid_argument);
+  EXPECT_THROW(SidecarReadAhead{run}, std::invalid_argument);
+  DayLogReader reader(fs, base, {2024, 3, 1}, {2024, 3, 9}, 2);
+  EXPECT_EQ(reader.Next().date, (Date{2024, 3, 1}));
 }
 
 }  // namespace
