@@ -31,9 +31,14 @@ mkdir -p "$out"
 files=$out/windows
 mkdir -p "$files"
 cmake --install "$win" --prefix "$here/$files" >/dev/null
-# Notepad reads the README as UTF-8 by its byte-order mark; lines end with CR LF.
-{ printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/Reporter-README.txt; } \
-  >"$files/Reporter-README.txt"
+# Notepad reads the README as UTF-8 by its byte-order mark; lines end with CR LF. The Czech
+# operator's guide follows it, without its pictures (they are the repository's).
+{
+  printf '\xef\xbb\xbf'
+  sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/Reporter-README.txt
+  printf '\r\n'
+  sed -e '/^!\[/,+1d' -e 's/$/\r/' docs/navod.md
+} >"$files/Reporter-README.txt"
 # The packager converts its arguments by the locale, and without one it cannot read the "©" of the
 # copyright line, nor a folder's name with Czech letters: the values go in a script file of their own,
 # UTF-8 with its byte-order mark, which it reads in any locale.

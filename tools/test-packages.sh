@@ -29,6 +29,8 @@ for name in "Reporter-$version-setup.exe" "Reporter-$version-win64.zip" "tq8repo
   [ -f "$out/$name" ] || fail "$name was not built"
   grep -qF "$name" README.md || fail "the README does not name $name"
 done
+# The Windows packages' README carries the Czech operator's guide.
+grep -qF "Návod pro obsluhu" "$out/windows/Reporter-README.txt" || fail "Reporter-README.txt lacks the operator's guide"
 for exe in reporter.exe tq8report.exe; do
   size=$(stat -c %s "$out/windows/$exe")
   [ "$size" -lt 3000000 ] || fail "$exe is $size bytes, not under 3 MB"
