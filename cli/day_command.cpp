@@ -78,11 +78,13 @@ class PicturesReadNothing : public std::runtime_error {
 
 // Each day's plays, reportable plays and their length on a line of standard output, and for a range
 // the same for all of its days last.
-Outcome WriteSummary(const Station& station, const DateRange& range, const DateTime& now) {
+Outcome WriteSummary(const Station& station, const DateRange& range, const DateTime& now,
+                     FirstDayLog& first) {
   std::string out;
   int64_t plays = 0, reportable = 0, seconds = 0;
   SidecarCache sidecars(station.fs);
-  DayLogReader days(station.fs, station.baseDir, range.from, range.to);
+  DayLogReader days(station.fs, station.baseDir, range.from, range.to, DefaultDayLogWorkers(), nullptr,
+                    std::move(first.day));
   for (int d = 0; d < days.days(); ++d) {
     DayLogRead day = days.Next();
     const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
@@ -123,7 +125,7 @@ Outcome RunDay(const DayOptions& options) {
   FirstDayLog first;
   if (RefuseStation(station, range, first)) return Outcome::kBadUsage;
 
-  if (options.summary) return WriteSummary(station, range, now);
+  if (options.summary) return WriteSummary(station, range, now, first);
 
   // One header, then every day's rows in date order: the single days' files without their headers,
   // written as each day is loaded.

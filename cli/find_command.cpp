@@ -30,7 +30,8 @@ Outcome RunFind(const FindOptions& options) {
   const DateTime now = station.Now();
   const DateRange range = ResolveRange(options.range, now.date);
   if (RefuseReversedRange(range)) return Outcome::kBadUsage;
-  if (RefuseStation(station, range, true)) return Outcome::kBadUsage;
+  FirstDayLog first;
+  if (RefuseStation(station, range, first)) return Outcome::kBadUsage;
 #ifdef _WIN32
   const std::string text = options.text;  // the ANSI code page, as the playout files
 #else
@@ -38,7 +39,8 @@ Outcome RunFind(const FindOptions& options) {
 #endif
   ReportProgress quiet;
   const PlaySearchResult found =
-      SearchPlays({station.baseDir, range.from, range.to, text, station.regional, now}, station.fs, quiet);
+      SearchPlays({station.baseDir, range.from, range.to, text, station.regional, now}, station.fs, quiet,
+                  &first);
   // A file left unread would make "none found" or a short list look true.
   if (!found.unread.empty()) {
     const UnreadFile& first = found.unread.front();

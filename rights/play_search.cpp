@@ -81,11 +81,13 @@ class Searcher : public DayLoopVisitor {
 
 }  // namespace
 
-PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress) {
+PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress,
+                             FirstDayLog* first) {
   if (request.to < request.from) throw std::invalid_argument("the range ends before it starts");
   Searcher searcher(request, fs);
   // The report's own walk, as a dry run: what the check reads, the search reads.
-  WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kDryRun, progress, searcher);
+  WalkReportDays({request.baseDir, request.from, request.to}, fs, WriteBackMode::kDryRun, progress, searcher,
+                 first ? std::move(first->day) : std::nullopt);
   return searcher.Take();
 }
 

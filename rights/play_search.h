@@ -14,6 +14,7 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/regional.h"
+#include "rights/report_refusal.h"
 #include "rights/report_walk.h"
 
 namespace tq8 {
@@ -51,8 +52,10 @@ struct PlaySearchResult {
 };
 
 // from must not be later than to (std::invalid_argument otherwise). progress is told as by a report
-// run or a check (days, records, messages let through).
-PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress);
+// run or a check (days, records, messages let through). first, when given, is the range's first day
+// log as the caller read it (ReadFirstDayLog); the search takes it instead of reading it again.
+PlaySearchResult SearchPlays(const PlaySearchRequest& request, const FileSystem& fs, ReportProgress& progress,
+                             FirstDayLog* first = nullptr);
 
 // The found plays as the day CSV holds rows: its header, then one line per play, each dated with its
 // own day in the regional short date format, every line ended by CR LF.
