@@ -17,6 +17,7 @@
 #include "playlog/file_error.h"
 #include "playlog/sidecar_cache.h"
 #include "playlog/text.h"
+#include "rights/report_refusal.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -112,6 +113,13 @@ Outcome WriteSummary(const Station& station, const DateRange& range, const DateT
   return Outcome::kSuccess;
 }
 
+// A root that a day's plays name and that cannot be reached: its rows would lack what its sidecars
+// hold, so the output ends before that day, as a report run would.
+class RootUnreachable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 Outcome RunDay(const DayOptions& options) {
   Station station = MakeStation(options.common);
   const DateTime now = station.Now();
@@ -149,6 +157,12 @@ Outcome RunDay(const DayOptions& options) {
             "; give the pictures of the PC that wrote the day logs with --short-date and "
             "--long-time");
       }
+      if (!load.unreachableRoots.empty()) {
+        const RootUse& root = load.unreachableRoots.front();
+        throw RootUnreachable("plays on " + root.root + " cannot be reached: " +
+                              RootReachText(Language::kEnglish, root) + " (" + ShownPath(station, load.caption) +
+                              " names them); its rows were not written");
+      }
       write(std::string_view(load.csv).substr(header.size()));
       unreadableTimes += load.unreadableTimes;
       summaries.push_back(Summary(station, day.date, load));
@@ -167,6 +181,10 @@ Outcome RunDay(const DayOptions& options) {
       std::cout.flush();
       Tell(e.what());
       return Outcome::kFailure;
+    } catch (const RootUnreachable& e) {
+      std::cout.flush();
+      Tell(e.what());
+      return Outcome::kFailure;
     }
     std::cout.flush();
     if (!std::cout) {
@@ -180,6 +198,9 @@ Outcome RunDay(const DayOptions& options) {
       Tell(ErrorText(station, e));
       return Outcome::kFailure;
     } catch (const PicturesReadNothing& e) {
+      Tell(e.what());  // the file was not written
+      return Outcome::kFailure;
+    } catch (const RootUnreachable& e) {
       Tell(e.what());  // the file was not written
       return Outcome::kFailure;
     }
@@ -208,7 +229,7 @@ void RegisterDayCommand(CLI::App& app, CommandResult& result) {
       "and --to, or --period) the header comes once, then each day's rows in date order. A one-line "
       "summary per day goes to standard error. A missing month directory or day log adds no rows. Exit "
       "code 0 when done, 1 when it failed (a file that cannot be written, a day log none of whose play "
-      "times the pictures read), 2 on bad usage (also no installation at the base, plays on a drive "
+      "times the pictures read, a drive or share the plays name that cannot be reached), 2 on bad usage (also no installation at the base, plays on a drive "
       "without --drive).");
   auto options = std::make_shared<DayOptions>();
   AddCommonOptions(*command, options->common);

@@ -123,8 +123,13 @@ DayLoad LoadDay(DayLogRead& day, const std::string& baseDir, const RegionalSetti
   load.records = day.texts.size();
   load.csv.reserve(load.csv.size() + day.records.size() * 160);  // a typical line and some
   DayListRecord record;  // every play read into this one, its strings' buffers kept
+  PlayRoots roots(sidecars.fs());
   for (size_t k = 0; k < day.texts.size(); ++k) {
     const DayRecordTexts& texts = day.texts[k];
+    if (RootUse* root = roots.Find(texts.fileName.value_or("")); root && root->reach != RootReach::kReachable) {
+      // Counted as plays: the first play on it adds the root once.
+      if (root->plays++ == 0) load.unreachableRoots.push_back(*root);
+    }
     const SidecarValues* const sidecar =
         (day.audioIds.empty() ? sidecars.ForAudioPath(texts.fileName.value_or(""))
                               : sidecars.ForAudioPath(day.audioIds[k], texts.fileName))

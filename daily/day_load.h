@@ -8,6 +8,7 @@
 #include "playlog/calendar.h"
 #include "playlog/day_log_reader.h"
 #include "playlog/file_system.h"
+#include "playlog/play_roots.h"
 #include "playlog/playout.h"
 #include "playlog/regional.h"
 #include "playlog/sidecar_cache.h"
@@ -56,6 +57,9 @@ struct DayLoad {
   int32_t reportable = 0;       // rows of files whose sidecar marks them for reporting
   int64_t totalSeconds = 0;     // the rows' lengths as the list shows them (whole seconds), summed
   std::string csv;              // header line and one line per row, each ended by CR LF
+  // The roots its plays name that cannot be reached, in the order first met: their plays show what
+  // the day log holds, as plays without a sidecar do.
+  std::vector<RootUse> unreachableRoots;
 
   // The count label's text, UTF-8 ("? složka měsíce chybí", "0 záznamů", "12 záznamů").
   std::string CountText() const;

@@ -32,6 +32,7 @@ constexpr ReasonRow kReasons[] = {
     {FileProblem::kUnreadable, Message::kUnreadable},
     {FileProblem::kInUse, Message::kInUse},
     {FileProblem::kTooLargeToRead, Message::kTooLargeToRead},
+    {FileProblem::kSidecarTooLarge, Message::kSidecarTooLarge},
     {FileProblem::kEarlierReportStore, Message::kUnreadable, Message::kCannotDeleteStore},
     {FileProblem::kKeptChanging, Message::kKeptChanging},
     {FileProblem::kIsFolder, Message::kAccessDenied, Message::kNameIsFolder},

@@ -32,6 +32,7 @@ enum class FileProblem {
   kUnreadable,
   kInUse,               // read: another program holds the file without sharing it, or locks it
   kTooLargeToRead,      // read: larger than the readers take
+  kSidecarTooLarge,     // read: larger than a song's information file is ever (FileSystem::kMaxSidecarSize)
   kEarlierReportStore,  // the store of an earlier run could not be deleted
   kKeptChanging,        // saved by someone else at every attempt to write it
   // A file to be made that is refused before anything changes, each in a sentence of its own.

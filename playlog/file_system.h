@@ -46,6 +46,9 @@ class FileSystem {
  public:
   // Files larger than this are not read (defaults) and not rewritten (FileError).
   static constexpr std::uint64_t kMaxFileSize = 256u << 20;
+  // A song's information file holds a few hundred bytes: one larger than this is damaged, and reading
+  // it would only cost memory.
+  static constexpr std::uint64_t kMaxSidecarSize = 16u << 20;
 
   FileSystem();
 
@@ -167,6 +170,11 @@ class FileSystem {
   // The same, and the stamp of the file it opened, taken from the open file (kind kNone when it
   // opened none): one call to the file system for both, one round trip on a network share.
   ReadResult ReadNative(const std::string& native, FileStamp& stamp) const;
+  // The same for a file of at most limit bytes (kUnreadable beyond it); admit, when given, is told the
+  // size of a file larger than its first piece before the rest is taken in, and may wait there (a
+  // reader that keeps within a budget of memory).
+  ReadResult ReadNative(const std::string& native, FileStamp& stamp, std::uint64_t limit,
+                        const std::function<void(std::uint64_t)>& admit) const;
   // A native path as a key that names one file: on Windows, a path on a root with its names as the
   // system resolves them (PlayoutPath's rules) and its letters folded as the system folds them, so
   // that every spelling of one file is one key; another path with its ASCII letters in upper case.

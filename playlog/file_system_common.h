@@ -61,12 +61,12 @@ constexpr size_t kHeadSize = 16384;
 // it has grown since sizeHint was taken; a file that shrank meanwhile ends early. False on an
 // error or beyond the size limit.
 template <typename ReadFn>
-bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes) {
+bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes, uint64_t limit = FileSystem::kMaxFileSize) {
   size_t have = bytes.size();
   bytes.resize(std::max<uint64_t>(sizeHint, have) + kHeadSize);
   for (;;) {
     if (have == bytes.size()) {
-      if (bytes.size() > FileSystem::kMaxFileSize) return false;
+      if (bytes.size() > limit) return false;
       bytes.resize(bytes.size() + std::max(bytes.size() / 2, kHeadSize));
     }
     const long long got = read(bytes.data() + have, bytes.size() - have);
@@ -75,14 +75,18 @@ bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes) {
     have += static_cast<size_t>(got);
   }
   bytes.resize(have);
-  return have <= FileSystem::kMaxFileSize;
+  return have <= limit;
 }
 
 // The rest of Read once the platform has opened a regular file (result says kUnreadable):
 // read(buf, n), size() and close() as ReadRest takes them; reason() tells why the last read failed.
+// limit and admit as FileSystem::ReadNative takes them.
 template <typename ReadFn, typename SizeFn, typename CloseFn, typename ReasonFn>
 FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, ReasonFn reason,
-                                  FileSystem::ReadResult result) {
+                                  FileSystem::ReadResult result, uint64_t limit = FileSystem::kMaxFileSize,
+                                  const std::function<void(uint64_t)>* admit = nullptr) {
+  const FileReason tooLarge =
+      limit < FileSystem::kMaxFileSize ? FileProblem::kSidecarTooLarge : FileProblem::kTooLargeToRead;
   char head[kHeadSize];
   const long long got = read(head, sizeof head);
   if (got < 0) {
@@ -93,19 +97,20 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
   std::string bytes(head, static_cast<size_t>(got));
   if (static_cast<size_t>(got) == sizeof head) {
     const uint64_t sizeHint = size();
-    if (sizeHint > FileSystem::kMaxFileSize) {
-      result.reason = FileProblem::kTooLargeToRead;
+    if (sizeHint > limit) {
+      result.reason = tooLarge;
       close();
       return result;
     }
+    if (admit && *admit) (*admit)(sizeHint);
     bool readFailed = false;
     auto tracked = [&](char* buf, size_t n) {
       const long long got = read(buf, n);
       readFailed = got < 0;
       return got;
     };
-    if (!ReadRest(tracked, sizeHint, bytes)) {
-      result.reason = readFailed ? reason() : FileReason(FileProblem::kTooLargeToRead);
+    if (!ReadRest(tracked, sizeHint, bytes, limit)) {
+      result.reason = readFailed ? reason() : tooLarge;
       close();
       return result;
     }

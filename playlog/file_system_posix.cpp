@@ -991,6 +991,11 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
+  return ReadNative(native, stamp, kMaxFileSize, {});
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp, std::uint64_t limit,
+                                              const std::function<void(std::uint64_t)>& admit) const {
   stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
@@ -1031,7 +1036,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   };
   auto close = [fd] { ::close(fd); };
   auto reason = [] { return ReasonOf(errno); };
-  return ReadOpened(read, size, close, reason, std::move(result));
+  return ReadOpened(read, size, close, reason, std::move(result), limit, &admit);
 }
 
 void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,

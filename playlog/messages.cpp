@@ -34,6 +34,8 @@ constexpr TextTable<Message> kMessages{{{
      "jiný program ho při každém pokusu znovu uložil, zůstal tak, jak ho uložil on"},
     {M::kInUse, "The file is in use by another program", "soubor používá jiný program"},
     {M::kTooLargeToRead, "The file is larger than 256 MB", "soubor je větší než 256 MB"},
+    {M::kSidecarTooLarge, "The file is larger than 16 MB, more than a song's information file ever holds",
+     "soubor je větší než 16 MB, tedy poškozený: informační soubor skladby tolik nikdy nemá"},
     {M::kEnterFileName, "Give the name of the output file", "Zadejte název výstupního souboru."},
     {M::kNameIsFolder, "\"{1}\" is a folder; give a file name", "„{1}“ je složka, zadejte název souboru."},
     {M::kFileReadOnly, "File \"{1}\" is read-only", "Soubor „{1}“ je jen pro čtení."},

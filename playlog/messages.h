@@ -36,6 +36,7 @@ enum class Message {
   kKeptChanging,
   kInUse,
   kTooLargeToRead,
+  kSidecarTooLarge,
   // Whole sentences for a file refused before anything changes: {1} the file, {2} its drive ("Q:").
   kEnterFileName,
   kNameIsFolder,

@@ -99,7 +99,7 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
     SidecarLook look;
     if (!readAhead_ || !readAhead_->Take(key, look)) {
       FileSystem::FileStamp stamp;
-      FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp);
+      FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp, FileSystem::kMaxSidecarSize, {});
       look = LookAt(fs_, path, stamp, std::move(content));
     }
     // An open that found nothing to stamp (refused, or not a file it can open: a folder on Windows)
@@ -129,8 +129,11 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   const bool noFile = located->stamp.kind == FileSystem::FileKind::kNone ||
                       located->stamp.kind == FileSystem::FileKind::kDirectory;
   // The stamp is taken before the read: a change between the two is seen at the next load.
-  return Keep(std::move(key), LookAt(fs_, path, located->stamp,
-                                     noFile ? FileSystem::ReadResult{} : fs_.ReadNative(located->native)));
+  FileSystem::FileStamp opened;
+  return Keep(std::move(key),
+              LookAt(fs_, path, located->stamp,
+                     noFile ? FileSystem::ReadResult{}
+                            : fs_.ReadNative(located->native, opened, FileSystem::kMaxSidecarSize, {})));
 }
 
 const SidecarValues* SidecarCache::Kept(const Entry& entry) {
@@ -260,9 +263,24 @@ std::vector<uint32_t> SidecarReadAhead::Read(const std::vector<std::string_view>
   }
   if (reads.empty()) return ids;
   for (Fresh& read : reads) {
+    // A file larger than its first piece takes its size from the budget until it is parsed.
+    uint64_t taken = 0;
+    const auto admit = [&](uint64_t size) {
+      taken = std::min(size, FileSystem::kMaxSidecarSize);
+      std::unique_lock<std::mutex> lock(budgetMutex_);
+      budgetFreed_.wait(lock, [&] { return inFlight_ == 0 || inFlight_ + taken <= kReadAheadBudget; });
+      inFlight_ += taken;
+    };
     FileSystem::FileStamp stamp;
-    FileSystem::ReadResult content = fs_.ReadNative(read.native, stamp);
+    FileSystem::ReadResult content = fs_.ReadNative(read.native, stamp, FileSystem::kMaxSidecarSize, admit);
     read.look = LookAt(fs_, read.path, stamp, std::move(content));  // parsed here, off the loop
+    if (taken > 0) {
+      {
+        std::lock_guard<std::mutex> lock(budgetMutex_);
+        inFlight_ -= taken;
+      }
+      budgetFreed_.notify_all();
+    }
   }
   std::lock_guard<std::mutex> lock(mutex_);
   for (Fresh& read : reads) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -110,7 +111,14 @@ class SidecarReadAhead {
     State state = State::kReading;
     SidecarLook look;
   };
+  // The bytes of sidecars the workers may hold at once, read but not yet parsed: a file's first
+  // piece does not count, a larger file its size (one file alone always may).
+  static constexpr uint64_t kReadAheadBudget = 64u << 20;
+
   const FileSystem& fs_;
+  std::mutex budgetMutex_;
+  std::condition_variable budgetFreed_;
+  uint64_t inFlight_ = 0;
   // Apart from the reads' lock, so that the loop's Take does not wait on the workers' numbering.
   std::mutex idsMutex_;
   std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker

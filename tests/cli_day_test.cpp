@@ -109,6 +109,30 @@ TEST_F(CliDay, MissingMonthDirectoryOrDayLogGivesTheHeaderAlone) {
   }
 }
 
+// A day whose plays name a root that cannot be reached fails as a report run would: exit 1 naming
+// the root and why; with --csv no file is written.
+TEST_F(CliDay, ARootThatCannotBeReachedFailsTheDay) {
+#ifdef _WIN32
+  const std::string drive;
+  const std::string told = "plays on Q: cannot be reached: Q:\\ does not exist";
+#else
+  const fs::path share = station_.root() / "share";
+  fs::create_directories(share);
+  const std::string drive = " --drive \"Q=" + share.string() + "\"";
+  const std::string told = "plays on Q: cannot be reached: the folder " + share.string() + " mapped to it is empty";
+#endif
+  WriteDay("Q:\\");
+  const fs::path file = station_.root() / "out" / "day.csv";
+  fs::create_directories(file.parent_path());
+  for (const std::string& csv : {std::string(), " --csv " + Quoted(file.string())}) {
+    SCOPED_TRACE(csv);
+    const ToolRun r = Run(Day("--date 2026-12-24" + drive + csv));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
 TEST_F(CliDay, UnwritableCsvFileIsNamedWithExitCodeOne) {
   WriteDay(Prefix());
   const std::string file = (station_.root() / "no such folder" / "day.csv").string();

@@ -302,10 +302,10 @@ TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
          Write("Logs/2024/03/06.sng",
                "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=" + prefix_ + "Music\\big.mp3\r\n");
          Write("Music/big.ini", "[Settings]\r\nReport=1\r\n");
-         stdfs::resize_file(station_.root() / "Music" / "big.ini", tq8::FileSystem::kMaxFileSize + 1);
+         stdfs::resize_file(station_.root() / "Music" / "big.ini", tq8::FileSystem::kMaxSidecarSize + 1);
        },
-       "Cannot read the song sidecar \"" + sidecar + "\": The file is larger than 256 MB",
-       "the sidecar cannot be read: The file is larger than 256 MB"},
+       "Cannot read the song sidecar \"" + sidecar + "\": The file is larger than 16 MB",
+       "the sidecar cannot be read: The file is larger than 16 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -144,7 +144,16 @@ const RefusalCase kCases[] = {
        return Named{SidecarPath(s.Song("B")), SidecarPath(s.Song("B"))};
      },
      ReportRefused::Kind::kUnreadableSidecar, false, CheckSection::kWithoutSidecar,
-     "the sidecar cannot be read: The file is larger than 256 MB"},
+     "the sidecar cannot be read: The file is larger than 16 MB"},
+    {"a sidecar is larger than any song's information file",
+     [](const Station& s, FileSystem&) {
+       s.DayLog(kDay1, {{s.Song("A")}, {s.Song("B")}});
+       s.Write(SidecarPath(s.Song("B")), "[Settings]\r\nReport=1\r\n");
+       stdfs::resize_file(s.Native(SidecarPath(s.Song("B"))), FileSystem::kMaxSidecarSize + 1);
+       return Named{SidecarPath(s.Song("B")), SidecarPath(s.Song("B"))};
+     },
+     ReportRefused::Kind::kUnreadableSidecar, false, CheckSection::kWithoutSidecar,
+     "the sidecar cannot be read: The file is larger than 16 MB"},
 #ifdef _WIN32
     {"the first day log names a drive that does not exist",
      [](const Station& s, FileSystem&) {
