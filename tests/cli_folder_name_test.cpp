@@ -112,7 +112,8 @@ TEST_F(CliFolderName, OsaReportsTheCurrentFolderStationIntoCzechNames) {
 }
 
 #ifdef _WIN32
-// A folder whose name the ANSI code page cannot write is taken by its short name, which it can.
+// A folder whose name the ANSI code page cannot write is taken by its short name, which it can. The
+// play is on a drive that is there: one that is not would fail the day.
 TEST(CliFolderNameOutsideTheCodePage, IsTakenByItsShortName) {
   const tq8::test::TempDir dir{"cli-folder"};
   const fs::path base = dir.path() / fs::path(u8"Радио");
@@ -120,7 +121,7 @@ TEST(CliFolderNameOutsideTheCodePage, IsTakenByItsShortName) {
     fs::create_directory(folder);
   }
   WriteFile(base / "Logs" / "2024" / "03" / "01.sng",
-            "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=X:\\one.mp3\r\nPlayedTime_1=2024-03-01 06:00:01\r\n");
+            "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=C:\\one.mp3\r\nPlayedTime_1=2024-03-01 06:00:01\r\n");
   const ToolRun r =
       tq8::test::RunTq8report("day --date 2024-03-01 --short-date yyyy-MM-dd --long-time HH:mm:ss", base);
   EXPECT_EQ(r.exitCode, 0) << r.err;
