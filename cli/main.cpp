@@ -8,7 +8,16 @@
 #include "cli/common.h"
 #include "cli/tool.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A large file's bytes, read on a worker thread, go back to the system once parsed: without a fixed
+  // threshold the allocator keeps them in each thread's arena, and memory grows with the workers.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   // Ctrl+C or a stopped job leaves no temporary file of a write under way.
   tq8::FileSystem::RemoveTemporaryFilesOnSignals();
   CLI::App app;
