@@ -40,6 +40,7 @@ class Label : public Control {
   void SetTextColour(COLORREF colour);
   COLORREF TextColour() const { return colour_; }
   const FontDesc& FontDescOf() const { return font_.desc(); }
+  bool WordWrap() const { return wordWrap_; }
 
   Handler OnClick;
 
