@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
 #include <map>
 #include <string>
@@ -236,9 +235,8 @@ void CheckChildren(const std::string& window, HWND parent, std::map<std::string,
   }
 }
 
-TEST_F(EveryScaleTest, NoControlOverlapsBeyondTheLayoutAndNoTextIsCut) {
-  Reporter& r = Start();
-  std::cout << "dpi " << ui::Dpi() << "\n";
+void CheckWindows(Reporter& r) {
+  SCOPED_TRACE("at " + std::to_string(ui::Dpi()) + " dpi");
   const std::pair<const char*, ui::Form*> windows[] = {{"Form1", &r.Form1()},
                                                         {"Form2", &r.Form2()},
                                                         {"Form3", &r.Form3()},
@@ -248,6 +246,26 @@ TEST_F(EveryScaleTest, NoControlOverlapsBeyondTheLayoutAndNoTextIsCut) {
     std::map<std::string, int> seen;
     CheckChildren(name, form->hwnd(), seen);
   }
+}
+
+TEST_F(EveryScaleTest, NoControlOverlapsBeyondTheLayoutAndNoTextIsCut) {
+  CheckWindows(Start());
+}
+
+// The texts a check and a run put into their windows fit as well.
+TEST_F(EveryScaleTest, TheTextsOfACheckAndARunFitTheirControls) {
+  Reporter& r = Start();
+  r.Form1().Show();
+  r.Form1().SRColorButton2Click();
+  r.Form2().datumod.SetDate(Date{2024, 3, 1});
+  r.Form2().datumdo.SetDate(kNow.date);
+  SendMessageW(r.Form2().KontrolaBut.hwnd(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(r.CheckForm().Visible());
+  ASSERT_FALSE(r.CheckForm().souhrn.Text().empty());
+  r.CheckForm().ZavriButClick();
+  SendMessageW(r.Form2().RepBut.hwnd(), BM_CLICK, 0, 0);
+  ASSERT_NE(r.Form3().pocet.Text(), L"");
+  CheckWindows(r);
 }
 
 }  // namespace
