@@ -24,5 +24,6 @@ if ! grep -q "\"LogPixels\"=$hex" "$WINEPREFIX/user.reg" 2>/dev/null; then
   wineserver -w
 fi
 # A screen of its own, large enough for the main window at 200%: the system keeps a window within the
-# screen, which would cut a larger layout short.
-exec xvfb-run -a -s "-screen 0 3840x2400x24" "$here/tools/wine-run.sh" "$@"
+# screen, which would cut a larger layout short. The search for a free display starts at a number of
+# each dpi, so that the prefixes' runs side by side do not race for the same one.
+exec xvfb-run -n "$dpi" -a -s "-screen 0 3840x2400x24" "$here/tools/wine-run.sh" "$@"
