@@ -153,7 +153,8 @@ class EveryScaleTest : public ::testing::Test {
   test::WinTempFolder folder_{"tq8-scale"};
 };
 
-// Checks one container's children, and the children of those that hold controls themselves.
+// Checks one container's children, and the children of those that hold controls themselves: each
+// text's extent against its control (a list's column titles against their columns).
 void CheckChildren(const std::string& window, HWND parent, std::map<std::string, int>& seen) {
   RECT client{};
   GetClientRect(parent, &client);
@@ -224,6 +225,23 @@ void CheckChildren(const std::string& window, HWND parent, std::map<std::string,
     } else if (cls == L"Edit") {
       const auto font = reinterpret_cast<HFONT>(SendMessageW(a.hwnd, WM_GETFONT, 0, 0));
       EXPECT_LE(Extent(font, L"Ág", false, 0).cy, height) << "the line is cut";
+    } else if (cls == WC_LISTVIEWW) {
+      const HWND header = reinterpret_cast<HWND>(SendMessageW(a.hwnd, LVM_GETHEADER, 0, 0));
+      const auto font = reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
+      const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+      for (int c = 0; c < columns; ++c) {
+        wchar_t title[128] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.pszText = title;
+        item.cchTextMax = 128;
+        SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&item));
+        // The header keeps a margin of three edges on either side of a column's title.
+        if (title[0] != 0) {
+          EXPECT_LE(Extent(font, title, false, 0).cx + 6 * GetSystemMetrics(SM_CXEDGE), item.cxy)
+              << "the column title \"" << Utf8(title) << "\" is cut";
+        }
+      }
     } else if (cls == MONTHCAL_CLASSW) {
       RECT month{};
       ASSERT_TRUE(SendMessageW(a.hwnd, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&month)));
