@@ -1,6 +1,7 @@
 #include "daily/day_list_window.h"
 
 #include <string>
+#include <vector>
 
 #include "daily/play_texts.h"
 #include "playlog/playout.h"
@@ -26,6 +27,8 @@ constexpr ui::Rect kWait{280, 232, 438, 29};
 constexpr ui::Rect kCsvButton{312, 629, 142, 36};
 // The day's totals, in the window: in the free band under the buttons, left of "Konec!".
 constexpr ui::Rect kTotals{32, 670, 690, 22};
+// The roots of the day that cannot be reached: under the totals, between the notice and "Konec!".
+constexpr ui::Rect kUnreachable{380, 696, 500, 20};
 
 COLORREF FromRgbValue(uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -116,6 +119,7 @@ void DayList::Create(ui::Form& form) {
   SetWindowPos(datumek.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   souhrn.Create(form, ui::LabelArgs{.bounds = kTotals, .font = ui::Arial(15, kWhite)});
+  nedostupne.Create(form, ui::LabelArgs{.bounds = kUnreachable, .font = ui::Arial(13, kListBackground)});
 
   SRColorButton1.Create(form, ui::ColorButtonArgs{.bounds = kCsvButton,
                                                   .caption = "Export do CSV",
@@ -148,6 +152,8 @@ void DayList::datumekClick() {
   pocet.Repaint();
   souhrn.SetText("");
   souhrn.Repaint();
+  nedostupne.SetText("");
+  nedostupne.Repaint();
   GroupBox1.Repaint();
 
   report.Clear();
@@ -179,6 +185,9 @@ void DayList::datumekClick() {
   pocet.SetTextColour(FromRgbValue(lastLoad_.CountColour()));
   souhrn.SetText(TotalsText(Language::kCzech, static_cast<int64_t>(lastLoad_.rows.size()), lastLoad_.reportable,
                             lastLoad_.totalSeconds));
+  std::vector<std::string> unreachable;
+  for (const RootUse& root : lastLoad_.unreachableRoots) unreachable.push_back(root.root);
+  nedostupne.SetText(UnreachableText(Language::kCzech, unreachable));
   report.SetRowCount(static_cast<int>(lastLoad_.rows.size()));
   report.Show();
 }

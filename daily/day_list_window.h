@@ -31,6 +31,7 @@ class DayList {
   ui::Label Label3;                // please-wait notice, under the list while it is hidden
   ui::LineBuffer Memo1;            // the day's CSV, which the CSV button saves
   ui::Label souhrn;                // the day's plays, reportable plays and their length, under the list
+  ui::Label nedostupne;            // the roots the day's plays name that cannot be reached
   ui::ColorButton SRColorButton1;  // "Export do CSV"
   ui::FileDialog SaveDialog1{ui::FileDialog::Kind::kSave};  // where the CSV goes
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "playlog/text.h"
 #include "playlog/typy.h"
 
 namespace tq8 {
@@ -39,6 +40,8 @@ constexpr TextTable<PlayText> kTexts{{{
      "{1}: bez denního záznamu"},
     {T::kBarNoFindings, " (no findings)",
      " (bez nálezů)"},
+    {T::kUnreachable, "Cannot be reached: {1} (the plays from there show what the day log holds only)",
+     "Nedostupné: {1} (přehrání odtud jen podle denního záznamu)"},
 }}};
 static_assert(EveryIdInOrder(kTexts.rows));
 
@@ -56,6 +59,13 @@ std::string TotalsText(Language language, int64_t plays, int64_t reportable, int
   const int32_t clock = static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, std::numeric_limits<int32_t>::max()));
   return SayPlay(language, PlayText::kTotals,
                  {std::to_string(plays), std::to_string(reportable), SecondsToClock(clock)});
+}
+
+std::string UnreachableText(Language language, const std::vector<std::string>& roots) {
+  if (roots.empty()) return {};
+  std::string joined;
+  for (const std::string& root : roots) joined += (joined.empty() ? "" : ", ") + Cp1250ToUtf8(root);
+  return SayPlay(language, PlayText::kUnreachable, {joined});
 }
 
 }  // namespace tq8

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playlog/language.h"
 
@@ -23,6 +24,7 @@ enum class PlayText {
   kBarDay,             // {1} the day, {2} its plays, {3} of them reportable
   kBarNoDayLog,        // {1} the day
   kBarNoFindings,      // said after kBarDay or kBarNoDayLog of a day without findings
+  kUnreachable,        // {1} the roots a day's plays name that cannot be reached, joined by ", "
   kCount
 };
 
@@ -32,5 +34,8 @@ std::string SayPlay(Language language, PlayText id, std::initializer_list<std::s
 
 // "Přehrání: 618, z toho do reportu 402, celkem 38:12:40"; the length in whole seconds.
 std::string TotalsText(Language language, int64_t plays, int64_t reportable, int64_t seconds);
+// "Nedostupné: M:, \\srv\share (…)" for the roots a day's plays name that cannot be reached (their
+// names as the day log spells them, Windows-1250 bytes); UTF-8, empty when there are none.
+std::string UnreachableText(Language language, const std::vector<std::string>& roots);
 
 }  // namespace tq8

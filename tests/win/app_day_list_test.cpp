@@ -128,6 +128,19 @@ TEST_F(DayListTest, TotalsUnderTheButtonsFollowEveryLoad) {
   EXPECT_EQ(form().dayList.souhrn.Text(), L"Přehrání: 0, z toho do reportu 0, celkem 0:00:00");
 }
 
+TEST_F(DayListTest, PlaysOnADriveThatCannotBeReachedAreSaidUnderTheList) {
+  const Date day{2024, 3, 12};
+  MakeMonth(day);
+  // Q: is no drive of the test's system; the base folder's drive is there.
+  Write(DayLogPath(base_, day), "[Global]\r\nItems=3\r\n[Data]\r\nFileName_1=Q:\\Hudba\\a.mp3\r\nFileName_2=" +
+                                    base_ + "b.mp3\r\nFileName_3=q:\\Hudba\\c.mp3\r\n");
+  Load(day);
+  EXPECT_EQ(form().dayList.report.RowCount(), 3) << "the plays are listed with what the day log holds";
+  EXPECT_EQ(form().dayList.nedostupne.Text(), L"Nedostupné: Q: (přehrání odtud jen podle denního záznamu)");
+  Load(Date{2024, 3, 11});
+  EXPECT_EQ(form().dayList.nedostupne.Text(), L"") << "the next day names no drive";
+}
+
 TEST_F(DayListTest, ALoadThatFailsShowsTheListAgain) {
   const Date day{2024, 3, 12};
   MakeMonth(day);
