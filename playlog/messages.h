@@ -44,7 +44,7 @@ enum class Message {
   kNoSuchDrive,
   // The report store of an earlier run is still there: {1} the store.
   kCannotDeleteStore,
-  // The main window's count label beside the spec's words: a day that loads, a month without its
+  // The main window's count label beside "N záznamů": a day that loads, a month without its
   // folder (after "?"), a day log that cannot be read, a damaged one.
   kDayLoading,
   kMonthFolderMissing,

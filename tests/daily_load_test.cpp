@@ -139,7 +139,7 @@ TEST(DayLoadRows, PlayTimeIsReadAndShownInTheRegionalFormat) {
                           "2026-12-24;09:08:07 AM;?;;?;0:00:00;(no);\r\n");
 }
 
-// Light shades of the spec's white, red and green, readable on the dark blue.
+// Light shades of white, red and green, readable on the dark blue.
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF9A9A, kGreen = 0x7CFC7C;
 
 // The contrast of two colours (0xRRGGBB) as the accessibility guidelines define it, 1 to 21.
@@ -163,7 +163,7 @@ DayLoad InState(CountState state) {
 }
 
 TEST(DayLoadCount, EveryStateIsReadableOnTheGroupBox) {
-  EXPECT_LT(Contrast(0xFF0000, kDayListBackground), 4.5) << "the spec's red alone would not do";
+  EXPECT_LT(Contrast(0xFF0000, kDayListBackground), 4.5) << "a plain red would not do";
   for (const CountState state : {CountState::kLoading, CountState::kNoMonthDirectory, CountState::kNoDayLog,
                                  CountState::kUnreadable, CountState::kDamaged, CountState::kLoaded}) {
     const DayLoad load = InState(state);
