@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -28,6 +29,26 @@ constexpr std::array<bool, 256> kNameEnd = [] {
   for (int c = 0; c < 256; ++c) end[c] = c == '=' || c == '\0' || ini::IsProfileBlank(static_cast<char>(c));
   return end;
 }();  // a record's mark: some key names it; bit p: prefix p taken
+
+// The first byte at or after from, before end, that ends a name as kNameEnd tells: eight bytes at a
+// time, since nearly every line of a file is a key line whose name is walked.
+size_t NameEnd(const char* data, size_t from, size_t end) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull, kEquals = kOnes * '=';
+  for (; from + 8 <= end; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + from, 8);
+    // High bit of each byte below 0x21 (every blank and NUL among them) and of each "=".
+    const uint64_t low = ~(((word & kLow7) + kOnes * (0x80 - 0x21)) | word | kLow7);
+    const uint64_t equals = ~((((word ^ kEquals) & kLow7) + kLow7) | (word ^ kEquals) | kLow7);
+    if (const uint64_t hits = low | equals) {
+      from += static_cast<size_t>(std::countr_zero(hits) / 8);  // little-endian
+      if (kNameEnd[static_cast<unsigned char>(data[from])]) return from;
+      break;  // another control character: byte by byte from here
+    }
+  }
+  while (from < end && !kNameEnd[static_cast<unsigned char>(data[from])]) ++from;
+  return from;
+}
 
 // A key of a record met where the table of rows does not reach yet, in the order of the file.
 struct Hit {
@@ -68,9 +89,11 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
   for (const std::string_view prefix : prefixes) prefixNames.push_back(asked(prefix));
   const size_t width = std::min<size_t>(prefixes.size(), 31);
 
+  // A file without a NUL byte, as nearly all are, spares each value its search for one.
+  const bool hasNul = !bytes.empty() && std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
   // A value as a lookup gives it: blanks and quotes dropped, cut; converted first in a UTF-8 file.
   auto valueOf = [&](std::string_view raw) -> std::string_view {
-    const std::string_view v = ReadableValue(raw);
+    const std::string_view v = hasNul ? ReadableValue(raw) : ini::Unquoted(ini::Trim(raw));
     if (!utf8) return CutView(v);
     out.converted.push_back(ini::Cut(Utf8ToCp1250(v)));
     return out.converted.back();
@@ -143,8 +166,7 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
     }
     if (!inRecords && (!inCount || countFound)) continue;
     // Most key lines are "<name>=<value>" with nothing around the name: found in one walk over it.
-    size_t eq = s;
-    while (eq < end && !kNameEnd[static_cast<unsigned char>(data[eq])]) ++eq;
+    size_t eq = NameEnd(data, s, end);
     std::string_view key = bytes.substr(s, eq - s);
     if (eq == end || data[eq] != '=') {
       const void* const equals = std::memchr(data + eq, '=', end - eq);

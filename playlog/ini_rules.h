@@ -63,12 +63,15 @@ inline std::string_view NameOf(std::string_view raw) {
 
 // A value as the reader returns it, before the cut: blanks dropped, one enclosing pair of double or
 // single quotes removed (a lone or unpaired quote stays).
-inline std::string_view ReadableValue(std::string_view raw) {
-  std::string_view v = UpToNul(Trim(raw));
+inline std::string_view Unquoted(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
   }
   return v;
+}
+
+inline std::string_view ReadableValue(std::string_view raw) {
+  return Unquoted(UpToNul(Trim(raw)));
 }
 
 inline std::string_view CutView(std::string_view v) {

@@ -296,6 +296,10 @@ TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
       {"a key met again after the table reached it", late, lateNumbers},
       {"the same with the count first", "[Global]\r\nItems=200\r\n" + late.substr(0, late.find("[Global]")),
        lateNumbers},
+      {"control characters and blanks in long names",
+       "[Global]\r\nItems=2\r\n[Data]\r\nPlayed\x01Time_1=c\r\nPlayed_Time_1\x02=d\r\nPlayed_Time_2 \t=e\r\n"
+       "Played_Time_1=f\r\nb_1\x7f=g\r\nb_2\x1f=h\r\nb_2=i",
+       {1, 2}},
       {"a NUL ends a name and a value", "[Global]\r\nItems=1\r\n[Data]\r\nA_1\0junk=v\r\nb_1=ab\0cd"s, {1}},
       {"values cut to 2047 characters",
        "[Global]\r\nItems=1\r\n[Data]\r\nA_1=" + std::string(3000, 'v') + "\r\nb_1=" + std::string(2047, 'w'),
