@@ -88,6 +88,12 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
   std::vector<std::string> prefixNames;
   for (const std::string_view prefix : prefixes) prefixNames.push_back(asked(prefix));
   const size_t width = std::min<size_t>(prefixes.size(), 31);
+  // A record's keys mostly follow one another in the prefixes' order: the prefix after the one met
+  // last is tried first, where no two prefixes are the same name.
+  bool distinct = true;
+  for (size_t a = 0; a < width; ++a)
+    for (size_t b = a + 1; b < width; ++b) distinct = distinct && !SameName(prefixNames[a], prefixNames[b]);
+  size_t next = distinct ? 0 : width;
 
   // A file without a NUL byte, as nearly all are, spares each value its search for one.
   const bool hasNul = !bytes.empty() && std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
@@ -185,16 +191,24 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
     const int32_t i = RecordOf(key, name);
     if (i == 0) continue;
     int32_t p = -1;
-    for (size_t k = 0; k < width; ++k) {
+    // Length and first letter tell most names apart before SameName compares them whole.
+    auto named = [&name, &prefixNames](size_t k) {
       const std::string_view prefix = prefixNames[k];
-      // Length and first letter tell most names apart before SameName compares them whole.
-      if (name.size() == prefix.size() &&
-          kLower[static_cast<unsigned char>(name[0])] == kLower[static_cast<unsigned char>(prefix[0])] &&
-          SameName(name, prefix)) {
-        p = static_cast<int32_t>(k);
-        break;
+      return name.size() == prefix.size() &&
+             kLower[static_cast<unsigned char>(name[0])] == kLower[static_cast<unsigned char>(prefix[0])] &&
+             SameName(name, prefix);
+    };
+    if (next < width && named(next)) {
+      p = static_cast<int32_t>(next);
+    } else {
+      for (size_t k = 0; k < width; ++k) {
+        if (named(k)) {
+          p = static_cast<int32_t>(k);
+          break;
+        }
       }
     }
+    if (p >= 0 && distinct) next = (static_cast<size_t>(p) + 1) % width;
     ++recordKeys;
     const size_t reach = 2 * recordKeys + 64;
     if (static_cast<size_t>(i) > marks.size() && static_cast<size_t>(i) <= reach)
