@@ -84,6 +84,11 @@ std::optional<std::string_view> IniFile::FindValue(std::string_view section, std
   const auto value = doc.Find(Cp1250ToUtf8(section), Cp1250ToUtf8(key));
   if (!value) return std::nullopt;
   // Cut after the conversion: the limit counts the characters a reader gets.
+  // Each value converted once until the document changes, so that a reader looking one key up at
+  // every play does not grow with its plays.
+  const auto [at, added] = convertedAt_.try_emplace(value->data(), value->size(), converted_.size());
+  if (!added && at->second.first == value->size()) return converted_[at->second.second];
+  at->second = {value->size(), converted_.size()};
   converted_.push_back(Cut(Utf8ToCp1250(*value)));
   return converted_.back();
 }
@@ -117,6 +122,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   IniDocument& doc = Doc();
   // A file that is there but cannot be read must not be replaced by one holding this value alone.
   if (!doc.writable()) throw FileError(path_, FileProblem::kUnreadable);
+  convertedAt_.clear();  // the document's bytes may move: views given before stay good
   if (doc.utf8())
     doc.Set(Cp1250ToUtf8(section), Cp1250ToUtf8(key), Cp1250ToUtf8(value));
   else
@@ -168,12 +174,14 @@ bool IniFile::FlushIf(const std::function<bool()>& unchanged) {
 void IniFile::Reload() {
   doc_.reset();
   converted_.clear();
+  convertedAt_.clear();
   dirty_ = false;
 }
 
 void IniFile::StartEmpty() {
   doc_ = std::make_unique<IniDocument>();
   converted_.clear();
+  convertedAt_.clear();
   dirty_ = false;
 }
 

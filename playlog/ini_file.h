@@ -28,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "playlog/calendar.h"
@@ -95,6 +97,8 @@ class IniFile {
   std::string path_;
   std::unique_ptr<IniDocument> doc_;
   std::deque<std::string> converted_;  // values of a UTF-8 file as FindValue gave them
+  // Where each value's conversion is, by the value's place and size in the document.
+  std::unordered_map<const char*, std::pair<size_t, size_t>> convertedAt_;
   bool deferred_ = false;
   bool dirty_ = false;
 };

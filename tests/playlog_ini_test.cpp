@@ -231,6 +231,25 @@ TEST(IniRead, BlanksKeysWithoutEqualsAndUtf8Files) {
   }
 }
 
+// A UTF-8 file's value is converted once however often it is looked up; a write gives the new value,
+// and a view given before it stays good.
+TEST(IniRead, Utf8ValueConvertedOnceUntilAWrite) {
+  TempDir dir;
+  FileSystem fs;
+  IniFile ini(fs, dir.Write("c.ini", "\xEF\xBB\xBF[S]\r\na=\xC5\xBEluv\r\nb=\xC5\xBEluv\r\n"));
+  const std::optional<std::string_view> first = ini.FindValue("S", "a");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, "\x9Eluv");
+  EXPECT_EQ(ini.FindValue("S", "a")->data(), first->data());
+  EXPECT_EQ(ini.FindValue("S", "b"), "\x9Eluv");
+  EXPECT_NE(ini.FindValue("S", "b")->data(), first->data());
+  ini.SetDeferredWrites(true);
+  ini.WriteString("S", "a", "\x9E" "a");
+  EXPECT_EQ(ini.FindValue("S", "a"), "\x9E" "a");
+  EXPECT_EQ(*first, "\x9Eluv");
+  EXPECT_EQ(ini.FindValue("S", "b"), "\x9Eluv");
+}
+
 // What a store keeps of a text: blanks around it dropped, cut at a NUL; in place as by copy.
 TEST(IniWrite, StoredValueInPlaceIsTheStoredValue) {
   for (const std::string& text : {" Spaced "s, "\"x\""s, "a\0b "s, "\t\v x \x1A"s, ""s, "   "s, "plain"s}) {
