@@ -35,6 +35,13 @@ std::string NativeForWriting(const FileSystem& fs, const std::string& given);
 std::string ErrnoText(int err);
 #endif
 
+#ifdef _WIN32
+// Whether a failed look or open (its GetLastError code) means that the file is not there: a name on
+// the way missing or not a folder, a drive that does not exist, a name no file can have. A refused
+// access, a share or server that cannot be reached, a device or I/O error are errors of their own.
+bool MeansNoFile(unsigned long code);
+#endif
+
 // The names in a native folder ("." and ".." left out); empty when it cannot be listed, and then
 // refused, when given, tells why unless the folder is not there (not there, or not a folder).
 std::vector<std::string> FolderEntries(const std::string& folder, std::optional<FileReason>* refused = nullptr);

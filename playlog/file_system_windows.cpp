@@ -27,6 +27,14 @@ FinalPathCall file_system_detail::finalPathCall = &GetFinalPathNameByHandleW;
 
 namespace {
 
+// A reason in the system's own words.
+FileReason SystemReason(DWORD code) {
+  std::string reason =
+      win32::Narrow(CP_ACP, win32::SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
+  if (reason.empty()) reason = "System error " + std::to_string(code);
+  return FileReason(std::move(reason), code);
+}
+
 FileReason ReasonOf(DWORD code) {
   switch (code) {
     case ERROR_ACCESS_DENIED:
@@ -45,27 +53,16 @@ FileReason ReasonOf(DWORD code) {
     case ERROR_INVALID_NAME:
       return FileProblem::kInvalidName;
     default:
-      break;
+      return SystemReason(code);
   }
-  std::string reason =
-      win32::Narrow(CP_ACP, win32::SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
-  if (reason.empty()) reason = "System error " + std::to_string(code);
-  return FileReason(std::move(reason), code);
 }
 
-// Why a file cannot be read: another program's share mode or lock is told apart from missing rights.
+// Why a file cannot be read: another program's share mode or lock is told apart from missing rights;
+// a share that cannot be reached is told in the system's words, as no missing folder.
 FileReason ReadReasonOf(DWORD code) {
   if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return FileProblem::kInUse;
+  if (code == ERROR_BAD_NETPATH) return SystemReason(code);
   return ReasonOf(code);
-}
-
-// The errors that mean a file is not there (a name on the way missing, a drive or share that does
-// not exist, a name longer than the ANSI functions ever reach); every other failure of an open or a
-// look is an error of its own.
-bool IsNotThere(DWORD err) {
-  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME ||
-         err == ERROR_INVALID_DRIVE || err == ERROR_BAD_NETPATH || err == ERROR_BAD_NET_NAME ||
-         err == ERROR_FILENAME_EXCED_RANGE;
 }
 
 // Every folder holds the devices (IsWindowsDeviceName), whatever the extension: opening "AUX.ini"
@@ -525,16 +522,41 @@ Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
   return fate;
 }
 
-std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder, std::optional<FileReason>*) {
+bool file_system_detail::MeansNoFile(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:  // a name on the way is a file's, not a folder's
+    case ERROR_INVALID_DRIVE:
+    // A name no file can have: not one the system takes, or longer than the ANSI functions reach.
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder,
+                                                           std::optional<FileReason>* refused) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string_view name = found.cFileName;
-    if (name != "." && name != "..") names.emplace_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  DWORD err = 0;
+  if (search == INVALID_HANDLE_VALUE) {
+    err = GetLastError();
+  } else {
+    do {
+      const std::string_view name = found.cFileName;
+      if (name != "." && name != "..") names.emplace_back(name);
+    } while (FindNextFileA(search, &found));
+    err = GetLastError();
+    FindClose(search);
+  }
+  // The end of a listing, or a drive's empty top folder, is no refusal.
+  if (err == ERROR_NO_MORE_FILES || (search == INVALID_HANDLE_VALUE && err == ERROR_FILE_NOT_FOUND)) return names;
+  names.clear();
+  if (refused && !MeansNoFile(err)) *refused = ReadReasonOf(err);
   return names;
 }
 
@@ -585,7 +607,7 @@ FileSystem::Look FileSystem::LookAt(std::string_view path) const {
     return look;
   }
   const DWORD err = GetLastError();
-  if (!IsNotThere(err)) look.unreadable = ReadReasonOf(err);
+  if (!MeansNoFile(err)) look.unreadable = ReadReasonOf(err);
   return look;
 }
 
@@ -672,7 +694,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
-    if (!IsNotThere(err)) {
+    if (!MeansNoFile(err)) {
       result.status = ReadStatus::kUnreadable;
       result.reason = ReadReasonOf(err);
     }

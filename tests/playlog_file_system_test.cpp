@@ -319,6 +319,56 @@ TEST(FileSystemWrite, AConfinedWriteComparesFinalPathsOfFileAndRoot) {
   }
 }
 
+// Only a name that is not there is no file; a refused look and an unreachable share are errors.
+TEST(FileSystem, OnlyANameThatIsNotThereIsNoFile) {
+  const struct {
+    DWORD code;
+    bool noFile;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, true},       {ERROR_PATH_NOT_FOUND, true},      {ERROR_DIRECTORY, true},
+      {ERROR_INVALID_DRIVE, true},        {ERROR_INVALID_NAME, true},        {ERROR_FILENAME_EXCED_RANGE, true},
+      {ERROR_ACCESS_DENIED, false},       {ERROR_SHARING_VIOLATION, false},  {ERROR_UNEXP_NET_ERR, false},
+      {ERROR_BAD_NETPATH, false},         {ERROR_NETNAME_DELETED, false},    {ERROR_BAD_NET_NAME, false},
+      {ERROR_NETWORK_UNREACHABLE, false}, {ERROR_SEM_TIMEOUT, false},        {ERROR_DEV_NOT_EXIST, false},
+      {ERROR_NOT_READY, false},           {ERROR_CRC, false},                {ERROR_CANT_RESOLVE_FILENAME, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_system_detail::MeansNoFile(c.code), c.noFile) << c.code;
+}
+
+// Names not there, or beneath a file, are no file and no refused listing; a listing the system
+// refuses is told, not read as an empty folder.
+TEST(FileSystem, AListingOrLookThatFailsIsNotAnEmptyFolder) {
+  TempDir dir;
+  FileSystem fs;
+  dir.Write("song.ini", "x");
+  stdfs::create_directories(dir.path() / "empty");
+  for (const std::string& path : {dir.File("gone"), dir.File("song.ini\\below"), dir.File("gone\\below")}) {
+    SCOPED_TRACE(path);
+    const FileSystem::Look look = fs.LookAt(path);
+    EXPECT_EQ(look.kind, FileSystem::FileKind::kNone);
+    EXPECT_FALSE(look.unreadable);
+    EXPECT_EQ(fs.Read(path).status, FileSystem::ReadStatus::kMissing);
+    std::optional<FileReason> refused;
+    EXPECT_TRUE(file_system_detail::FolderEntries(path, &refused).empty());
+    EXPECT_FALSE(refused);
+  }
+  std::optional<FileReason> refused;
+  EXPECT_TRUE(file_system_detail::FolderEntries(dir.File("empty"), &refused).empty());
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(file_system_detail::FolderEntries(dir.path().string(), &refused),
+            (std::vector<std::string>{"empty", "song.ini"}));
+  EXPECT_FALSE(refused);
+
+  // A folder another program holds without sharing it cannot be listed: that is told.
+  HANDLE held = CreateFileW((dir.path() / "empty").wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(file_system_detail::FolderEntries(dir.File("empty"), &refused).empty());
+  CloseHandle(held);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->problem, FileProblem::kInUse);
+}
+
 TEST(FileSystem, WindowsPathsAreUsedAsGiven) {
   FileSystem fs;
   fs.MapDrive('C', "ignored");
