@@ -75,13 +75,15 @@ int DefaultDayLogWorkers() {
 }
 
 DayLogReader::DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
-                           int workers, SidecarReadAhead* readAhead, std::optional<DayLogRead> read)
+                           int workers, SidecarReadAhead* readAhead, std::optional<DayLogRead> read,
+                           std::uint64_t budget)
     : fs_(fs),
       baseDir_(std::move(baseDir)),
       first_(from.DayNumber()),
       days_(static_cast<int>(std::max<int64_t>(to.DayNumber() - from.DayNumber() + 1, 0))),
       ahead_(std::max(workers + 1, 1)),
-      readAhead_(readAhead) {
+      readAhead_(readAhead),
+      budget_(budget) {
   if (fs.listings()) throw std::invalid_argument("the day-log reader was given a file system with listings");
   if (read && read->date.DayNumber() >= first_ && read->date.DayNumber() < first_ + days_) {
     readIndex_ = static_cast<int>(read->date.DayNumber() - first_);
@@ -97,6 +99,7 @@ DayLogReader::~DayLogReader() {
     stop_ = true;
   }
   room_.notify_all();
+  budgetFreed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -111,6 +114,22 @@ void DayLogReader::Work() {
     Slot slot;
     if (d == readIndex_) slot.day = std::move(read_);
     lock.unlock();
+    spent.clear();
+    // Days take their bytes in date order, so that the day handed out next never waits for a later
+    // one; a day log larger than the budget waits until no other is held, and the day before it freed.
+    const std::uint64_t size = slot.day ? (slot.day->bytes ? slot.day->bytes->size() : 0)
+                                        : fs_.Stamp(DayLogPath(baseDir_, Date::FromDayNumber(first_ + d))).size;
+    lock.lock();
+    budgetFreed_.wait(lock, [&] { return stop_ || (charging_ == d && (held_ == 0 || held_ + size <= budget_)); });
+    if (stop_) return;
+    ++charging_;
+    held_ += size;
+    peakHeld_ = std::max(peakHeld_, held_);
+    charges_[d] = size;
+    spent = std::move(spent_);
+    spent_.clear();
+    lock.unlock();
+    budgetFreed_.notify_all();
     spent.clear();
     try {
       if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
@@ -143,16 +162,28 @@ void DayLogReader::Next(DayLogRead& day) {
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
+  // The day handed out before is done with: its memory goes to a worker to free, its bytes back to
+  // the budget, before this day is waited for (which may wait for them).
+  if (day.exists) spent_.push_back(std::move(day));
+  if (const auto charged = charges_.find(d - 1); charged != charges_.end()) {
+    held_ -= charged->second;
+    charges_.erase(charged);
+    budgetFreed_.notify_all();
+  }
   ready_.wait(lock, [&] { return done_.count(d) != 0; });
   auto found = done_.find(d);
   Slot slot = std::move(found->second);
   done_.erase(found);
   ++taken_;
-  if (day.exists) spent_.push_back(std::move(day));
   lock.unlock();
   room_.notify_one();
   if (slot.error) std::rethrow_exception(slot.error);
   day = std::move(*slot.day);
+}
+
+std::uint64_t DayLogReader::peakBytesHeld() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peakHeld_;
 }
 
 }  // namespace tq8

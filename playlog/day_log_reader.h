@@ -51,6 +51,9 @@ unsigned UsableCores();
 // at most kMaxDayLogWorkers; none (the caller's own thread reads) on a single core.
 inline constexpr unsigned kMaxDayLogWorkers = 8;
 int DefaultDayLogWorkers();
+// The bytes of day logs the workers hold at once, read and not yet done with, at most; a day log
+// larger than that is read alone.
+inline constexpr std::uint64_t kDayLogBudget = 64u << 20;
 
 class DayLogReader {
  public:
@@ -59,10 +62,11 @@ class DayLogReader {
   // several threads; std::invalid_argument for one with them.
   // With readAhead, the workers also read the sidecars a day plays before handing it out (readAhead
   // outlives the reader). read, when given, is a day of the range read already (ReadDayLog): it is
-  // handed out in its turn instead of being read again.
+  // handed out in its turn instead of being read again. The workers take each day log's size from
+  // budget, in date order, before they read it; a day gives it back when the day after it is asked for.
   DayLogReader(const FileSystem& fs, std::string baseDir, const Date& from, const Date& to,
                int workers = DefaultDayLogWorkers(), SidecarReadAhead* readAhead = nullptr,
-               std::optional<DayLogRead> read = std::nullopt);
+               std::optional<DayLogRead> read = std::nullopt, std::uint64_t budget = kDayLogBudget);
   ~DayLogReader();
   DayLogReader(const DayLogReader&) = delete;
   DayLogReader& operator=(const DayLogReader&) = delete;
@@ -74,6 +78,8 @@ class DayLogReader {
   // The same into day; what day held is freed on a worker, so that the caller's thread does not
   // spend its time giving back memory the workers allocated.
   void Next(DayLogRead& day);
+  // The most bytes of day logs taken from the budget at once so far.
+  std::uint64_t peakBytesHeld();
 
  private:
   void Work();
@@ -86,6 +92,7 @@ class DayLogReader {
   SidecarReadAhead* const readAhead_;
   std::optional<DayLogRead> read_;  // the day read already, until its turn
   int readIndex_ = -1;              // its place in the range
+  const std::uint64_t budget_;
 
   std::mutex mutex_;
   std::condition_variable ready_;  // a day was read
@@ -93,6 +100,10 @@ class DayLogReader {
   int claimed_ = 0;                // days given to workers
   int taken_ = 0;                  // days handed out by Next
   bool stop_ = false;
+  std::condition_variable budgetFreed_;  // a day gave its bytes back, or took them, or the reader stops
+  int charging_ = 0;                     // the next day to take its bytes from the budget
+  std::uint64_t held_ = 0, peakHeld_ = 0;
+  std::map<int, std::uint64_t> charges_;  // the bytes each day holds, until the day after is asked for
   struct Slot {
     std::optional<DayLogRead> day;
     std::exception_ptr error;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 namespace tq8 {
 namespace {
 
+namespace stdfs = std::filesystem;
 using test::TempDir;
 
 // Whatever the number of workers, the days come in date order, each as one thread reads it: a day
@@ -107,6 +111,53 @@ TEST(DayLogReader, HandsOutADayReadAlreadyInsteadOfReadingItAgain) {
   const DayLogRead only = reader.Next();
   EXPECT_EQ(only.date, (Date{2024, 3, 2}));
   EXPECT_EQ(only.records.size(), 2u);
+}
+
+// The workers hold at most the budget's bytes of day logs at once, each day's from its read until
+// the day after it is asked for; a day log larger than the budget is read alone. Every day still comes
+// whole and in its turn.
+TEST(DayLogReader, KeepsTheDayLogsItHoldsWithinItsBudget) {
+  TempDir dir;
+  const std::string base = dir.path().string() + "/";
+  const auto log = [](int record, size_t size) {
+    const std::string n = std::to_string(record);
+    std::string text = "[Global]\r\nItems=" + n + "\r\n[Data]\r\nFileName_" + n + "=song\r\n";
+    text.resize(size, ' ');
+    return text;
+  };
+  const struct {
+    std::vector<size_t> sizes;  // of the day logs from 2024-03-01
+    std::uint64_t peak;         // 0: at most the budget
+  } cases[] = {
+      {{300, 300, 300, 300, 300, 300, 300, 300, 300, 300}, 0},
+      {{300, 300, 2500, 300, 300, 900, 300}, 2500},
+      {{999, 1000, 50, 600, 600}, 0},
+  };
+  FileSystem fs;
+  for (const auto& c : cases) {
+    stdfs::remove_all(dir.path() / "Logs");
+    for (size_t k = 0; k < c.sizes.size(); ++k) {
+      dir.Write("Logs/2024/03/" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1) + ".sng",
+                log(static_cast<int>(k + 1), c.sizes[k]));
+    }
+    const Date from{2024, 3, 1}, to = from.AddDays(static_cast<int>(c.sizes.size()) - 1);
+    for (const int workers : {1, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << c.sizes.size() << " days, " << workers << " workers");
+      DayLogReader reader(fs, base, from, to, workers, nullptr, ReadDayLog(fs, base, from.AddDays(1)), 1000);
+      DayLogRead day;
+      for (size_t k = 0; k < c.sizes.size(); ++k) {
+        reader.Next(day);
+        EXPECT_EQ(day.bytes ? day.bytes->size() : 0, c.sizes[k]);
+        EXPECT_EQ(day.records, std::vector<int32_t>{static_cast<int32_t>(k + 1)});
+      }
+      if (c.peak) {
+        EXPECT_EQ(reader.peakBytesHeld(), c.peak);
+      } else {
+        EXPECT_LE(reader.peakBytesHeld(), 1000u);
+        EXPECT_GE(reader.peakBytesHeld(), *std::max_element(c.sizes.begin(), c.sizes.end()));
+      }
+    }
+  }
 }
 
 // The workers share the file system they are given: one carrying a run's folder listings, which are
