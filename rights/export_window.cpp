@@ -97,6 +97,11 @@ std::string RunDoneText(const Date& from, const Date& to, const std::string& ful
   return text;
 }
 
+// The line a box that ends a run or a check without a report adds: the range it was given.
+std::string RangeLine(const Date& from, const Date& to) {
+  return "\n" + ReportSay(kCzech, ReportText::kRefusedRange, {CzechDate(from), CzechDate(to)});
+}
+
 // The progress window's posts, and the path list kept beside the run's entries.
 
 }  // namespace
@@ -217,7 +222,7 @@ void TForm2::RepButClick() {
 
   ReportResult result;
   // A refusal names the range it refused, and the calendars keep it, to be run again once mended.
-  const std::string refusedRange = "\n" + ReportSay(kCzech, ReportText::kRefusedRange, {CzechDate(from), CzechDate(to)});
+  const std::string refusedRange = RangeLine(from, to);
   try {
     BUWaitingGradient1.SetRunning(true);
     ProgressPosts posts(progress_);
@@ -237,16 +242,26 @@ void TForm2::RepButClick() {
         reason.problem == FileProblem::kSystem ? ui::SystemReasonText(reason.systemCode) : std::string();
     application().ShowMessage(e.Worded(kCzech, Shown(e.path()), systemWords) + refusedRange, MB_ICONSTOP);
     return;
-  } catch (...) {
-    // The operator gets a window from which to run again or go back; the error box follows.
+  } catch (const std::exception& error) {
+    // A file that could not be read or written: the windows are back, with the range, before the box.
     EndRun(from, to);
-    throw;
+    ShowFailure(error, refusedRange);
+    return;
+  } catch (...) {
+    EndRun(from, to);
+    ShowFailure(ui::Application::UnexpectedError(), refusedRange);
+    return;
   }
   // Where the file went: a relative name against the current directory of the moment it was written.
   const std::string written = ui::FullPath(result.outputFile);
   EndRun();
 
   application().ShowMessage(RunDoneText(from, to, written, result), MB_ICONINFORMATION);
+}
+
+// The error box of a run or check that failed, naming the range it failed on.
+void TForm2::ShowFailure(const std::exception& error, const std::string& range) {
+  application().ShowMessage(ui::ToUtf8(ui::Application::ErrorBoxText(error)) + range, MB_ICONSTOP);
 }
 
 void TForm2::EndRun(const Date& keptFrom, const Date& keptTo) {
@@ -302,9 +317,14 @@ void TForm2::KontrolaButClick() {
                         days = n;
                         pump(post);
                       });
+  } catch (const std::exception& error) {
+    EndCheck();
+    ShowFailure(error, RangeLine(request.from, request.to));
+    return;
   } catch (...) {
     EndCheck();
-    throw;
+    ShowFailure(ui::Application::UnexpectedError(), RangeLine(request.from, request.to));
+    return;
   }
   EndCheck();
   check_.SetResult(request, std::move(result));

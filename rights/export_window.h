@@ -49,6 +49,8 @@ class TForm2 : public ui::Form {
   void EndRun(const Date& keptFrom, const Date& keptTo);
   // Back to idle after a check: the buttons enabled, the waiting bar still.
   void EndCheck();
+  // The error box of a run or check that ended without a report; range is the line naming its range.
+  void ShowFailure(const std::exception& error, const std::string& range);
 
   const Station& station_;
   ui::Navigation& navigation_;

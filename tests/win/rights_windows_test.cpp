@@ -825,7 +825,7 @@ TEST_F(RightsWindowsTest, AFinishedRunSaysWhereTheReportWentAndHowManySongsItLis
   }
 }
 
-TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
+TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFileAndTheRange) {
   struct Case {
     const char* name;
     std::function<std::string()> prepare;  // returns the file the error must name
@@ -895,7 +895,9 @@ TEST_F(RightsWindowsTest, FailedRunLeavesTheWindowsIdleAndNamesTheFile) {
     Press(form2().RepBut);
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, c.before + ui::FromAnsi(named) + c.after);
+    EXPECT_EQ(boxes[0].text,
+              c.before + ui::FromAnsi(named) + c.after + L"\nZadané období: 10. 3. 2024 – 12. 3. 2024.")
+        << "the box names the range that failed";
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(boxes[0].at, kIdle) << "the windows are back before the error box";
     EXPECT_EQ(Windows(), kIdle);
