@@ -47,8 +47,15 @@ class Writer {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    started_ = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                              &info) != 0;
+    // Under Wine on a busy machine a start now and then fails with an internal error before the
+    // child exists: it is started again.
+    for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
+      std::string copy = line;  // CreateProcessA may write into its command line
+      started_ = CreateProcessA(exe.c_str(), copy.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                &info) != 0;
+      if (!started_ && GetLastError() != ERROR_INTERNAL_ERROR) break;
+      if (!started_) Sleep(50);
+    }
     if (started_) {
       CloseHandle(info.hThread);
       process_ = info.hProcess;

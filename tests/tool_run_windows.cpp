@@ -69,10 +69,23 @@ StartedRun RunWideCommandLine(std::wstring line, const std::filesystem::path& wo
     startup.hStdInput = input.value;
     startup.hStdOutput = writeEnd.value;
     startup.hStdError = error.value;
-    const std::wstring folder = workingDir.wstring();  // CreateProcessW may write into line, a copy
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-      run.problem = "CreateProcess failed: " + std::to_string(GetLastError());
+    const std::wstring folder = workingDir.wstring();
+    // Under Wine on a busy machine a start now and then fails with an internal error before the
+    // child exists; nothing of the child ran, so it is started again.
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::wstring copy = line;  // CreateProcessW may write into its command line
+      if (CreateProcessW(nullptr, copy.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+        failure = 0;
+        break;
+      }
+      failure = GetLastError();
+      if (failure != ERROR_INTERNAL_ERROR) break;
+      Sleep(50);
+    }
+    if (failure != 0) {
+      run.problem = "CreateProcess failed: " + std::to_string(failure);
       return run;
     }
     // The parent's copies go, so the pipe ends when the child ends.
