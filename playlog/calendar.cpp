@@ -77,6 +77,11 @@ std::string FormatDottedDate(const Date& d) {
   return ZeroPadded(d.year, 4) + "." + ZeroPadded(d.month, 2) + "." + ZeroPadded(d.day, 2);
 }
 
+std::string CzechDateText(const Date& d, bool withYear) {
+  std::string text = std::to_string(d.day) + ". " + std::to_string(d.month) + ".";
+  return withYear ? text + " " + std::to_string(d.year) : text;
+}
+
 std::string FormatDdMmYy(const Date& d) {
   return ZeroPadded(d.day, 2) + ZeroPadded(d.month, 2) + ZeroPadded(((d.year % 100) + 100) % 100, 2);
 }

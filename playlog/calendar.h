@@ -38,5 +38,7 @@ std::string FormatDayLogPart(const Date& d);  // 2010\03\05
 std::string FormatMonthPart(const Date& d);   // 2010\03
 std::string FormatDottedDate(const Date& d);  // 2010.03.05
 std::string FormatDdMmYy(const Date& d);      // 050310
+// The date as the program's Czech sentences write it: "5. 3. 2010", or "5. 3." without the year.
+std::string CzechDateText(const Date& d, bool withYear = true);
 
 }  // namespace tq8

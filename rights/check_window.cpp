@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "daily/play_texts.h"
+#include "playlog/calendar.h"
 #include "playlog/text.h"
 #include "rights/check_csv.h"
 #include "rights/check_texts.h"
@@ -270,7 +271,7 @@ std::wstring TCheckForm::BarTip(int bar) const {
   if (bar < 0 || static_cast<size_t>(bar) >= result_.dayFigures.size()) return {};
   const CheckDay& d = result_.dayFigures[static_cast<size_t>(bar)];
   const Date day = request_.from.AddDays(bar);
-  const std::string date = std::to_string(day.day) + ". " + std::to_string(day.month) + ". " + std::to_string(day.year);
+  const std::string date = CzechDateText(day);
   std::string tip = d.dayLog ? SayPlay(kCzech, PlayText::kBarDay,
                                        {date, std::to_string(d.plays), std::to_string(d.reportable)})
                              : SayPlay(kCzech, PlayText::kBarNoDayLog, {date});

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "playlog/calendar.h"
 #include "playlog/text.h"
 #include "rights/check.h"
 #include "rights/check_texts.h"
@@ -55,11 +56,6 @@ constexpr ui::Rect kCheckProgress{24, 459, 417, 16};
 constexpr int kDefaultRangeDays = 90;
 constexpr Language kCzech = Language::kCzech;
 
-// "1. 11. 2026"
-std::string CzechDate(const Date& d) {
-  return std::to_string(d.day) + ". " + std::to_string(d.month) + ". " + std::to_string(d.year);
-}
-
 std::string Shown(std::string_view ansi) {
   return ui::ToUtf8(ui::FromAnsi(ansi));
 }
@@ -71,7 +67,7 @@ std::string Shown(std::string_view ansi) {
 std::string RunDoneText(const Date& from, const Date& to, const std::string& fullPath,
                         const ReportResult& result) {
   std::string text = ReportSay(kCzech, ReportText::kReportSaved,
-                               {CzechDate(from), CzechDate(to), Shown(fullPath),
+                               {CzechDateText(from), CzechDateText(to), Shown(fullPath),
                                 Counted(kCzech, result.entries, ReportWords(kCzech, ReportText::kSongs))});
   for (const RootUse& root : result.rootsWithoutSidecars) {
     text += "\n" + ReportSay(kCzech, ReportText::kRootWithoutSidecars,
@@ -99,7 +95,7 @@ std::string RunDoneText(const Date& from, const Date& to, const std::string& ful
 
 // The line a box that ends a run or a check without a report adds: the range it was given.
 std::string RangeLine(const Date& from, const Date& to) {
-  return "\n" + ReportSay(kCzech, ReportText::kRefusedRange, {CzechDate(from), CzechDate(to)});
+  return "\n" + ReportSay(kCzech, ReportText::kRefusedRange, {CzechDateText(from), CzechDateText(to)});
 }
 
 // The progress window's posts, and the path list kept beside the run's entries.

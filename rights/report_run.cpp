@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "playlog/calendar.h"
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/playout.h"
@@ -73,9 +74,7 @@ void CheckOutputFile(const FileSystem& fs, const std::string& name) {
 
 // The date as the language writes it: "7. 5. 2026" ("7. 5." without the year), "2026-05-07".
 std::string DateWords(Language language, const Date& d, bool withYear) {
-  if (language != Language::kCzech) return IsoDateText(d);
-  std::string text = std::to_string(d.day) + ". " + std::to_string(d.month) + ".";
-  return withYear ? text + " " + std::to_string(d.year) : text;
+  return language == Language::kCzech ? CzechDateText(d, withYear) : IsoDateText(d);
 }
 
 // The first few days, days in a row as one run ("1. 3. – 31. 3. 2026"), then an ellipsis for more.
