@@ -10,12 +10,12 @@ namespace tq8 {
 namespace {
 
 using ui::palette::kBlack;
+using ui::palette::kListBackground;
 using ui::palette::kOrange;
 using ui::palette::kWhite;
 
 constexpr COLORREF kGroupBackground =
     RGB((kDayListBackground >> 16) & 0xFF, (kDayListBackground >> 8) & 0xFF, kDayListBackground & 0xFF);
-constexpr COLORREF kListBackground = RGB(255, 255, 128);
 
 // GroupBox1 in the window; its controls relative to the group box.
 constexpr ui::Rect kGroupBox{24, 120, 865, 505};

@@ -15,6 +15,7 @@ namespace tq8 {
 namespace {
 
 using ui::palette::kBlack;
+using ui::palette::kListBackground;
 using ui::palette::kOrange;
 using ui::palette::kRed;
 using ui::palette::kWhite;
@@ -23,7 +24,6 @@ using ui::palette::kWindowBackground;
 // The frame at 96 dpi.
 constexpr int kClientWidth = 900;
 constexpr int kClientHeight = 640;
-constexpr COLORREF kListBackground = RGB(255, 255, 128);
 constexpr COLORREF kPlaysColour = RGB(0, 128, 0);
 constexpr COLORREF kNothingReportableColour = RGB(150, 150, 150);
 // A day of plays none of which is reportable stands this high, however few its plays: never lost

@@ -16,6 +16,7 @@ namespace {
 
 using ui::palette::kBlack;
 using ui::palette::kLime;
+using ui::palette::kListBackground;
 using ui::palette::kOrange;
 using ui::palette::kRed;
 using ui::palette::kWhite;
@@ -24,7 +25,6 @@ using ui::palette::kWindowBackground;
 // The frame at 96 dpi.
 constexpr int kClientWidth = 900;
 constexpr int kClientHeight = 640;
-constexpr COLORREF kListBackground = RGB(255, 255, 128);
 
 constexpr ui::Rect kTextLabel{16, 16, 420, 20};
 constexpr ui::Rect kTextBox{16, 40, 420, 24};

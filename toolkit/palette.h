@@ -12,5 +12,6 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kOrange = RGB(255, 128, 0);
 constexpr COLORREF kLime = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kListBackground = RGB(255, 255, 128);  // the ground of the day, check and search lists
 
 }  // namespace tq8::ui::palette
