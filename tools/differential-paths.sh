@@ -266,21 +266,29 @@ for name in "${names_of_stations[@]}"; do
     fi
     for d in "${days[@]}"; do
       code=0
-      $run "$copy" day --date "$d" "${pictures[@]}" --csv "$(out "day-$d.csv")" 2>/dev/null || code=$?
+      $run "$copy" day --date "$d" "${pictures[@]}" --csv "$(out "day-$d.csv")" 2>"$copy/stderr-day-$d.txt" || code=$?
       codes+=("day $d: $code")
     done
     code=0
     $run "$copy" check --from "${days[0]}" --to "${days[-1]}" --lang cs --format csv >"$copy/check.csv" \
-      2>/dev/null || code=$?
+      2>"$copy/stderr-check.txt" || code=$?
     codes+=("check: $code")
     code=0
-    $run "$copy" osa --from "${days[0]}" --to "${days[-1]}" --output "$(out selector.prn)" 2>/dev/null || code=$?
+    $run "$copy" osa --from "${days[0]}" --to "${days[-1]}" --output "$(out selector.prn)" 2>"$copy/stderr-osa.txt" || code=$?
     codes+=("osa: $code")
     printf '%s\n' "${codes[@]}" >"$copy/exit-codes.txt"
   done
   before=$failures
   for d in "${days[@]}"; do same "$at" "day-$d.csv"; done
   same "$at" check.csv
+  if ! cmp -s "$at/native/exit-codes.txt" "$at/wine/exit-codes.txt"; then
+    # What each side said, so that a difference seen once can be read afterwards.
+    for side in native wine; do
+      for f in "$at/$side"/stderr-*.txt; do
+        if [ -s "$f" ]; then sed "s|^|  $side $(basename "$f" .txt): |" "$f" | head -5; fi
+      done
+    done
+  fi
   same "$at" exit-codes.txt
   same "$at" selector.prn
   same "$at" TQ8/Logs/report.dat
