@@ -220,8 +220,6 @@ DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
   return 0;
 }
 
-// Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
-// device straight through.
 // A stamp from what the system tells of a file, by name or by handle.
 FileSystem::FileStamp StampOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite,
                               const FILETIME& creation) {
@@ -244,6 +242,8 @@ DWORD WriteProduced(HANDLE file, const FileSystem::ByteWriter& bytes) {
   return failure;
 }
 
+// Writes into a file as it stands: a regular file in place (cut to the new length and flushed), a
+// device straight through.
 void WriteInto(const std::string& given, const std::wstring& target, const FileSystem::ByteWriter& bytes,
                bool regular) {
   const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -433,17 +433,21 @@ bool RenameByHandle(HANDLE file, const std::wstring& target, bool posixSemantics
                                     static_cast<DWORD>(buffer.size())) != 0;
 }
 
-// Puts a temporary file, open as CreateTemp opens it and whole, in target's place; 0 or the error.
-// One rename over the target: where the system offers it (Windows 10 and later), one that replaces
-// the target also while others have it open; else the plain one. A system that refuses to rename
-// over a file open elsewhere (Wine, older Windows) may still rename that file: with setAside, the
-// old file is renamed to a temporary name first and removed once the new one is in place. Between
-// the two renames both are whole and without the writer's mark, so no clean-up removes either.
-DWORD PutInPlace(HANDLE file, const std::wstring& temp, const std::wstring& target, bool setAside) {
+// Renames a whole temporary file (open as CreateTemp opens it) over target; 0 or the error. Where the
+// system offers it (Windows 10 and later), a rename that replaces the target also while others have
+// it open; else the plain one.
+DWORD RenameOver(HANDLE file, const std::wstring& temp, const std::wstring& target) {
   if (RenameByHandle(file, target, true)) return 0;
   if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  const DWORD refused = GetLastError();
-  if (refused != ERROR_ACCESS_DENIED || !setAside) return refused;
+  return GetLastError();
+}
+
+// Where a system refuses to rename over a file open elsewhere (Wine, older Windows) it may still
+// rename that file: the old file is renamed to a temporary name first and removed once the new one
+// is in place. Between the two renames both are whole and without the writer's mark, so no clean-up
+// removes either. 0 or the error; refused, the error of the rename over the target, where the old
+// file could not be set aside.
+DWORD RenameSettingAside(const std::wstring& temp, const std::wstring& target, DWORD refused) {
   const std::wstring folder = target.substr(0, NameStart(target));
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::wstring aside = folder + TempNameFor(std::wstring_view(target).substr(folder.size()), attempt);
@@ -460,6 +464,119 @@ DWORD PutInPlace(HANDLE file, const std::wstring& temp, const std::wstring& targ
     return 0;
   }
   return refused;
+}
+
+// Puts a temporary file, open as CreateTemp opens it and whole, in target's place: one rename over
+// the target, and where that is refused as access denied and setAside allows it, the old file set
+// aside first. 0 or the error.
+DWORD PutInPlace(HANDLE file, const std::wstring& temp, const std::wstring& target, bool setAside) {
+  const DWORD refused = RenameOver(file, temp, target);
+  if (refused != ERROR_ACCESS_DENIED || !setAside) return refused;
+  return RenameSettingAside(temp, target, refused);
+}
+
+// What a replace learns of the file it is to replace, from one handle opened on it.
+struct TargetLook {
+  bool existed = false;
+  bool onDisk = false;  // a file on a disk, not a device or pipe reached by its name
+  bool known = false;   // info was read
+  BY_HANDLE_FILE_INFORMATION info{};
+  KeptOfOld kept;                     // of a file on a disk
+  std::optional<std::wstring> final;  // the file's final path, where it could be told
+};
+
+// Opening follows links: the file it reaches is the one to write. Its rights are read to be kept;
+// a file whose rights cannot be read is still written, with those its folder gives.
+TargetLook LookAtTarget(const std::wstring& target) {
+  TargetLook look;
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE probe = CreateFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    probe = CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (probe == INVALID_HANDLE_VALUE) return look;
+  look.existed = true;
+  look.onDisk = GetFileType(probe) == FILE_TYPE_DISK;
+  look.known = GetFileInformationByHandle(probe, &look.info) != 0;
+  if (look.onDisk) look.kept = KeepOf(probe, look.known ? &look.info : nullptr);
+  look.final = FinalPathOf(probe);
+  CloseHandle(probe);
+  return look;
+}
+
+// A read-only file is never replaced, and a folder is no file to write.
+void RefuseReadOnlyOrFolder(const std::string& given, const TargetLook& look) {
+  if (look.known && (look.info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    throw FileError(given, FileProblem::kAccessDenied);
+  }
+}
+
+// Writes a regular file in place, asking unchanged() first: for a file with several hard links,
+// which a rename would part from the others, and in a folder that takes no new files.
+void WriteInPlace(const std::string& given, const std::wstring& target, const FileSystem::ByteWriter& bytes,
+                  const std::function<bool()>& unchanged) {
+  StillUnchanged(unchanged);
+  WriteInto(given, target, bytes, true);
+}
+
+// A temporary file open as CreateTemp opens it, let go of once: removed unless it took its target's
+// place. One let go of by no one (an error thrown) is removed.
+class OpenTemp {
+ public:
+  explicit OpenTemp(HANDLE file) : file_(file) {}
+  OpenTemp(const OpenTemp&) = delete;
+  OpenTemp& operator=(const OpenTemp&) = delete;
+  ~OpenTemp() {
+    if (file_ != INVALID_HANDLE_VALUE) Release(true);
+  }
+  HANDLE handle() const { return file_; }
+  void Release(bool remove) {
+    if (remove) DeleteOpened(file_);
+    UnlockHandle(file_);
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+// Gives a new temporary file its whole content: the bytes written and flushed, then what the old file
+// keeps (kept; nullptr for a new file), which takes the writer's mark away. 0 or the error.
+DWORD FillTemp(HANDLE file, const std::wstring& temp, const FileSystem::ByteWriter& bytes, const KeptOfOld* kept) {
+  DWORD failure = WriteProduced(file, bytes);
+  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  if (!failure) failure = GiveKept(file, temp, kept);
+  return failure;
+}
+
+// The replace proper: the folder's leftovers cleaned up, a temporary file made beside the target,
+// filled, unchanged() asked, and put in place while its handle still holds it, so no clean-up can
+// take it meanwhile. A folder that takes no new files may still let its file be written in place.
+void ReplaceThroughTemp(const std::string& given, const std::wstring& target, const TargetLook& look,
+                        const FileSystem::ByteWriter& bytes, const std::function<bool()>& unchanged,
+                        StaleTemps* staleTemps) {
+  const std::wstring folder = target.substr(0, NameStart(target));
+  RemoveStaleTemps(staleTemps, folder);
+  std::wstring temp;
+  const HANDLE created = CreateTemp(folder, std::wstring_view(target).substr(folder.size()), temp);
+  if (created == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (look.existed && err == ERROR_ACCESS_DENIED) return WriteInPlace(given, target, bytes, unchanged);
+    throw FileError(given, ReasonOf(err));
+  }
+  OpenTemp file(created);
+  DWORD failure = FillTemp(file.handle(), temp, bytes, look.existed ? &look.kept : nullptr);
+  if (!failure && unchanged && !unchanged()) {
+    file.Release(true);
+    throw ChangedMeanwhile{};
+  }
+  // An old file with the writer's mark (a hidden one) is never set aside: it would look unfinished.
+  const bool setAside = look.existed && !(look.kept.attributes & kWritingMark);
+  if (!failure) failure = PutInPlace(file.handle(), temp, target, setAside);
+  file.Release(failure != 0);
+  if (failure) throw FileError(given, ReasonOf(failure));
 }
 
 }  // namespace
@@ -732,75 +849,17 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   if (links == Links::kRefuse) RefuseLink(path);
   if (IsDeviceName(native)) return WriteInto(given, Wide(native), bytes, false);
   std::wstring target = FullPath(Wide(native));
-  bool existed = false;
-  KeptOfOld kept;
-  // Opening follows links: the file it reaches is the one to write. Its rights are read to be kept;
-  // a file whose rights cannot be read is still written, with those its folder gives.
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE probe = CreateFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    probe = CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  }
-  if (probe != INVALID_HANDLE_VALUE) {
-    existed = true;
-    const DWORD type = GetFileType(probe);
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(probe, &info) != 0;
-    if (type == FILE_TYPE_DISK) kept = KeepOf(probe, known ? &info : nullptr);
-    const std::optional<std::wstring> final = FinalPathOf(probe);
-    CloseHandle(probe);
-    if (writesConfined_ && !StaysUnderRoot(*rootFinals_, given, final, target)) {
+  const TargetLook look = LookAtTarget(target);
+  if (look.existed) {
+    if (writesConfined_ && !StaysUnderRoot(*rootFinals_, given, look.final, target)) {
       throw FileError(given, FileProblem::kOutsideRoot);
     }
-    if (final) target = *final;
-    if (type != FILE_TYPE_DISK) return WriteInto(given, target, bytes, false);
-    if (known && (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-      throw FileError(given, FileProblem::kAccessDenied);
-    }
-    if (known && info.nNumberOfLinks > 1) {
-      StillUnchanged(unchanged);
-      return WriteInto(given, target, bytes, true);
-    }
+    if (look.final) target = *look.final;
+    if (!look.onDisk) return WriteInto(given, target, bytes, false);
+    RefuseReadOnlyOrFolder(given, look);
+    if (look.known && look.info.nNumberOfLinks > 1) return WriteInPlace(given, target, bytes, unchanged);
   }
-  const std::wstring folder = target.substr(0, NameStart(target));
-  RemoveStaleTemps(staleTemps_.get(), folder);
-  std::wstring temp;
-  const HANDLE file = CreateTemp(folder, std::wstring_view(target).substr(folder.size()), temp);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD err = GetLastError();
-    // A folder that takes no new files may still let its file be written.
-    if (existed && err == ERROR_ACCESS_DENIED) {
-      StillUnchanged(unchanged);
-      return WriteInto(given, target, bytes, true);
-    }
-    throw FileError(given, ReasonOf(err));
-  }
-  // Every way out after this point goes through here: the temporary file removed unless it took
-  // the target's place, then let go of.
-  auto release = [&](bool remove) {
-    if (remove) DeleteOpened(file);
-    UnlockHandle(file);
-    CloseHandle(file);
-  };
-  DWORD failure = 0;
-  try {
-    failure = WriteProduced(file, bytes);
-  } catch (...) {
-    release(true);
-    throw;
-  }
-  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
-  if (!failure) failure = GiveKept(file, temp, existed ? &kept : nullptr);
-  if (!failure && unchanged && !unchanged()) {
-    release(true);
-    throw ChangedMeanwhile{};
-  }
-  // Put in place while this handle still holds the file, so no clean-up can take it meanwhile. An
-  // old file with the writer's mark (a hidden one) is never set aside: it would look unfinished.
-  if (!failure) failure = PutInPlace(file, temp, target, existed && !(kept.attributes & kWritingMark));
-  release(failure != 0);
-  if (failure) throw FileError(given, ReasonOf(failure));
+  ReplaceThroughTemp(given, target, look, bytes, unchanged, staleTemps_.get());
 }
 
 void FileSystem::CheckReplaceable(std::string_view path) const {
