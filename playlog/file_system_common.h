@@ -1,4 +1,4 @@
-// What the two platform halves of the file-system layer share (file_system_posix.cpp,
+// What the two platform halves of the file-system layer share (playlog/posix/,
 // file_system_windows.cpp): the temporary files' names, the lock byte, reading a file once it is open,
 // and the removal of temporary files that crashed writers left. Not for use outside the layer.
 #pragma once
