@@ -7,6 +7,8 @@
 
 #include "cli/common.h"
 #include "playlog/language.h"
+#include "playlog/text.h"
+#include "rights/report_refusal.h"
 #include "rights/report_run.h"
 #include "rights/report_texts.h"
 
@@ -107,6 +109,13 @@ Outcome RunOsa(const OsaOptions& options) {
     // this station already under way.
     terminal.Finish();
     Tell(ErrorText(station, e));
+    // The range the run was given, as the windows' error boxes name it; a range without a day log
+    // is named by its own words.
+    const auto* refused = dynamic_cast<const ReportRefused*>(&e);
+    if (!options.common.quiet && !(refused && refused->kind() == ReportRefused::Kind::kNoDayLog)) {
+      Tell(ReportSay(Language::kEnglish, ReportText::kRefusedRange,
+                     {IsoDateText(range.from), IsoDateText(range.to)}));
+    }
     return Outcome::kFailure;
   }
   terminal.Finish();

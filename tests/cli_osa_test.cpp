@@ -140,14 +140,18 @@ TEST_F(CliOsa, AReportFileThatCannotBeWrittenIsRefusedInItsOwnWordsWithExitCodeO
       {readOnly.string(), "File \"" + readOnly.string() + "\" is read-only"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.output);
-    const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03 --output " + Quoted(c.output)));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tq8report: " + c.said + "\n");
-    EXPECT_EQ(Read("Logs/report.dat"), earlier) << "refused before the store was deleted";
-    EXPECT_EQ(Read("Music/one.ini"), sidecar) << "refused before any write-back";
-    EXPECT_EQ(Read("kept/report.prn"), "old report");
-    EXPECT_EQ(tq8::test::NamesIn(station_.root() / "kept"), std::vector<std::string>{"report.prn"});
+    for (const char* quiet : {"", " --quiet"}) {
+      SCOPED_TRACE(c.output + quiet);
+      const ToolRun r = Run(Osa("--from 2024-03-01 --to 2024-03-03 --output " + Quoted(c.output) + quiet));
+      EXPECT_EQ(r.exitCode, 1);
+      // The range refused follows, unless quiet.
+      EXPECT_EQ(r.err, "tq8report: " + c.said + "\n" +
+                           (*quiet ? "" : "tq8report: Range: 2024-03-01 to 2024-03-03\n"));
+      EXPECT_EQ(Read("Logs/report.dat"), earlier) << "refused before the store was deleted";
+      EXPECT_EQ(Read("Music/one.ini"), sidecar) << "refused before any write-back";
+      EXPECT_EQ(Read("kept/report.prn"), "old report");
+      EXPECT_EQ(tq8::test::NamesIn(station_.root() / "kept"), std::vector<std::string>{"report.prn"});
+    }
   }
 }
 
@@ -284,19 +288,21 @@ TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
     const char* name;
     std::string range;
     std::function<void()> prepare;
-    std::string message;  // the start of standard error after "tq8report: "
-    std::string found;    // in check's output
+    std::string message;    // the start of standard error after "tq8report: "
+    std::string found;      // in check's output
+    std::string rangeLine;  // the next line after "tq8report: "; empty where the message names the range
   };
   const std::string sidecar = (station_.root() / "Music" / "big.ini").string();
   const Case cases[] = {
       {"no day log in the range", "--from 2024-04-01 --to 2024-04-30", [] {},
        "There is no day log in the range 2024-04-01 to 2024-04-30; the report was not written",
-       "no day log in the whole range"},
+       "no day log in the whole range", ""},
       {"a drive that cannot be reached", "--from 2024-03-05 --to 2024-03-05",
        [&] {
          Write("Logs/2024/03/05.sng", "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=Q:\\Hudba\\x.mp3\r\n");
        },
-       "Plays on Q: cannot be reached: " + unreachable, "cannot be reached: " + unreachable},
+       "Plays on Q: cannot be reached: " + unreachable, "cannot be reached: " + unreachable,
+       "Range: 2024-03-05 to 2024-03-05"},
       {"a sidecar that cannot be read", "--from 2024-03-06 --to 2024-03-06",
        [&] {
          Write("Logs/2024/03/06.sng",
@@ -305,7 +311,7 @@ TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
          stdfs::resize_file(station_.root() / "Music" / "big.ini", tq8::FileSystem::kMaxSidecarSize + 1);
        },
        "Cannot read the song sidecar \"" + sidecar + "\": The file is larger than 16 MB",
-       "the sidecar cannot be read: The file is larger than 16 MB"},
+       "the sidecar cannot be read: The file is larger than 16 MB", "Range: 2024-03-06 to 2024-03-06"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +320,11 @@ TEST_F(CliOsa, AReportThatWouldBeShortExitsOneAndKeepsTheEarlierReport) {
     const ToolRun r = Run(Osa(c.range + drive));
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(r.err.starts_with("tq8report: " + c.message)) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // The range follows on a line of its own, unless the message names it.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.rangeLine.empty() ? 1 : 2) << r.err;
+    if (!c.rangeLine.empty()) {
+      EXPECT_TRUE(r.err.ends_with("\ntq8report: " + c.rangeLine + "\n")) << r.err;
+    }
     EXPECT_EQ(Read("work/selector.prn"), "old report");
 
     const ToolRun check =

@@ -1482,6 +1482,51 @@ TEST_F(RightsWindowsTest, KontrolaOfACleanRangeSaysSoAndAReversedRangeIsRefused)
   EXPECT_EQ(Windows(), kIdle);
 }
 
+// A check that fails on its way (here its clock, standing for anything the check meets) ends in an
+// error box naming the range; the export window is idle again with that range, and the check window
+// that showed the last check's result is usable again.
+TEST_F(RightsWindowsTest, AKontrolaThatFailsNamesItsRangeInTheErrorBox) {
+  ThreeDays();
+  Range(kDay1, kDay1);
+  Press(form2().KontrolaBut);
+  TCheckForm& f = reporter->CheckForm();
+  ASSERT_TRUE(f.Visible());
+  const std::wstring shown = f.souhrn.Text();
+
+  const std::string held = station.base() + "held.ini";
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::wstring text;  // the box's text before the range
+  };
+  const Case cases[] = {
+      {"a file error",
+       [held] { throw FileError(held, FileProblem::kInUse, FileAction::kRead); },
+       L"Soubor „" + ui::FromAnsi(held) + L"“ nelze přečíst: soubor používá jiný program."},
+      {"an error of no known kind", [] { throw 1; }, L"Neočekávaná chyba."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    form3().postClock = [&c]() -> std::chrono::steady_clock::time_point {
+      c.fail();
+      return {};
+    };
+    Range(kDay1, kDay3);
+    Press(form2().KontrolaBut);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text + L"\nZadané období: 10. 3. 2024 – 12. 3. 2024.");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+    EXPECT_EQ(boxes[0].at, kIdle) << "the buttons are back before the box";
+    EXPECT_EQ(form2().datumod.DateValue(), kDay1) << "the calendars keep the range that failed";
+    EXPECT_EQ(form2().datumdo.DateValue(), kDay3);
+    EXPECT_TRUE(IsWindowEnabled(f.hwnd())) << "the last check's window is usable again";
+    EXPECT_EQ(f.souhrn.Text(), shown) << "and still shows the last check";
+  }
+  form3().postClock = [] { return std::chrono::steady_clock::now(); };
+}
+
 // "Kontrola" lies in the strip below "Status" and covers no other control of the window.
 TEST_F(RightsWindowsTest, KontrolaButtonCoversNoOtherControl) {
   TForm2& f = form2();
