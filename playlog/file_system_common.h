@@ -143,15 +143,6 @@ struct RootFinalPaths {
   std::map<std::string, std::optional<NativeName>> byRoot;
 };
 
-#ifdef _WIN32
-// The system's GetFinalPathNameByHandleW, through which the layer asks every final path: a test
-// puts a fake here that answers as Windows does where Wine answers otherwise (a mapped network
-// drive, a subst drive, a junction), and puts the system's back.
-using FinalPathCall = unsigned long(__stdcall*)(void* file, wchar_t* buffer, unsigned long size,
-                                                unsigned long flags);
-extern FinalPathCall finalPathCall;
-#endif
-
 // Thrown inside a platform's ReplaceIf where unchanged() said no; caught there, never beyond it.
 struct ChangedMeanwhile {};
 inline void StillUnchanged(const std::function<bool()>& unchanged) {

@@ -18,12 +18,34 @@
 #include "playlog/playout_path.h"
 #include "playlog/text.h"
 #include "playlog/win32_text.h"
+#include "playlog/windows/system_calls.h"
 
 namespace tq8 {
 
 using namespace file_system_detail;
 
-FinalPathCall file_system_detail::finalPathCall = &GetFinalPathNameByHandleW;
+const SystemCalls file_system_detail::kSystemCalls = {
+    .createFileA = &::CreateFileA,
+    .createFileW = &::CreateFileW,
+    .readFile = &::ReadFile,
+    .writeFile = &::WriteFile,
+    .setEndOfFile = &::SetEndOfFile,
+    .flushFileBuffers = &::FlushFileBuffers,
+    .getFileAttributesA = &::GetFileAttributesA,
+    .getFileAttributesW = &::GetFileAttributesW,
+    .getFileAttributesExA = &::GetFileAttributesExA,
+    .findFirstFileA = &::FindFirstFileA,
+    .findNextFileA = &::FindNextFileA,
+    .findFirstFileW = &::FindFirstFileW,
+    .findNextFileW = &::FindNextFileW,
+    .setFileInformationByHandle = &::SetFileInformationByHandle,
+    .moveFileExW = &::MoveFileExW,
+    .deleteFileA = &::DeleteFileA,
+    .deleteFileW = &::DeleteFileW,
+    .lockFileEx = &::LockFileEx,
+    .getFinalPathNameByHandleW = &::GetFinalPathNameByHandleW,
+};
+const SystemCalls* file_system_detail::systemCalls = &kSystemCalls;
 
 namespace {
 
@@ -95,7 +117,7 @@ std::wstring FullPath(const std::wstring& path) {
 std::optional<std::wstring> FinalPathOf(HANDLE file) {
   std::wstring name(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD n = finalPathCall(file, name.data(), static_cast<DWORD>(name.size()),
+    const DWORD n = Sys().getFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return std::nullopt;
     if (n < name.size()) {
@@ -149,8 +171,9 @@ bool OnSpelledRoot(const std::string& given, const std::wstring& final) {
 std::optional<std::wstring> RootFinalPath(const std::string& given, size_t restStart) {
   std::string root = given.substr(0, restStart);
   if (!root.ends_with('\\') && !root.ends_with('/')) root += '\\';
-  const HANDLE folder = CreateFileW(Wide(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE folder =
+      Sys().createFileW(Wide(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::wstring> final = FinalPathOf(folder);
   CloseHandle(folder);
@@ -189,7 +212,7 @@ OVERLAPPED LockBytes() {
 
 bool LockHandle(HANDLE file) {
   OVERLAPPED at = LockBytes();
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kLockLength, 0, &at) != 0;
+  return Sys().lockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kLockLength, 0, &at) != 0;
 }
 
 void UnlockHandle(HANDLE file) {
@@ -210,7 +233,7 @@ DWORD WriteAllTo(HANDLE file, std::string_view bytes) {
   while (left > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 24));
     DWORD written = 0;
-    if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0) {
+    if (!Sys().writeFile(file, p, chunk, &written, nullptr) || written == 0) {
       const DWORD failure = GetLastError();
       return failure ? failure : ERROR_WRITE_FAULT;
     }
@@ -246,7 +269,7 @@ DWORD WriteProduced(HANDLE file, const FileSystem::ByteWriter& bytes) {
 // device straight through.
 void WriteInto(const std::string& given, const std::wstring& target, const FileSystem::ByteWriter& bytes,
                bool regular) {
-  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE file = Sys().createFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   DWORD failure = 0;
@@ -256,8 +279,8 @@ void WriteInto(const std::string& given, const std::wstring& target, const FileS
     CloseHandle(file);
     throw;
   }
-  if (!failure && regular && !SetEndOfFile(file)) failure = GetLastError();
-  if (!failure && regular && !FlushFileBuffers(file)) failure = GetLastError();
+  if (!failure && regular && !Sys().setEndOfFile(file)) failure = GetLastError();
+  if (!failure && regular && !Sys().flushFileBuffers(file)) failure = GetLastError();
   CloseHandle(file);
   if (failure) throw FileError(given, ReasonOf(failure));
 }
@@ -300,7 +323,7 @@ HANDLE CreateTemp(const std::wstring& folder, std::wstring_view targetName, std:
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     temp = folder + TempNameFor(targetName, attempt);
     const HANDLE file =
-        CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
+        Sys().createFileW(temp.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW, kWritingMark,
                     nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -311,7 +334,7 @@ HANDLE CreateTemp(const std::wstring& folder, std::wstring_view targetName, std:
     // handle) that the file is in use. Held elsewhere at this instant, the name is given up.
     if (!LockHandle(file)) {
       CloseHandle(file);
-      DeleteFileW(temp.c_str());
+      Sys().deleteFileW(temp.c_str());
       continue;
     }
     return file;
@@ -323,7 +346,7 @@ HANDLE CreateTemp(const std::wstring& folder, std::wstring_view targetName, std:
 // Whether folder holds a file that a temporary file named temp may have been written for.
 bool TargetThere(const std::wstring& folder, std::wstring_view temp) {
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  const HANDLE search = Sys().findFirstFileW((folder + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   bool there = false;
   do {
@@ -334,7 +357,7 @@ bool TargetThere(const std::wstring& folder, std::wstring_view temp) {
               std::equal(temp.begin(), temp.end(), TempNameFor(name, attempt).begin(),
                          [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
     }
-  } while (!there && FindNextFileW(search, &found));
+  } while (!there && Sys().findNextFileW(search, &found));
   FindClose(search);
   return there;
 }
@@ -344,7 +367,7 @@ bool TargetThere(const std::wstring& folder, std::wstring_view temp) {
 bool DeleteOpened(HANDLE file) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  return Sys().setFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
 // What a replaced file keeps and its replacement is given before it takes the file's place: the
@@ -401,7 +424,7 @@ DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
     return GetLastError();
   }
   if (kept && !kept->owner.empty()) {
-    const HANDLE owner = CreateFileW(temp.c_str(), READ_CONTROL | WRITE_OWNER,
+    const HANDLE owner = Sys().createFileW(temp.c_str(), READ_CONTROL | WRITE_OWNER,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (owner != INVALID_HANDLE_VALUE) {
@@ -412,7 +435,7 @@ DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
       CloseHandle(owner);
     }
   }
-  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ? 0 : GetLastError();
+  return Sys().setFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ? 0 : GetLastError();
 }
 
 // Renames the file an open handle holds (opened for deleting) to target, replacing it; with
@@ -429,7 +452,7 @@ bool RenameByHandle(HANDLE file, const std::wstring& target, bool posixSemantics
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, target.data(), nameBytes);
-  return SetFileInformationByHandle(file, posixSemantics ? kRenameInfoEx : FileRenameInfo, buffer.data(),
+  return Sys().setFileInformationByHandle(file, posixSemantics ? kRenameInfoEx : FileRenameInfo, buffer.data(),
                                     static_cast<DWORD>(buffer.size())) != 0;
 }
 
@@ -438,7 +461,7 @@ bool RenameByHandle(HANDLE file, const std::wstring& target, bool posixSemantics
 // it open; else the plain one.
 DWORD RenameOver(HANDLE file, const std::wstring& temp, const std::wstring& target) {
   if (RenameByHandle(file, target, true)) return 0;
-  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  if (Sys().moveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
   return GetLastError();
 }
 
@@ -451,16 +474,16 @@ DWORD RenameSettingAside(const std::wstring& temp, const std::wstring& target, D
   const std::wstring folder = target.substr(0, NameStart(target));
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::wstring aside = folder + TempNameFor(std::wstring_view(target).substr(folder.size()), attempt);
-    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!Sys().moveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) continue;
       return refused;
     }
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!Sys().moveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
       const DWORD failure = GetLastError();
-      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      Sys().moveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
       return failure;
     }
-    DeleteFileW(aside.c_str());
+    Sys().deleteFileW(aside.c_str());
     return 0;
   }
   return refused;
@@ -490,10 +513,11 @@ struct TargetLook {
 TargetLook LookAtTarget(const std::wstring& target) {
   TargetLook look;
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE probe = CreateFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE probe = Sys().createFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    probe = CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    probe = Sys().createFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
   }
   if (probe == INVALID_HANDLE_VALUE) return look;
   look.existed = true;
@@ -546,7 +570,7 @@ class OpenTemp {
 // keeps (kept; nullptr for a new file), which takes the writer's mark away. 0 or the error.
 DWORD FillTemp(HANDLE file, const std::wstring& temp, const FileSystem::ByteWriter& bytes, const KeptOfOld* kept) {
   DWORD failure = WriteProduced(file, bytes);
-  if (!failure && !FlushFileBuffers(file)) failure = GetLastError();
+  if (!failure && !Sys().flushFileBuffers(file)) failure = GetLastError();
   if (!failure) failure = GiveKept(file, temp, kept);
   return failure;
 }
@@ -598,7 +622,7 @@ std::string file_system_detail::NarrowName(const std::wstring& name) {
 std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder + L"~tq8*.tmp").c_str(), &found);
+  const HANDLE search = Sys().findFirstFileW((folder + L"~tq8*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     std::string ascii;
@@ -606,7 +630,7 @@ std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& fo
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(ascii, kNamesIgnoreCase)) {
       names.emplace_back(found.cFileName);
     }
-  } while (FindNextFileW(search, &found));
+  } while (Sys().findNextFileW(search, &found));
   FindClose(search);
   return names;
 }
@@ -616,8 +640,8 @@ std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& fo
 // tells of a writer on another system sharing the folder. A whole leftover whose target is missing
 // is kept: a rename that did not happen, or an old file set aside, may have left the only copy.
 Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
-  const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = Sys().createFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? Leftover::kRemoved : Leftover::kInUse;
@@ -658,7 +682,7 @@ std::vector<std::string> file_system_detail::FolderEntries(const std::string& fo
                                                            std::optional<FileReason>* refused) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  const HANDLE search = Sys().findFirstFileA((folder + "\\*").c_str(), &found);
   DWORD err = 0;
   if (search == INVALID_HANDLE_VALUE) {
     err = GetLastError();
@@ -666,7 +690,7 @@ std::vector<std::string> file_system_detail::FolderEntries(const std::string& fo
     do {
       const std::string_view name = found.cFileName;
       if (name != "." && name != "..") names.emplace_back(name);
-    } while (FindNextFileA(search, &found));
+    } while (Sys().findNextFileA(search, &found));
     err = GetLastError();
     FindClose(search);
   }
@@ -718,7 +742,7 @@ FileSystem::Look FileSystem::LookAt(std::string_view path) const {
   Look look;
   const std::string native(path);
   if (native.empty() || IsDeviceName(native)) return look;
-  const DWORD attributes = GetFileAttributesA(native.c_str());
+  const DWORD attributes = Sys().getFileAttributesA(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     look.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
     return look;
@@ -733,7 +757,7 @@ FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
   if (native.empty()) return stamp;
   if (IsDeviceName(native)) return stamp;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
+  if (!Sys().getFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) return stamp;
   return StampOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime,
                  data.ftCreationTime);
 }
@@ -742,21 +766,21 @@ bool FileSystem::FileExists(std::string_view path) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return false;
   if (IsDeviceName(*native)) return false;
-  const DWORD attributes = GetFileAttributesA(native->c_str());
+  const DWORD attributes = Sys().getFileAttributesA(native->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FileSystem::DirectoryExists(std::string_view path) const {
   const auto native = NativePath(path);
   if (!native || native->empty()) return false;
-  const DWORD attributes = GetFileAttributesA(native->c_str());
+  const DWORD attributes = Sys().getFileAttributesA(native->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void FileSystem::RefuseLink(std::string_view path) const {
   const std::string native(path);
   if (native.empty() || IsDeviceName(native)) return;
-  const DWORD attributes = GetFileAttributesA(native.c_str());
+  const DWORD attributes = Sys().getFileAttributesA(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     throw FileError(native, FileProblem::kLinkInPlace);
   }
@@ -769,11 +793,11 @@ bool FileSystem::Delete(std::string_view path, Links links) const {
   if (links == Links::kRefuse) {
     RefuseLink(path);
     // The name itself: a link put there since is what goes, its target stays.
-    DeleteFileA(native->c_str());
+    Sys().deleteFileA(native->c_str());
     return !FileExists(path);
   }
   const HANDLE probe =
-      CreateFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      Sys().createFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -781,7 +805,7 @@ bool FileSystem::Delete(std::string_view path, Links links) const {
                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     const std::wstring target = FinalPath(probe, FullPath(Wide(*native)));
     CloseHandle(probe);
-    if (file) DeleteFileW(target.c_str());
+    if (file) Sys().deleteFileW(target.c_str());
   }
   return !FileExists(path);
 }
@@ -807,7 +831,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   if (IsDeviceName(native)) return result;
   // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
   HANDLE file =
-      CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      Sys().createFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
@@ -830,7 +854,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   result.status = ReadStatus::kUnreadable;
   auto read = [file](char* buf, size_t n) -> long long {
     DWORD got = 0;
-    if (!ReadFile(file, buf, static_cast<DWORD>(std::min<size_t>(n, 1u << 24)), &got, nullptr)) return -1;
+    if (!Sys().readFile(file, buf, static_cast<DWORD>(std::min<size_t>(n, 1u << 24)), &got, nullptr)) return -1;
     return got;
   };
   auto size = [file]() -> uint64_t {
@@ -872,12 +896,12 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
       GetDriveTypeW(target.substr(0, 2).append(L"\\").c_str()) == DRIVE_NO_ROOT_DIR) {
     throw FileError(given, FileProblem::kNoSuchDrive);
   }
-  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const DWORD attributes = Sys().getFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, FileProblem::kIsFolder);
     if (attributes & FILE_ATTRIBUTE_READONLY) throw FileError(given, FileProblem::kReadOnly);
     // Opened for writing and closed again: nothing in it changes.
-    const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE,
+    const HANDLE file = Sys().createFileW(target.c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReadReasonOf(GetLastError()));
@@ -885,7 +909,7 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
     return;
   }
   const std::wstring folder = target.substr(0, NameStart(target));
-  const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+  const DWORD folderAttributes = Sys().getFileAttributesW(folder.c_str());
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError(given, FileProblem::kFolderMissing);
   }
@@ -898,9 +922,9 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   if (IsDeviceName(native)) throw FileError(given, FileProblem::kDeviceName);
   if (links == Links::kRefuse) RefuseLink(path);
   const FileAction action =
-      GetFileAttributesA(native.c_str()) == INVALID_FILE_ATTRIBUTES ? FileAction::kWrite : FileAction::kOpen;
+      Sys().getFileAttributesA(native.c_str()) == INVALID_FILE_ATTRIBUTES ? FileAction::kWrite : FileAction::kOpen;
   // Refusing links, the link itself would be opened, never its target.
-  const HANDLE file = CreateFileA(
+  const HANDLE file = Sys().createFileA(
       native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | (links == Links::kRefuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
       nullptr);

@@ -22,6 +22,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "playlog/windows/system_calls.h"
 #else
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -210,9 +212,9 @@ struct FinalPathFake {
 };
 FinalPathFake* fake = nullptr;
 
-unsigned long __stdcall FakeFinalPath(void* file, wchar_t* buffer, unsigned long size, unsigned long flags) {
+DWORD WINAPI FakeFinalPath(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags) {
   std::wstring real(2048, L'\0');
-  real.resize(GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags));
+  real.resize(file_system_detail::kSystemCalls.getFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags));
   if (real == fake->counted) ++fake->asked;
   if (real.empty() || real == fake->failing) return 0;
   size_t best = 0;
@@ -231,18 +233,21 @@ unsigned long __stdcall FakeFinalPath(void* file, wchar_t* buffer, unsigned long
   return static_cast<unsigned long>(answer.size());
 }
 
+file_system_detail::SystemCalls WithFakeFinalPaths() {
+  file_system_detail::SystemCalls calls = file_system_detail::kSystemCalls;
+  calls.getFinalPathNameByHandleW = &FakeFinalPath;
+  return calls;
+}
+
 class FakeFinalPaths {
  public:
-  explicit FakeFinalPaths(FinalPathFake& answers) {
-    fake = &answers;
-    file_system_detail::finalPathCall = &FakeFinalPath;
-  }
-  ~FakeFinalPaths() {
-    file_system_detail::finalPathCall = &GetFinalPathNameByHandleW;
-    fake = nullptr;
-  }
+  explicit FakeFinalPaths(FinalPathFake& answers) : faked_(WithFakeFinalPaths()) { fake = &answers; }
+  ~FakeFinalPaths() { fake = nullptr; }
   FakeFinalPaths(const FakeFinalPaths&) = delete;
   FakeFinalPaths& operator=(const FakeFinalPaths&) = delete;
+
+ private:
+  file_system_detail::ScopedSystemCalls faked_;
 };
 
 std::wstring RealFinalPath(const std::string& path) {
