@@ -1,0 +1,425 @@
+// The Windows file-system layer on a disk that fails as a test tells it to (a full disk, refused
+// rights, a lost share, another program's save between two calls), through its table of system calls.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cwctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "playlog/file_error.h"
+#include "playlog/file_system.h"
+#include "playlog/file_system_common.h"
+#include "playlog/sidecar_cache.h"
+#include "playlog/windows/system_calls.h"
+#include "tests/test_support.h"
+
+namespace tq8 {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using file_system_detail::kSystemCalls;
+using test::TempDir;
+
+// The last name of a path, in upper case: what the hooks below tell files by.
+std::wstring NameOf(std::wstring_view path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  std::wstring name(path.substr(slash == std::wstring_view::npos ? 0 : slash + 1));
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+  return name;
+}
+
+std::wstring Widened(const char* ansi) {
+  std::wstring wide(MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), static_cast<int>(wide.size()));
+  wide.pop_back();
+  return wide;
+}
+
+// What the disk does: each hook that is set is asked before the system's call and answers with an
+// error code to fail with, or 0 to let the system answer. Names are as the layer gives them.
+struct Disk {
+  std::function<DWORD(const std::wstring& name, DWORD access, DWORD disposition)> open;
+  std::function<DWORD(const std::wstring& name)> look;  // GetFileAttributes*
+  std::function<DWORD(int call)> read, write;           // call: 1 for the first in the test
+  std::function<DWORD(int call)> flush;
+  std::function<DWORD(const std::wstring& pattern, bool first)> list;  // the wide listings
+  std::function<DWORD(const std::wstring& from, const std::wstring& to)> rename;  // from: empty by handle
+  std::vector<std::wstring> reached;  // every name opened or looked at, in order
+  int reads = 0, writes = 0, flushes = 0;
+  std::map<HANDLE, std::wstring> listings;  // open listings, by pattern
+};
+Disk* disk = nullptr;
+
+template <typename Result>
+Result Fail(DWORD code, Result failed) {
+  SetLastError(code);
+  return failed;
+}
+
+DWORD Opened(const std::wstring& name, DWORD access, DWORD disposition) {
+  disk->reached.push_back(name);
+  return disk->open ? disk->open(name, access, disposition) : 0;
+}
+
+HANDLE WINAPI FakeCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE model) {
+  if (const DWORD code = Opened(Widened(name), access, disposition)) return Fail(code, INVALID_HANDLE_VALUE);
+  return kSystemCalls.createFileA(name, access, share, security, disposition, flags, model);
+}
+
+HANDLE WINAPI FakeCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE model) {
+  if (const DWORD code = Opened(name, access, disposition)) return Fail(code, INVALID_HANDLE_VALUE);
+  return kSystemCalls.createFileW(name, access, share, security, disposition, flags, model);
+}
+
+DWORD Looked(const std::wstring& name) {
+  disk->reached.push_back(name);
+  return disk->look ? disk->look(name) : 0;
+}
+
+DWORD WINAPI FakeGetFileAttributesA(LPCSTR name) {
+  if (const DWORD code = Looked(Widened(name))) return Fail(code, INVALID_FILE_ATTRIBUTES);
+  return kSystemCalls.getFileAttributesA(name);
+}
+
+DWORD WINAPI FakeGetFileAttributesW(LPCWSTR name) {
+  if (const DWORD code = Looked(name)) return Fail(code, INVALID_FILE_ATTRIBUTES);
+  return kSystemCalls.getFileAttributesW(name);
+}
+
+BOOL WINAPI FakeGetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
+  if (const DWORD code = Looked(Widened(name))) return Fail(code, FALSE);
+  return kSystemCalls.getFileAttributesExA(name, level, data);
+}
+
+BOOL WINAPI FakeReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED at) {
+  const int call = ++disk->reads;
+  if (const DWORD code = disk->read ? disk->read(call) : 0) return Fail(code, FALSE);
+  return kSystemCalls.readFile(file, buffer, size, got, at);
+}
+
+BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED at) {
+  const int call = ++disk->writes;
+  if (const DWORD code = disk->write ? disk->write(call) : 0) return Fail(code, FALSE);
+  return kSystemCalls.writeFile(file, bytes, size, written, at);
+}
+
+BOOL WINAPI FakeFlushFileBuffers(HANDLE file) {
+  const int call = ++disk->flushes;
+  if (const DWORD code = disk->flush ? disk->flush(call) : 0) return Fail(code, FALSE);
+  return kSystemCalls.flushFileBuffers(file);
+}
+
+HANDLE WINAPI FakeFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
+  if (const DWORD code = disk->list ? disk->list(pattern, true) : 0) return Fail(code, INVALID_HANDLE_VALUE);
+  const HANDLE search = kSystemCalls.findFirstFileW(pattern, found);
+  if (search != INVALID_HANDLE_VALUE) disk->listings[search] = pattern;
+  return search;
+}
+
+BOOL WINAPI FakeFindNextFileW(HANDLE search, LPWIN32_FIND_DATAW found) {
+  if (const DWORD code = disk->list ? disk->list(disk->listings[search], false) : 0) return Fail(code, FALSE);
+  return kSystemCalls.findNextFileW(search, found);
+}
+
+BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (const DWORD code = disk->rename ? disk->rename(from, to) : 0) return Fail(code, FALSE);
+  return kSystemCalls.moveFileExW(from, to, flags);
+}
+
+BOOL WINAPI FakeSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) {
+  constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  if ((kind == FileRenameInfo || kind == kRenameInfoEx) && disk->rename) {
+    const auto* rename = static_cast<const FILE_RENAME_INFO*>(info);
+    const std::wstring to(rename->FileName, rename->FileNameLength / sizeof(wchar_t));
+    if (const DWORD code = disk->rename(L"", to)) return Fail(code, FALSE);
+  }
+  return kSystemCalls.setFileInformationByHandle(file, kind, info, size);
+}
+
+// The disk of a test while it lives: the layer's calls go through the hooks of disk.
+class FaultyDisk {
+ public:
+  explicit FaultyDisk(Disk& faults) : faked_(Calls()) { disk = &faults; }
+  ~FaultyDisk() { disk = nullptr; }
+  FaultyDisk(const FaultyDisk&) = delete;
+  FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+ private:
+  static file_system_detail::SystemCalls Calls() {
+    file_system_detail::SystemCalls calls = kSystemCalls;
+    calls.createFileA = &FakeCreateFileA;
+    calls.createFileW = &FakeCreateFileW;
+    calls.getFileAttributesA = &FakeGetFileAttributesA;
+    calls.getFileAttributesW = &FakeGetFileAttributesW;
+    calls.getFileAttributesExA = &FakeGetFileAttributesExA;
+    calls.readFile = &FakeReadFile;
+    calls.writeFile = &FakeWriteFile;
+    calls.flushFileBuffers = &FakeFlushFileBuffers;
+    calls.findFirstFileW = &FakeFindFirstFileW;
+    calls.findNextFileW = &FakeFindNextFileW;
+    calls.moveFileExW = &FakeMoveFileExW;
+    calls.setFileInformationByHandle = &FakeSetFileInformationByHandle;
+    return calls;
+  }
+  file_system_detail::ScopedSystemCalls faked_;
+};
+
+// A device name, in any folder and with any extension, is no file: no look or read of one reaches
+// the system (where opening AUX.ini would reach a serial port and wait for its input).
+TEST(FileSystemFaults, ADeviceNameNeverReachesTheSystem) {
+  TempDir dir;
+  const FileSystem fs;
+  const std::string song = dir.Write("song.ini", "[Settings]\r\n");
+  const struct {
+    const char* call;
+    std::function<bool(const std::string&)> findsAFile;
+  } calls[] = {
+      {"Read", [&](const std::string& p) { return fs.Read(p).status != FileSystem::ReadStatus::kMissing; }},
+      {"ReadNative",
+       [&](const std::string& p) {
+         FileSystem::FileStamp stamp;
+         const bool read = fs.ReadNative(p, stamp).status != FileSystem::ReadStatus::kMissing;
+         return read || stamp.kind != FileSystem::FileKind::kNone;
+       }},
+      {"ReadNative within a limit",
+       [&](const std::string& p) {
+         FileSystem::FileStamp stamp;
+         return fs.ReadNative(p, stamp, FileSystem::kMaxSidecarSize, {}).status !=
+                FileSystem::ReadStatus::kMissing;
+       }},
+      {"LookAt", [&](const std::string& p) { return fs.LookAt(p).kind != FileSystem::FileKind::kNone; }},
+      {"Stamp", [&](const std::string& p) { return fs.Stamp(p).kind != FileSystem::FileKind::kNone; }},
+      {"FileExists", [&](const std::string& p) { return fs.FileExists(p); }},
+      {"Locate", [&](const std::string& p) { return fs.Locate(p)->stamp.kind != FileSystem::FileKind::kNone; }},
+  };
+  const std::vector<std::string> devices = {
+      "CON",     "NUL.txt",         "COM1",           "aux.ini",         "Lpt9.sng", "CONIN$",
+      "conout$.ini", "prn .ini", dir.File("COM1.ini"), dir.File("Nul.txt.ini"), "C:AUX.ini",
+  };
+  for (const auto& call : calls) {
+    for (const std::string& device : devices) {
+      Disk faults;
+      faults.open = [](const std::wstring&, DWORD, DWORD) { return DWORD{ERROR_FILE_NOT_FOUND}; };
+      faults.look = [](const std::wstring&) { return DWORD{ERROR_FILE_NOT_FOUND}; };
+      const FaultyDisk faulty(faults);
+      EXPECT_FALSE(call.findsAFile(device)) << call.call << "(" << device << ")";
+      EXPECT_TRUE(faults.reached.empty()) << call.call << "(" << device << ") reached the system";
+    }
+    Disk faults;  // a file's name does reach it
+    const FaultyDisk faulty(faults);
+    EXPECT_TRUE(call.findsAFile(song)) << call.call;
+    EXPECT_FALSE(faults.reached.empty()) << call.call;
+  }
+}
+
+// A disk that fills up while the new bytes are written or flushed: the replace fails naming the file
+// and the full disk, the old file stays byte for byte (a new one is not made), and no temporary
+// file is left.
+TEST(FileSystemFaults, AFullDiskLeavesTheFileWholeAndNoTemporaryFile) {
+  const struct {
+    const char* when;
+    int failingWrite;  // 0: the writes go through
+    DWORD writeCode;
+    bool failingFlush;
+  } cases[] = {
+      {"at the first write", 1, ERROR_DISK_FULL, false},
+      {"after the first piece", 2, ERROR_DISK_FULL, false},
+      {"at the first write, by handle", 1, ERROR_HANDLE_DISK_FULL, false},
+      {"at the flush", 0, 0, true},
+  };
+  const auto twoPieces = [](const std::function<void(std::string_view)>& write) {
+    write("[Settings]\r\n");
+    write("Producer=New\r\n");
+  };
+  for (const auto& c : cases) {
+    for (const bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(c.when) + (existed ? ", over a file" : ", a new file"));
+      TempDir dir;
+      const FileSystem fs;
+      const std::string path =
+          existed ? dir.Write("song.ini", "[Settings]\r\nProducer=Old\r\n") : dir.File("song.ini");
+      Disk faults;
+      faults.write = [&](int call) { return call == c.failingWrite ? c.writeCode : DWORD{0}; };
+      faults.flush = [&](int) { return c.failingFlush ? DWORD{ERROR_DISK_FULL} : DWORD{0}; };
+      {
+        const FaultyDisk faulty(faults);
+        try {
+          fs.ReplaceStreamed(path, twoPieces);
+          ADD_FAILURE() << "no FileError";
+        } catch (const FileError& e) {
+          EXPECT_EQ(e.path(), path);
+          EXPECT_EQ(e.reason().problem, FileProblem::kDiskFull) << e.what();
+        }
+      }
+      EXPECT_EQ(dir.Read("song.ini"), existed ? std::optional<std::string>("[Settings]\r\nProducer=Old\r\n")
+                                              : std::nullopt);
+      EXPECT_EQ(dir.Names(), existed ? std::vector<std::string>{"song.ini"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// Rights that refuse a write, each where the system tells it: the folder refuses new files (the file
+// is then written in place), the file refuses writing, the rename over the file is refused (the old
+// file is then set aside first). Refused, the replace names the file, the old one stays and no
+// temporary file is left.
+TEST(FileSystemFaults, RefusedRightsLeaveTheFileAsItWas) {
+  const auto denied = [](bool refuse) { return refuse ? DWORD{ERROR_ACCESS_DENIED} : DWORD{0}; };
+  const struct {
+    const char* what;
+    bool newFilesRefused;
+    bool writingRefused;    // opening the file itself for writing
+    bool renameRefused;     // a rename over the file
+    bool settingAsideRefused;
+    bool written;
+  } cases[] = {
+      {"a folder that refuses new files", true, false, false, false, true},
+      {"and a file that refuses writing", true, true, false, false, false},
+      {"a rename over the file refused", false, false, true, false, true},
+      {"a rename over it and of it refused", false, false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const FileSystem fs;
+    const std::string path = dir.Write("song.ini", "[Settings]\r\nProducer=Old\r\n");
+    Disk faults;
+    faults.open = [&](const std::wstring& name, DWORD access, DWORD disposition) {
+      if (disposition == CREATE_NEW) return denied(c.newFilesRefused);
+      return denied(c.writingRefused && NameOf(name) == L"SONG.INI" && (access & GENERIC_WRITE));
+    };
+    faults.rename = [&](const std::wstring& from, const std::wstring& to) {
+      const bool over = kSystemCalls.getFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+      if (NameOf(to) == L"SONG.INI" && over) return denied(c.renameRefused);
+      return denied(c.settingAsideRefused && NameOf(from) == L"SONG.INI");
+    };
+    {
+      const FaultyDisk faulty(faults);
+      try {
+        fs.Replace(path, "[Settings]\r\nProducer=New\r\n");
+        EXPECT_TRUE(c.written);
+      } catch (const FileError& e) {
+        EXPECT_FALSE(c.written) << e.what();
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.reason().problem, FileProblem::kAccessDenied) << e.what();
+      }
+    }
+    EXPECT_EQ(dir.Read("song.ini"), c.written ? "[Settings]\r\nProducer=New\r\n" : "[Settings]\r\nProducer=Old\r\n")
+        << "written or not";
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"song.ini"});
+  }
+}
+
+// A share that is lost, a refused right or another program's hold, at the look, the open or a read:
+// the file is there and cannot be read, never "no file"; only a name that is not there is none.
+// The sidecar cache then reads it as defaults and tells why.
+TEST(FileSystemFaults, ALostShareIsUnreadableNotNoFile) {
+  enum class At { kLook, kOpen, kFirstRead, kLaterRead };
+  const struct {
+    At at;
+    DWORD code;
+    bool noFile;
+    FileProblem problem;  // unreadable: why
+  } cases[] = {
+      {At::kOpen, ERROR_BAD_NETPATH, false, FileProblem::kSystem},
+      {At::kOpen, ERROR_NETNAME_DELETED, false, FileProblem::kSystem},
+      {At::kOpen, ERROR_UNEXP_NET_ERR, false, FileProblem::kSystem},
+      {At::kOpen, ERROR_ACCESS_DENIED, false, FileProblem::kAccessDenied},
+      {At::kOpen, ERROR_SHARING_VIOLATION, false, FileProblem::kInUse},
+      {At::kOpen, ERROR_PATH_NOT_FOUND, true, FileProblem::kUnreadable},
+      {At::kFirstRead, ERROR_NETNAME_DELETED, false, FileProblem::kSystem},
+      {At::kLaterRead, ERROR_UNEXP_NET_ERR, false, FileProblem::kSystem},
+      {At::kLook, ERROR_BAD_NETPATH, false, FileProblem::kSystem},
+      {At::kLook, ERROR_NETNAME_DELETED, false, FileProblem::kSystem},
+      {At::kLook, ERROR_FILE_NOT_FOUND, true, FileProblem::kUnreadable},
+  };
+  TempDir dir;
+  // Larger than the first read takes, so that a later read is needed.
+  const std::string path = dir.Write("song.ini", "[Settings]\r\nArtist=Someone\r\n" + std::string(40000, ';'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at " << static_cast<int>(c.at) << ", error " << c.code);
+    Disk faults;
+    const auto fails = [&](At at) { return c.at == at ? c.code : DWORD{0}; };
+    faults.look = [&](const std::wstring&) { return fails(At::kLook); };
+    faults.open = [&](const std::wstring&, DWORD, DWORD) { return fails(At::kOpen); };
+    faults.read = [&](int call) { return fails(call == 1 ? At::kFirstRead : At::kLaterRead); };
+    const FaultyDisk faulty(faults);
+    const FileSystem fs;
+    if (c.at == At::kLook) {
+      const FileSystem::Look look = fs.LookAt(path);
+      EXPECT_EQ(look.kind, FileSystem::FileKind::kNone);
+      EXPECT_EQ(look.unreadable.has_value(), !c.noFile);
+      if (look.unreadable) {
+        EXPECT_EQ(look.unreadable->problem, c.problem);
+      }
+      EXPECT_EQ(fs.Locate(path)->unreadable.has_value(), !c.noFile);
+      continue;
+    }
+    const FileSystem::ReadResult read = fs.Read(path);
+    EXPECT_EQ(read.status, c.noFile ? FileSystem::ReadStatus::kMissing : FileSystem::ReadStatus::kUnreadable);
+    if (!c.noFile) {
+      EXPECT_EQ(read.reason.problem, c.problem);
+      if (c.problem == FileProblem::kSystem) {
+        EXPECT_EQ(read.reason.systemCode, c.code);
+      }
+    }
+    faults.reads = 0;  // the cache's own read, from its first
+    SidecarCache cache(fs);
+    const SidecarValues* sidecar = cache.Open(path);
+    EXPECT_EQ(sidecar == nullptr, c.noFile);
+    EXPECT_EQ(cache.Unreadable() != nullptr, !c.noFile);
+  }
+}
+
+// Someone else saves a sidecar while its write-back is under way (here: while the new bytes are
+// flushed, after the write-back read the file): the write-back reads it again and writes on their
+// content, so their save stays; a file saved anew at every attempt is given up, named, and keeps the
+// last save. No temporary file is left.
+TEST(FileSystemFaults, AWriteBackNeverUndoesASaveMadeSinceItsRead) {
+  const struct {
+    int saves;  // at that many write-back attempts, before the write-back gives up after five
+    const char* left;
+  } cases[] = {
+      {0, "[Settings]\r\nProducer=Ours\r\n"},
+      {1, "[Settings]\r\nProducer=Ours\r\nTitle=Theirs!\r\n"},
+      {4, "[Settings]\r\nProducer=Ours\r\nTitle=Theirs!!!!\r\n"},
+      {5, "[Settings]\r\nProducer=Unknown\r\nTitle=Theirs!!!!!\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.saves << " saves meanwhile");
+    TempDir dir;
+    const std::string path = dir.Write("song.ini", "[Settings]\r\nProducer=Unknown\r\n");
+    Disk faults;
+    faults.flush = [&](int call) {
+      // Each save is one byte longer than the last: a new stamp whatever the clock's grain.
+      if (call <= c.saves) {
+        test::WriteFile(path, "[Settings]\r\nProducer=Unknown\r\nTitle=Theirs" + std::string(call, '!') + "\r\n");
+      }
+      return DWORD{0};
+    };
+    const FaultyDisk faulty(faults);
+    SidecarCache cache{FileSystem()};
+    try {
+      cache.Write(path, "Producer", "Ours");
+      EXPECT_LT(c.saves, 5);
+    } catch (const FileError& e) {
+      EXPECT_EQ(c.saves, 5) << e.what();
+      EXPECT_EQ(e.reason().problem, FileProblem::kKeptChanging);
+    }
+    EXPECT_EQ(dir.Read("song.ini"), c.left);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"song.ini"});
+  }
+}
+
+}  // namespace
+}  // namespace tq8
+#endif
