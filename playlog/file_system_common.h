@@ -152,7 +152,8 @@ inline void StillUnchanged(const std::function<bool()>& unchanged) {
 // What a clean-up did with a file named as a temporary file.
 enum class Leftover {
   kRemoved,  // its writer was gone and it held nothing whole: it is no longer there
-  kInUse,    // its writer may still be at work: left alone, to be looked at again
+  kInUse,    // its writer may still be at work, or what decides could not be seen: left alone, to be
+             // looked at again
   kKept,     // its writer is gone, but it is whole and its target is missing: left in place for good
 };
 

@@ -343,11 +343,15 @@ HANDLE CreateTemp(const std::wstring& folder, std::wstring_view targetName, std:
   return INVALID_HANDLE_VALUE;
 }
 
-// Whether folder holds a file that a temporary file named temp may have been written for.
-bool TargetThere(const std::wstring& folder, std::wstring_view temp) {
+// Whether folder holds a file that a temporary file named temp may have been written for; nullopt
+// when the folder's listing failed (only its end, or a drive's empty top folder, ends it well).
+std::optional<bool> TargetThere(const std::wstring& folder, std::wstring_view temp) {
   WIN32_FIND_DATAW found;
   const HANDLE search = Sys().findFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return false;
+    return std::nullopt;
+  }
   bool there = false;
   do {
     const std::wstring_view name = found.cFileName;
@@ -358,7 +362,9 @@ bool TargetThere(const std::wstring& folder, std::wstring_view temp) {
                          [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
     }
   } while (!there && Sys().findNextFileW(search, &found));
+  const DWORD ended = there ? ERROR_NO_MORE_FILES : GetLastError();
   FindClose(search);
+  if (ended != ERROR_NO_MORE_FILES) return std::nullopt;
   return there;
 }
 
@@ -652,9 +658,12 @@ Leftover file_system_detail::RemoveIfAbandoned(const std::wstring& path) {
     // Unmarked and not empty, it is whole: the only copy of its file while that file is not there.
     const size_t nameStart = NameStart(path);
     const bool whole = !(info.dwFileAttributes & kWritingMark) && (info.nFileSizeLow || info.nFileSizeHigh);
-    if (whole && !TargetThere(path.substr(0, nameStart), std::wstring_view(path).substr(nameStart))) {
+    // A listing that failed proves neither: the leftover is left alone, as one in use is.
+    const std::optional<bool> targetThere =
+        whole ? TargetThere(path.substr(0, nameStart), std::wstring_view(path).substr(nameStart)) : true;
+    if (targetThere && !*targetThere) {
       fate = Leftover::kKept;
-    } else if (DeleteOpened(file)) {
+    } else if (targetThere && DeleteOpened(file)) {
       fate = Leftover::kRemoved;
     }
   }

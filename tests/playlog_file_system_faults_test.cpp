@@ -420,6 +420,48 @@ TEST(FileSystemFaults, AWriteBackNeverUndoesASaveMadeSinceItsRead) {
   }
 }
 
+// The clean-up of leftovers looks for a whole leftover's target in its folder's listing: a listing
+// that fails (at once, or half way) proves neither that the target is there nor that it is missing,
+// so the leftover is neither removed nor kept as a missing file's only copy; the next write into the
+// folder decides once the listing is whole again. The writes themselves go on.
+TEST(FileSystemFaults, AFailedListingNeverDecidesALeftover) {
+  const struct {
+    const char* how;
+    bool first;  // the listing fails at its start, else at its next entry
+    DWORD code;
+  } failures[] = {
+      {"at once", true, ERROR_NETNAME_DELETED},
+      {"half way", false, ERROR_UNEXP_NET_ERR},
+      {"refused", true, ERROR_ACCESS_DENIED},
+  };
+  const std::string leftover = stdfs::path(file_system_detail::TempNameFor(L"SONG.ini", 0)).string();
+  for (const auto& f : failures) {
+    for (const bool targetThere : {true, false}) {
+      SCOPED_TRACE(std::string(f.how) + (targetThere ? ", its target there" : ", its target missing"));
+      TempDir dir;
+      if (targetThere) dir.Write("song.ini", "[Settings]\r\nProducer=Old\r\n");
+      dir.Write(leftover, "[Settings]\r\nProducer=New\r\n");  // whole: without the writer's mark
+      const FileSystem fs;
+      {
+        Disk faults;
+        faults.list = [&](const std::wstring& pattern, bool first) {
+          return NameOf(pattern) == L"*" && first == f.first ? f.code : DWORD{0};
+        };
+        const FaultyDisk faulty(faults);
+        fs.Replace(dir.File("other.ini"), "written");
+      }
+      EXPECT_EQ(dir.Read("other.ini"), "written");
+      EXPECT_EQ(dir.Read(leftover), "[Settings]\r\nProducer=New\r\n");
+      EXPECT_EQ(fs.KeptLeftovers(), std::vector<std::string>{});
+
+      fs.Replace(dir.File("third.ini"), "written");
+      EXPECT_EQ(dir.Read(leftover).has_value(), !targetThere);
+      const std::vector<std::string> kept = {dir.File(leftover)};
+      EXPECT_EQ(fs.KeptLeftovers(), targetThere ? std::vector<std::string>{} : kept);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tq8
 #endif
