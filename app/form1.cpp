@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include <algorithm>
+
 #include "app/pictures.h"
 #include "daily/play_texts.h"
 
@@ -51,6 +53,7 @@ void TForm1::Create() {
 
   CreateHeader();
   dayList.Create(*this);
+  FitIntoWorkArea();
   // Tab goes as the eye does: the calendar and the list, then the buttons below from left to right.
   ui::SetTabOrder({&dayList.GroupBox1, &SRColorButton2, &dayList.SRColorButton1, &HledatBut, &KonecBut});
 
@@ -108,6 +111,36 @@ void TForm1::CreateHeader() {
                                      .font = link,
                                      .handCursor = true});
   Label2.OnClick = [this] { Label2Click(); };
+}
+
+// A work area lower than the window at the system's scale (150% on a screen of 1080 lines): the list,
+// which scrolls, gives up the height that is missing, as far as the controls beside it leave it, and
+// what lies under its group box moves up with the group box's bottom. Nothing else shrinks, so no
+// text is cut and the calendar keeps its size. The height wanted is the layout's: the system has
+// already cut a window taller than the screen to the screen's height.
+void TForm1::FitIntoWorkArea() {
+  RECT window{};
+  GetWindowRect(hwnd(), &window);
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const int wanted = ui::Scale(kClientHeight) + (window.bottom - window.top) - client.bottom;
+  const RECT work = WorkArea();
+  const int shortened = std::clamp<int>(wanted - (work.bottom - work.top), 0, dayList.ListSpare());
+  if (shortened > 0) {
+    const LONG groupBottom = dayList.GroupBox1.BoundsPx().bottom;
+    for (HWND child = GetWindow(hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT r{};
+      GetWindowRect(child, &r);
+      MapWindowPoints(HWND_DESKTOP, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+      if (r.top < groupBottom) continue;
+      SetWindowPos(child, nullptr, r.left, r.top - shortened, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    dayList.ShortenList(shortened);
+    SetWindowPos(hwnd(), nullptr, 0, 0, window.right - window.left, wanted - shortened,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  PlaceInWorkArea();
 }
 
 void TForm1::FormCreate() {

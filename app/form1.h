@@ -44,6 +44,7 @@ class TForm1 : public ui::Form {
 
  private:
   void CreateHeader();
+  void FitIntoWorkArea();
 
   const StartOptions& options_;
   Station& station_;

@@ -1,5 +1,6 @@
 #include "daily/day_list_window.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ constexpr ui::Rect kCalendar{2, 39, 191, 203};
 constexpr ui::Rect kList{184, 24, 673, 473};
 constexpr ui::Rect kCount{24, 272, 0, 0};
 constexpr ui::Rect kWait{280, 232, 438, 29};
+// What a shortened list keeps below the lowest of the controls beside it.
+constexpr int kListMargin = 8;
 // The CSV button, in the window.
 constexpr ui::Rect kCsvButton{312, 629, 142, 36};
 // The day's totals, in the window: in the free band under the buttons, left of "Konec!".
@@ -190,6 +193,21 @@ void DayList::datumekClick() {
   nedostupne.SetText(UnreachableText(Language::kCzech, unreachable));
   report.SetRowCount(static_cast<int>(lastLoad_.rows.size()));
   report.Show();
+}
+
+int DayList::ListSpare() const {
+  const LONG lowest = std::max({datumek.BoundsPx().bottom, pocet.BoundsPx().bottom, Label3.BoundsPx().bottom});
+  return std::max<int>(0, report.BoundsPx().bottom - lowest - ui::Scale(kListMargin));
+}
+
+void DayList::ShortenList(int height) {
+  const auto shorten = [height](const ui::Control& c) {
+    const RECT r = c.BoundsPx();
+    SetWindowPos(c.hwnd(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top - height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  shorten(report);
+  shorten(GroupBox1);
 }
 
 const DayRow& DayList::ShownRow(int row) const {

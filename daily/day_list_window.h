@@ -43,6 +43,12 @@ class DayList {
   // The load's row shown at a place of the list.
   const DayRow& ShownRow(int row) const;
 
+  // The height in device pixels the list can give up on a screen too low for the window: down to
+  // the lowest of the group box's other controls, with a margin.
+  int ListSpare() const;
+  // Makes the list and its group box lower by height device pixels (at most ListSpare()).
+  void ShortenList(int height);
+
   // The rows and counts of the last day load, which the list shows.
   const DayLoad& LastLoad() const { return lastLoad_; }
 

@@ -1,5 +1,7 @@
 #include "toolkit/form.h"
 
+#include <algorithm>
+
 #include "toolkit/application.h"
 #include "toolkit/text.h"
 
@@ -54,11 +56,8 @@ void Form::CreateForm(const FormArgs& args) {
   if (args.clientSize) AdjustWindowRectEx(&r, frame.style, FALSE, frame.exStyle);
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
   app_.AddForm(*this);
-  CreateOwn(kFormClass, frame.exStyle, frame.style, FromUtf8(args.caption), RECT{x, y, x + w, y + h},
-            nullptr);
+  CreateOwn(kFormClass, frame.exStyle, frame.style, FromUtf8(args.caption), RECT{0, 0, w, h}, nullptr);
   if (args.icon) {
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(args.icon));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(args.icon));
@@ -71,8 +70,31 @@ void Form::CreateForm(const FormArgs& args) {
     const int dw = Scale(args.width) - client.right;
     const int dh = Scale(args.height) - client.bottom;
     if (dw || dh)
-      SetWindowPos(hwnd(), nullptr, x - dw / 2, y - dh / 2, w + dw, h + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd(), nullptr, 0, 0, w + dw, h + dh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  PlaceInWorkArea();
+}
+
+RECT Form::WorkArea() const {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor)) return monitor.rcWork;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+void Form::PlaceInWorkArea() {
+  if (!hwnd()) return;
+  RECT window{};
+  GetWindowRect(hwnd(), &window);
+  const RECT work = WorkArea();
+  const auto start = [](LONG from, LONG to, LONG size) {
+    return from + std::max<LONG>(0, (to - from - size) / 2);
+  };
+  SetWindowPos(hwnd(), nullptr, start(work.left, work.right, window.right - window.left),
+               start(work.top, work.bottom, window.bottom - window.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::Show() {

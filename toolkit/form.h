@@ -42,8 +42,14 @@ class Form : public Component, public Window, public Container {
   explicit Form(Application& app);
   ~Form() override;
 
-  // Creates the window hidden and centred on the screen.
+  // Creates the window hidden and centred in the work area of its monitor.
   void CreateForm(const FormArgs& args);
+  // The work area (the screen less the task bar and other docked bars) of the monitor the window is
+  // on, in device pixels.
+  RECT WorkArea() const;
+  // Puts the window into its work area: centred where it fits, from the work area's top left corner
+  // where it does not, so that its caption can always be reached.
+  void PlaceInWorkArea();
 
   // Shows the form and brings it to the front; OnShow runs when it was hidden, and the focus goes to
   // its first control in Tab order, its mark shown.

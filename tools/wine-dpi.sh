@@ -12,7 +12,10 @@ if [ $# -lt 2 ]; then
 fi
 dpi=$1
 shift
-export TQ8_WINEPREFIX=${TQ8_WINEPREFIX_BASE:-$here/build/wineprefix}-dpi$dpi
+screen=${TQ8_SCREEN:-3840x2400}
+suffix=-dpi$dpi display=$dpi
+if [ "$screen" != 3840x2400 ]; then suffix=$suffix-$screen display=$((dpi + 1000)); fi
+export TQ8_WINEPREFIX=${TQ8_WINEPREFIX_BASE:-$here/build/wineprefix}$suffix
 export WINEPREFIX=$TQ8_WINEPREFIX
 export WINEDEBUG=-all
 "$here/tools/wine-init.sh"
@@ -23,7 +26,8 @@ if ! grep -q "\"LogPixels\"=$hex" "$WINEPREFIX/user.reg" 2>/dev/null; then
     /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
 fi
-# A screen of its own, large enough for the main window at 200%: the system keeps a window within the
-# screen, which would cut a larger layout short. The search for a free display starts at a number of
-# each dpi, so that the prefixes' runs side by side do not race for the same one.
-exec xvfb-run -n "$dpi" -a -s "-screen 0 3840x2400x24" "$here/tools/wine-run.sh" "$@"
+# A screen of its own, by default large enough for the main window at 200%: the system keeps a window
+# within the screen, which would cut a larger layout short. TQ8_SCREEN (WIDTHxHEIGHT) gives another,
+# in a prefix of its own. The search for a free display starts at a number of each dpi and screen, so
+# that the prefixes' runs side by side do not race for the same one.
+exec xvfb-run -n "$display" -a -s "-screen 0 ${screen}x24" "$here/tools/wine-run.sh" "$@"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <map>
 #include <string>
@@ -100,7 +101,12 @@ struct Overlap {
   // The first lies wholly over the second (a text shown in its place): it may grow with its text as
   // long as it stays within.
   bool within = false;
+  // Both lie under the main window's list: they move up with a window shortened to fit its screen.
+  bool underTheList = false;
 };
+
+// The main window's client height at 96 dpi.
+constexpr int kMainClientHeight = 742;
 
 // The overlaps of the layout itself: the main window's picture reaches a pixel into the group box,
 // its calendar over the list's first pixels, the text shown while a day loads lies in the list's
@@ -109,7 +115,7 @@ const Overlap kLayoutOverlaps[] = {
     {"Form1", "tq8.Picture \"\" #2", "tq8.GroupBox \" Denní report odehraných\"", {744, 120, 105, 1}},
     {"Form1", "SysMonthCal32 \"\"", "SysListView32 \"\"", {184, 39, 9, 203}},
     {"Form1", "tq8.Label \"Čekejte prosím, zpracová\"", "SysListView32 \"\"", {280, 232, 438, 29}, true},
-    {"Form1", "Button \"Export do formátu OSA/In\"", "Button \"Export do CSV\"", {312, 629, 6, 36}},
+    {"Form1", "Button \"Export do formátu OSA/In\"", "Button \"Export do CSV\"", {312, 629, 6, 36}, false, true},
 };
 
 class EveryScaleTest : public ::testing::Test {
@@ -194,6 +200,7 @@ void CheckChildren(const std::string& window, HWND parent, std::map<std::string,
       // Edges scaled one by one may round a pixel apart from the scaled rectangle.
       RECT allowed = ui::ScaleRect(known->common);
       InflateRect(&allowed, 1, 1);
+      if (known->underTheList) OffsetRect(&allowed, 0, client.bottom - ui::Scale(kMainClientHeight));
       EXPECT_TRUE(common.left >= allowed.left && common.top >= allowed.top && common.right <= allowed.right &&
                   common.bottom <= allowed.bottom)
           << "overlaps " << b.name << " beyond the layout's overlap: {" << at96() << "}";
@@ -268,6 +275,44 @@ void CheckWindows(Reporter& r) {
 
 TEST_F(EveryScaleTest, NoControlOverlapsBeyondTheLayoutAndNoTextIsCut) {
   CheckWindows(Start());
+}
+
+// Every window lies within the work area of its monitor, also where the screen is lower than the main
+// window's layout at this scale (150% on 1920 × 1080): there the list, which scrolls, is shorter by
+// what the screen lacks and keeps the height of the calendar and the labels beside it.
+TEST_F(EveryScaleTest, EveryWindowLiesWithinTheWorkArea) {
+  Reporter& r = Start();
+  SCOPED_TRACE("at " + std::to_string(ui::Dpi()) + " dpi");
+  const std::pair<const char*, ui::Form*> windows[] = {{"Form1", &r.Form1()},
+                                                        {"Form2", &r.Form2()},
+                                                        {"Form3", &r.Form3()},
+                                                        {"CheckForm", &r.CheckForm()},
+                                                        {"SearchForm", &r.SearchForm()}};
+  for (const auto& [name, form] : windows) {
+    SCOPED_TRACE(name);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(form->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    RECT at{};
+    GetWindowRect(form->hwnd(), &at);
+    EXPECT_TRUE(at.left >= work.left && at.top >= work.top && at.right <= work.right && at.bottom <= work.bottom)
+        << at.left << "," << at.top << "-" << at.right << "," << at.bottom << " in the work area " << work.left
+        << "," << work.top << "-" << work.right << "," << work.bottom;
+  }
+
+  // The list's height: the layout's scaled, less what the window was shortened by.
+  RECT client{};
+  GetClientRect(r.Form1().hwnd(), &client);
+  const int shortened = ui::Scale(kMainClientHeight) - client.bottom;
+  const RECT list = r.Form1().dayList.report.BoundsPx();
+  const RECT layout = ui::ScaleRect(ui::Rect{184, 24, 673, 473});
+  EXPECT_GE(shortened, 0);
+  EXPECT_EQ(list.bottom - list.top, layout.bottom - layout.top - shortened);
+  const RECT work = r.Form1().WorkArea();
+  std::cout << "[          ] " << ui::Dpi() << " dpi, work area " << work.right - work.left << "x"
+            << work.bottom - work.top << ": the main window's client area " << client.right << "x"
+            << client.bottom << ", its list " << shortened << " px shorter\n";
 }
 
 // The texts a check and a run put into their windows fit as well.

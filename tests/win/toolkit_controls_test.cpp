@@ -218,10 +218,11 @@ TEST_F(ToolkitTest, FrameStylesAndSizes) {
       GetWindowRect(f.hwnd(), &r);
     EXPECT_EQ(r.right - r.left, Scale(515));
     EXPECT_EQ(r.bottom - r.top, Scale(299));
-    // Centred on the screen.
+    // Centred in the work area.
     GetWindowRect(f.hwnd(), &r);
-    EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
-    EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    const RECT work = f.WorkArea();
+    EXPECT_NEAR((r.left + r.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, (work.top + work.bottom) / 2, 1);
   }
 }
 
