@@ -18,6 +18,7 @@
 #include "playlog/file_system_common.h"
 #include "playlog/folder_listings.h"
 #include "playlog/posix/shared.h"
+#include "playlog/posix/system_calls.h"
 
 namespace tq8 {
 
@@ -31,7 +32,7 @@ class FolderWalk {
  public:
   explicit FolderWalk(int rootFd) : fds_{rootFd} {}
   ~FolderWalk() {
-    for (const int fd : fds_) ::close(fd);
+    for (const int fd : fds_) sys.close(fd);
   }
   FolderWalk(const FolderWalk&) = delete;
   FolderWalk& operator=(const FolderWalk&) = delete;
@@ -40,7 +41,7 @@ class FolderWalk {
   bool AtRoot() const { return fds_.size() == 1; }
   void Enter(int fd) { fds_.push_back(fd); }
   void Up() {
-    ::close(fds_.back());
+    sys.close(fds_.back());
     fds_.pop_back();
   }
   void BackToRoot() {
@@ -65,7 +66,7 @@ std::vector<std::string> SplitNative(std::string_view text) {
 // A folder's identity as a key of this run's caches: its device and inode ("" when unknown).
 std::string IdentityKey(int dirFd) {
   struct stat st;
-  if (::fstat(dirFd, &st) != 0) return {};
+  if (sys.fstat(dirFd, &st) != 0) return {};
   return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
@@ -110,7 +111,7 @@ WalkEnd WalkBeneath(FolderWalk& walk, const std::string& given, const std::strin
       if (last) throw FileError(given, FileProblem::kAccessDenied);
       continue;
     }
-    exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    exists = sys.fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno == ENOENT) {
       // As the names were found for reading: the exact one first, else the one that differs in case.
       auto list = [&] {
@@ -124,7 +125,7 @@ WalkEnd WalkBeneath(FolderWalk& walk, const std::string& given, const std::strin
       errno = ENOENT;
       if (const std::string* match = listing.Match(name)) {
         name = *match;
-        exists = ::fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        exists = sys.fstatat(walk.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
       }
     }
     if (!exists && (errno != ENOENT || !last)) throw FileError(given, ReasonOf(errno));
@@ -132,7 +133,7 @@ WalkEnd WalkBeneath(FolderWalk& walk, const std::string& given, const std::strin
       if (last && !followLast) throw FileError(given, FileProblem::kLinkInPlace);
       if (++links > 40) throw FileError(given, ReasonOf(ELOOP));
       std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
-      const ssize_t n = ::readlinkat(walk.folder(), name.c_str(), target.data(), target.size());
+      const ssize_t n = sys.readlinkat(walk.folder(), name.c_str(), target.data(), target.size());
       if (n < 0) throw FileError(given, ReasonOf(errno));
       target.resize(static_cast<size_t>(n));
       if (target.starts_with('/')) {
@@ -157,7 +158,7 @@ WalkEnd WalkBeneath(FolderWalk& walk, const std::string& given, const std::strin
     }
     if (last) break;
     if (!S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kFolderMissing);
-    const int sub = ::openat(walk.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int sub = sys.openat(walk.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (sub < 0) throw FileError(given, ReasonOf(errno));
     walk.Enter(sub);
   }
@@ -179,24 +180,24 @@ void WriteBeneath(const std::string& given, const WalkEnd& end, const FileSystem
   if (exists) {
     if (!S_ISREG(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
     // Owner and mode come from the file this handle holds, whatever the name holds by now.
-    const int oldFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int oldFd = sys.openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (oldFd < 0) throw FileError(given, ReasonOf(errno));
-    const bool regular = ::fstat(oldFd, &old) == 0 && S_ISREG(old.st_mode);
-    ::close(oldFd);
+    const bool regular = sys.fstat(oldFd, &old) == 0 && S_ISREG(old.st_mode);
+    sys.close(oldFd);
     if (!regular) throw FileError(given, FileProblem::kAccessDenied);
     // Refused as Windows refuses a read-only file: the mode bits decide, also for root.
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-        (::faccessat(dirFd, name.c_str(), W_OK, 0) != 0 && errno == EACCES)) {
+        (sys.faccessat(dirFd, name.c_str(), W_OK, 0) != 0 && errno == EACCES)) {
       throw FileError(given, FileProblem::kAccessDenied);
     }
   }
   auto writeInPlace = [&] {
     StillUnchanged(unchanged);
-    const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = sys.openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) throw FileError(given, ReasonOf(errno));
     struct stat now {};
-    if (::fstat(fd, &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev) {
-      ::close(fd);
+    if (sys.fstat(fd, &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev) {
+      sys.close(fd);
       throw FileError(given, FileProblem::kAccessDenied);
     }
     WriteIntoOpened(given, fd, bytes, true);
@@ -207,14 +208,14 @@ void WriteBeneath(const std::string& given, const WalkEnd& end, const FileSystem
     // may be anyone's file that its owner linked here for this process to write.
     if (!followLast) throw FileError(given, FileProblem::kLinkInPlace);
     struct stat folder {};
-    if (::fstat(dirFd, &folder) != 0 || old.st_uid != folder.st_uid) throw FileError(given, FileProblem::kForeignLink);
+    if (sys.fstat(dirFd, &folder) != 0 || old.st_uid != folder.st_uid) throw FileError(given, FileProblem::kForeignLink);
     return writeInPlace();
   }
 
   // Temporary files that crashed writers left here, reached through this folder's handle.
   const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd) + "/";
   const std::string identity = IdentityKey(dirFd);
-  if (::access(viaHandle.c_str(), F_OK) == 0) RemoveStaleTemps(staleTemps, viaHandle, identity.empty() ? nullptr : &identity);
+  if (sys.access(viaHandle.c_str(), F_OK) == 0) RemoveStaleTemps(staleTemps, viaHandle, identity.empty() ? nullptr : &identity);
   std::string temp;
   const NewTemp created = CreateTemp("", temp, dirFd);
   const int fd = created.fd;
@@ -223,7 +224,7 @@ void WriteBeneath(const std::string& given, const WalkEnd& end, const FileSystem
     throw FileError(given, ReasonOf(errno));
   }
   PutInPlace(given, created, dirFd, temp, name, bytes, exists ? &old : nullptr, unchanged);
-  ::fsync(dirFd);
+  sys.fsync(dirFd);
 }
 
 }  // namespace
@@ -234,7 +235,7 @@ void posix::ReplaceBeneath(const std::string& given, const std::string& rootFold
                            const FileSystem::ByteWriter& bytes, bool followLast,
                            const std::function<bool()>& unchanged, FolderListings* listings,
                            StaleTemps* staleTemps) {
-  const int rootFd = ::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int rootFd = sys.open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
   WriteBeneath(given, WalkBeneath(walk, given, rootFolder, std::move(names), followLast, listings), bytes,

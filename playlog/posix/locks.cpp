@@ -13,6 +13,7 @@
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
 #include "playlog/posix/shared.h"
+#include "playlog/posix/system_calls.h"
 
 namespace tq8 {
 
@@ -26,9 +27,9 @@ bool posix::LockDescriptor(int fd, int& err) {
   lock.l_start = static_cast<off_t>(kLockOffset);
   lock.l_len = kLockLength;
 #ifdef F_OFD_SETLK
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (sys.fcntlLock(fd, F_OFD_SETLK, &lock) == 0) return true;
 #else
-  if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
+  if (sys.fcntlLock(fd, F_SETLK, &lock) == 0) return true;
 #endif
   err = errno;
   return false;
@@ -42,50 +43,50 @@ std::optional<FileLock> FileSystem::TryLockExclusive(std::string_view path, Link
   // where the folder lets the group write. Anyone else who could open it, even only for reading,
   // could take a lock on its byte that every run would then wait for.
   struct stat folder {};
-  const bool folderKnown = ::stat(FolderOf(native).c_str(), &folder) == 0;
+  const bool folderKnown = sys.stat(FolderOf(native).c_str(), &folder) == 0;
   const mode_t rights = folderKnown && (folder.st_mode & S_IWGRP) ? 0660 : 0600;
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | noFollow, 0600);
+  int fd = sys.open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | noFollow, 0600);
   FileAction action = FileAction::kWrite;
   const bool created = fd >= 0;
   if (!created && errno == EEXIST) {
-    fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
+    fd = sys.open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow, 0);
     action = FileAction::kOpen;
   }
   if (fd < 0 && errno == ELOOP && noFollow) throw FileError(given, FileProblem::kLinkInPlace);
   if (fd < 0) throw FileError(given, ReasonOf(errno), action);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys.close(fd);
     throw FileError(given, FileProblem::kAccessDenied);
   }
   // A second name for the file (a hard link) could be one a user may open: refused as a link is.
   if (links == Links::kRefuse && st.st_nlink > 1) {
-    ::close(fd);
+    sys.close(fd);
     throw FileError(given, FileProblem::kLinkInPlace, action);
   }
   // A new lock file created by root belongs to the folder's owner, so that the station's user can
   // run next; an existing one keeps its owner, and loses the rights beyond the folder's rule where
   // this process may take them (an earlier version gave others a read right).
   if (created && folderKnown && ::geteuid() == 0 && (folder.st_uid != 0 || folder.st_gid != 0)) {
-    if (::fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+    if (sys.fchown(fd, folder.st_uid, folder.st_gid) != 0) {
       // Left root's: the station's user is then refused the lock and told so.
     }
   }
   if ((created || st.st_uid == ::geteuid() || ::geteuid() == 0) && (st.st_mode & 07777) != rights) {
-    if (::fchmod(fd, rights) != 0) {
+    if (sys.fchmod(fd, rights) != 0) {
       // Someone else's file on a system that refuses: the lock still works for this run.
     }
   }
   int err = 0;
   if (LockDescriptor(fd, err)) return FileLock(fd);
-  ::close(fd);
+  sys.close(fd);
   if (err == EAGAIN || err == EACCES) return std::nullopt;
   throw FileError(given, ReasonOf(err));
 }
 
 FileLock::~FileLock() {
   if (handle_ == -1) return;
-  ::close(static_cast<int>(handle_));
+  sys.close(static_cast<int>(handle_));
 }
 
 }  // namespace tq8

@@ -14,6 +14,7 @@
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
 #include "playlog/posix/shared.h"
+#include "playlog/posix/system_calls.h"
 
 namespace tq8 {
 
@@ -40,12 +41,12 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   ReadResult result;
   if (native.empty()) return result;
   // Without O_NONBLOCK a named pipe would wait for a writer at the open, a terminal at the read.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = sys.open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
   if (fd < 0) {
     const int err = errno;
     // A socket, or a terminal without its session, refuses the open: no file, as a pipe or device is.
     struct stat st;
-    const bool special = ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    const bool special = sys.stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
     if (!IsNoFile(err, native) && !special) {
       result.status = ReadStatus::kUnreadable;
       result.reason = ReasonOf(err);
@@ -54,27 +55,27 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   }
   // A directory opens, but cannot be read: unreadable. A device or pipe is no file at all.
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (sys.fstat(fd, &st) != 0) {
+    sys.close(fd);
     return result;
   }
   stamp = StampOf(st);
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    sys.close(fd);
     return result;
   }
   result.status = ReadStatus::kUnreadable;
   auto read = [fd](char* buf, size_t n) -> long long {
     for (;;) {
-      const ssize_t got = ::read(fd, buf, n);
+      const ssize_t got = sys.read(fd, buf, n);
       if (got >= 0 || errno != EINTR) return got;
     }
   };
   auto size = [fd]() -> uint64_t {
     struct stat st;
-    return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
+    return sys.fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
   };
-  auto close = [fd] { ::close(fd); };
+  auto close = [fd] { sys.close(fd); };
   auto reason = [] { return ReasonOf(errno); };
   return ReadOpened(read, size, close, reason, std::move(result), limit, &admit);
 }

@@ -22,6 +22,7 @@
 #include "playlog/folder_listings.h"
 #include "playlog/playout_path.h"
 #include "playlog/posix/shared.h"
+#include "playlog/posix/system_calls.h"
 #include "playlog/text.h"
 
 namespace tq8 {
@@ -70,7 +71,7 @@ int ListOpened(DIR* dir, std::vector<std::string>& names) {
   int err = 0;
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir);
+    const dirent* entry = sys.readdir(dir);
     if (!entry) {
       err = errno;
       break;
@@ -78,18 +79,18 @@ int ListOpened(DIR* dir, std::vector<std::string>& names) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  ::closedir(dir);
+  sys.closedir(dir);
   return err;
 }
 
 }  // namespace
 
 int posix::FolderEntriesAt(int dirFd, std::vector<std::string>& names) {
-  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  const int fd = sys.openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* dir = fd < 0 ? nullptr : sys.fdopendir(fd);
   if (!dir) {
     const int err = errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys.close(fd);
     return err;
   }
   return ListOpened(dir, names);
@@ -98,7 +99,7 @@ int posix::FolderEntriesAt(int dirFd, std::vector<std::string>& names) {
 std::vector<std::string> file_system_detail::FolderEntries(const std::string& folder,
                                                            std::optional<FileReason>* refused) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = sys.opendir(folder.c_str());
   const int err = dir ? ListOpened(dir, names) : errno;
   if (err != 0) {
     names.clear();
@@ -237,7 +238,7 @@ std::optional<std::string> FileSystem::FoundIgnoringCase(std::string_view path, 
       // to it. A look the system refuses or fails ends the walk as an error, not as no file.
       std::string exact = Joined(*found, name);
       struct stat st;
-      if (::lstat(exact.c_str(), &st) == 0) {
+      if (sys.lstat(exact.c_str(), &st) == 0) {
         *found = std::move(exact);
         continue;
       }
@@ -283,7 +284,7 @@ std::optional<std::string> FileSystem::ReachedPath(std::string_view path) const 
   std::optional<std::string> native = NativePath(path);
   if (!native || !OnRootForm(path)) return native;
   struct stat st;
-  if (::lstat(native->c_str(), &st) == 0 || !IsNoFile(errno, *native)) return native;
+  if (sys.lstat(native->c_str(), &st) == 0 || !IsNoFile(errno, *native)) return native;
   std::optional<std::string> found = FoundIgnoringCase(path, *native);
   return found ? found : native;
 }
@@ -294,7 +295,7 @@ std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) con
   if (!native) return std::nullopt;
   Located located{std::move(*native), {}, {}};
   struct stat st;
-  if (::stat(located.native.c_str(), &st) == 0) {
+  if (sys.stat(located.native.c_str(), &st) == 0) {
     located.stamp = StampOf(st);
     return located;
   }
@@ -305,7 +306,7 @@ std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) con
   if (!OnRootForm(path)) return located;
   if (std::optional<std::string> found = FoundIgnoringCase(path, located.native, &located.unreadable)) {
     located.native = std::move(*found);
-    if (::stat(located.native.c_str(), &st) == 0) {
+    if (sys.stat(located.native.c_str(), &st) == 0) {
       located.stamp = StampOf(st);
     } else if (!IsNoFile(errno, located.native)) {
       located.unreadable = ReasonOf(errno);
@@ -319,7 +320,7 @@ FileSystem::Look FileSystem::LookAt(std::string_view path) const {
   const std::optional<std::string> native = NativePath(path);
   if (!native || native->empty()) return look;
   struct stat st;
-  if (::stat(native->c_str(), &st) == 0) {
+  if (sys.stat(native->c_str(), &st) == 0) {
     look.kind = StampOf(st).kind;
     return look;
   }
@@ -330,7 +331,7 @@ FileSystem::Look FileSystem::LookAt(std::string_view path) const {
   if (!OnRootForm(path)) return look;
   const std::optional<std::string> found = FoundIgnoringCase(path, *native, &look.unreadable);
   if (!found) return look;
-  if (::stat(found->c_str(), &st) == 0) {
+  if (sys.stat(found->c_str(), &st) == 0) {
     look.kind = StampOf(st).kind;
   } else if (!IsNoFile(errno, *found)) {
     look.unreadable = ReasonOf(errno);
@@ -358,7 +359,7 @@ std::string FileSystem::UnmappedRoot(std::string_view path) const {
 
 FileSystem::FileStamp FileSystem::StampNative(const std::string& native) const {
   struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return FileStamp{};
+  if (native.empty() || sys.stat(native.c_str(), &st) != 0) return FileStamp{};
   return StampOf(st);
 }
 
@@ -366,14 +367,14 @@ bool FileSystem::FileExists(std::string_view path) const {
   const auto native = ReachedPath(path);
   if (!native || native->empty()) return false;
   struct stat st;
-  return ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return sys.stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileSystem::DirectoryExists(std::string_view path) const {
   const auto native = ReachedPath(path);
   if (!native || native->empty()) return false;
   struct stat st;
-  return ::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys.stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace tq8

@@ -22,6 +22,7 @@
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
 #include "playlog/posix/shared.h"
+#include "playlog/posix/system_calls.h"
 
 namespace tq8 {
 
@@ -92,6 +93,7 @@ extern "C" void RemoveLiveTempsAndEnd(int signal) {
     ::nanosleep(&pause, nullptr);
   }
   for (LiveTemp& t : liveTemps) {
+    // The system's own call, not the table's: a handler makes only calls that are safe in one.
     if (t.ready.load()) ::unlinkat(t.dirFd, t.name, 0);
   }
   // Ended by the signal itself, so the exit status stays the one it gives (130, 143 in a shell).
@@ -116,21 +118,21 @@ NewTemp posix::CreateTemp(const std::string& folder, std::string& temp, int dirF
       return {};
     }
     temp = folder + TempName();
-    const int fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = sys.openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return {};
     if (fd < 0) continue;
     struct stat opened, named;
     int lockErr = 0;
     const bool locked = LockDescriptor(fd, lockErr);
-    const bool stillNamed = ::fstat(fd, &opened) == 0 && ::fstatat(dirFd, temp.c_str(), &named, 0) == 0 &&
+    const bool stillNamed = sys.fstat(fd, &opened) == 0 && sys.fstatat(dirFd, temp.c_str(), &named, 0) == 0 &&
                             named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
     // Another process's clean-up holds the new file's lock at this instant (it found the file before
     // the lock was taken): the file is taken as abandoned and removed, so another name is taken. A
     // file system without byte-range locks is written unlocked, as before.
     const bool heldElsewhere = !locked && (lockErr == EAGAIN || lockErr == EACCES);
     if (heldElsewhere || !stillNamed) {
-      if (heldElsewhere && stillNamed) ::unlinkat(dirFd, temp.c_str(), 0);
-      ::close(fd);
+      if (heldElsewhere && stillNamed) sys.unlinkat(dirFd, temp.c_str(), 0);
+      sys.close(fd);
       continue;
     }
     return {fd, TrackTemp(dirFd, temp)};
@@ -150,29 +152,29 @@ std::string file_system_detail::NarrowName(const std::string& name) {
 // The files of a folder (a native path up to a name) that are named as temporary files.
 std::vector<std::string> file_system_detail::TempNamesIn(const std::string& folder) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  DIR* dir = sys.opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = sys.readdir(dir)) {
     if (IsTempName(entry->d_name, kNamesIgnoreCase)) names.emplace_back(entry->d_name);
   }
-  ::closedir(dir);
+  sys.closedir(dir);
   return names;
 }
 
 // Removes a temporary file whose writer is gone: a running writer holds its lock. Every replace
 // here is one rename, so a leftover never holds the only whole copy of a file.
 Leftover file_system_detail::RemoveIfAbandoned(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int fd = sys.open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
   if (fd < 0) return errno == ENOENT ? Leftover::kRemoved : Leftover::kInUse;
   bool gone = false;
   int err = 0;
   struct stat opened, named;
   // Only the file this descriptor holds locked: the name may have been taken again meanwhile.
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && LockDescriptor(fd, err) &&
-      ::stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-    gone = ::unlink(path.c_str()) == 0;
+  if (sys.fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && LockDescriptor(fd, err) &&
+      sys.stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+    gone = sys.unlink(path.c_str()) == 0;
   }
-  ::close(fd);
+  sys.close(fd);
   return gone ? Leftover::kRemoved : Leftover::kInUse;
 }
 
@@ -197,9 +199,9 @@ void FileSystem::ProbeNewFile(std::string_view path) const {
   std::string probe;
   const NewTemp created = CreateTemp(folder, probe);
   if (created.fd < 0) throw FileError(given, ReasonOf(errno));
-  ::unlink(probe.c_str());
+  sys.unlink(probe.c_str());
   UntrackTemp(created.slot);
-  ::close(created.fd);
+  sys.close(created.fd);
 }
 
 }  // namespace tq8

@@ -18,6 +18,7 @@
 #include "playlog/file_system_common.h"
 #include "playlog/playout_path.h"
 #include "playlog/posix/shared.h"
+#include "playlog/posix/system_calls.h"
 
 namespace tq8 {
 
@@ -30,7 +31,7 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const ssize_t n = sys.write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -56,12 +57,12 @@ uint64_t WriteProduced(int fd, const FileSystem::ByteWriter& bytes, bool& ok, in
 bool ResolveLinks(std::string native, std::string& target, int& err) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    if (sys.lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       target = std::move(native);
       return true;
     }
     std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
-    const ssize_t n = ::readlink(native.c_str(), link.data(), link.size());
+    const ssize_t n = sys.readlink(native.c_str(), link.data(), link.size());
     if (n < 0) {
       err = errno;
       return false;
@@ -81,13 +82,13 @@ void RefuseForeignLinks(const std::string& given, std::string native) {
   if (::geteuid() != 0) return;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    if (sys.lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
     struct stat folder;
-    if (st.st_uid != 0 && (::stat(FolderOf(native).c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+    if (st.st_uid != 0 && (sys.stat(FolderOf(native).c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
       throw FileError(given, FileProblem::kForeignLink);
     }
     std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
-    const ssize_t n = ::readlink(native.c_str(), link.data(), link.size());
+    const ssize_t n = sys.readlink(native.c_str(), link.data(), link.size());
     if (n < 0) return;
     link.resize(static_cast<size_t>(n));
     native = link.starts_with('/') ? link : FolderOf(native) + "/" + link;
@@ -97,7 +98,7 @@ void RefuseForeignLinks(const std::string& given, std::string native) {
 // Writes into a file as it stands (WriteIntoOpened), opened by its name.
 void WriteInto(const std::string& given, const std::string& target, const FileSystem::ByteWriter& bytes,
                bool regular) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = sys.open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) throw FileError(given, ReasonOf(errno));
   WriteIntoOpened(given, fd, bytes, regular);
 }
@@ -111,18 +112,18 @@ void posix::WriteIntoOpened(const std::string& given, int fd, const FileSystem::
   try {
     size = WriteProduced(fd, bytes, ok, err);
   } catch (...) {
-    ::close(fd);
+    sys.close(fd);
     throw;
   }
-  if (ok && regular && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  if (ok && regular && sys.ftruncate(fd, static_cast<off_t>(size)) != 0) {
     err = errno;
     ok = false;
   }
-  if (ok && regular && ::fsync(fd) != 0) {
+  if (ok && regular && sys.fsync(fd) != 0) {
     err = errno;
     ok = false;
   }
-  if (::close(fd) != 0 && ok) {
+  if (sys.close(fd) != 0 && ok) {
     err = errno;
     ok = false;
   }
@@ -138,17 +139,17 @@ void posix::PutInPlace(const std::string& given, const NewTemp& created, int dir
   try {
     WriteProduced(fd, bytes, ok, err);
   } catch (...) {
-    ::unlinkat(dirFd, temp.c_str(), 0);
+    sys.unlinkat(dirFd, temp.c_str(), 0);
     UntrackTemp(created.slot);
-    ::close(fd);
+    sys.close(fd);
     throw;
   }
   if (ok && !old && ::geteuid() == 0) {
     // A new file root makes belongs to whom its folder belongs to, so that the station's own user can
     // write it next; a set-group-ID folder's group comes with it.
     struct stat folder {};
-    const bool looked = dirFd == AT_FDCWD ? ::stat(FolderOf(temp).c_str(), &folder) == 0 : ::fstat(dirFd, &folder) == 0;
-    if (looked && (folder.st_uid != 0 || folder.st_gid != 0) && ::fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+    const bool looked = dirFd == AT_FDCWD ? sys.stat(FolderOf(temp).c_str(), &folder) == 0 : sys.fstat(dirFd, &folder) == 0;
+    if (looked && (folder.st_uid != 0 || folder.st_gid != 0) && sys.fchown(fd, folder.st_uid, folder.st_gid) != 0) {
       err = errno;
       ok = false;
     }
@@ -156,33 +157,33 @@ void posix::PutInPlace(const std::string& given, const NewTemp& created, int dir
   if (ok && old) {
     // The owner and group stay where this process may set them (root may; a user may keep the
     // group when a member of it); the mode stays in any case, after chown, which may clear bits.
-    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-      if (::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && sys.fchown(fd, old->st_uid, old->st_gid) != 0) {
+      if (sys.fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
         // Nothing more this process may do: the file becomes its own.
       }
     }
-    if (::fchmod(fd, old->st_mode & 07777) != 0) {
+    if (sys.fchmod(fd, old->st_mode & 07777) != 0) {
       err = errno;
       ok = false;
     }
   }
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && sys.fsync(fd) != 0) {
     err = errno;
     ok = false;
   }
   const bool changed = ok && unchanged && !unchanged();
-  if (ok && !changed && ::renameat(dirFd, temp.c_str(), dirFd, target.c_str()) != 0) {
+  if (ok && !changed && sys.renameat(dirFd, temp.c_str(), dirFd, target.c_str()) != 0) {
     err = errno;
     ok = false;
   }
-  if (!ok || changed) ::unlinkat(dirFd, temp.c_str(), 0);
+  if (!ok || changed) sys.unlinkat(dirFd, temp.c_str(), 0);
   UntrackTemp(created.slot);
   if (changed) {
-    ::close(fd);
+    sys.close(fd);
     throw ChangedMeanwhile{};
   }
   // Closed after the rename: until then the lock says the temporary file is a live writer's.
-  if (::close(fd) != 0 && ok) {
+  if (sys.close(fd) != 0 && ok) {
     err = errno;
     ok = false;
   }
@@ -192,7 +193,7 @@ void posix::PutInPlace(const std::string& given, const NewTemp& created, int dir
 void FileSystem::RefuseLink(std::string_view path) const {
   const auto native = ReachedPath(path);
   struct stat st;
-  if (!native || native->empty() || ::lstat(native->c_str(), &st) != 0) return;
+  if (!native || native->empty() || sys.lstat(native->c_str(), &st) != 0) return;
   // A second name of the file is a link as much as a symbolic one: it may be another user's file.
   if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
     throw FileError(std::string(path), FileProblem::kLinkInPlace);
@@ -205,16 +206,16 @@ bool FileSystem::Delete(std::string_view path, Links links) const {
   if (!native || native->empty()) return true;
   struct stat st;
   if (links == Links::kRefuse) {
-    if (::lstat(native->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (sys.lstat(native->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       throw FileError(std::string(path), FileProblem::kLinkInPlace, FileAction::kDelete);
     }
     // The name itself: a link swapped in since is what goes, its target stays.
-    if (::lstat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(native->c_str());
-    return ::lstat(native->c_str(), &st) != 0;
+    if (sys.lstat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) sys.unlink(native->c_str());
+    return sys.lstat(native->c_str(), &st) != 0;
   }
-  if (::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (sys.stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     char* real = ::realpath(native->c_str(), nullptr);
-    ::unlink(real ? real : native->c_str());
+    sys.unlink(real ? real : native->c_str());
     std::free(real);
   }
   return !FileExists(path);
@@ -247,7 +248,7 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   std::string target;
   int err = 0;
   struct stat st;
-  const bool existed = ::stat(native.c_str(), &st) == 0;
+  const bool existed = sys.stat(native.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kAccessDenied);
   // Opened by its own name, which also reaches what /dev/stdout and /proc/self/fd/N stand for.
   if (existed && !S_ISREG(st.st_mode)) return WriteInto(given, native, bytes, false);
@@ -262,14 +263,14 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   // rename() would replace a file without write permission; refuse it as Windows refuses a
   // read-only file. The mode bits decide, since access() says yes to root for everything.
   if (existed && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                  (::access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
+                  (sys.access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
     throw FileError(given, FileProblem::kAccessDenied);
   }
   if (existed && st.st_nlink > 1) {
     // As root, only a file its folder's owner owns: another name of it may be any file of the system
     // that a user linked here.
     struct stat folder {};
-    if (::geteuid() == 0 && (::stat(FolderOf(target).c_str(), &folder) != 0 || st.st_uid != folder.st_uid)) {
+    if (::geteuid() == 0 && (sys.stat(FolderOf(target).c_str(), &folder) != 0 || st.st_uid != folder.st_uid)) {
       throw FileError(given, FileProblem::kForeignLink);
     }
     StillUnchanged(unchanged);
@@ -290,10 +291,10 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
   }
   PutInPlace(given, created, AT_FDCWD, temp, target, bytes, existed ? &st : nullptr, unchanged);
   // Make the rename itself durable.
-  const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = sys.open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
+    sys.fsync(dirFd);
+    sys.close(dirFd);
   }
 }
 
@@ -302,22 +303,22 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   const std::string native = NativeForWriting(*this, given);
   RefuseForeignLinks(given, native);
   struct stat st;
-  if (::stat(native.c_str(), &st) == 0) {
+  if (sys.stat(native.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kIsFolder);
     if (!S_ISREG(st.st_mode)) return;  // a device or a pipe is written as it is
     // Opened for writing and closed again: nothing in it changes.
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = sys.open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0) {
       if (errno == EACCES || errno == EPERM || errno == EROFS) throw FileError(given, FileProblem::kReadOnly);
       throw FileError(given, ReasonOf(errno));
     }
-    ::close(fd);
+    sys.close(fd);
     return;
   }
   std::string target;
   int err = 0;
   if (!ResolveLinks(native, target, err)) throw FileError(given, ReasonOf(err));
-  if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (sys.stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     throw FileError(given, FileProblem::kFolderMissing);
   }
   ProbeNewFile(given);
