@@ -117,8 +117,15 @@ void DayLogReader::Work() {
     spent.clear();
     // Days take their bytes in date order, so that the day handed out next never waits for a later
     // one; a day log larger than the budget waits until no other is held, and the day before it freed.
-    const std::uint64_t size = slot.day ? (slot.day->bytes ? slot.day->bytes->size() : 0)
-                                        : fs_.Stamp(DayLogPath(baseDir_, Date::FromDayNumber(first_ + d))).size;
+    // An error in the look at its size is the day's, handed out in its turn: one left to end the thread
+    // would end the process.
+    std::uint64_t size = 0;
+    try {
+      size = slot.day ? (slot.day->bytes ? slot.day->bytes->size() : 0)
+                      : fs_.Stamp(DayLogPath(baseDir_, Date::FromDayNumber(first_ + d))).size;
+    } catch (...) {
+      slot.error = std::current_exception();
+    }
     lock.lock();
     budgetFreed_.wait(lock, [&] { return stop_ || (charging_ == d && (held_ == 0 || held_ + size <= budget_)); });
     if (stop_) return;
@@ -132,6 +139,7 @@ void DayLogReader::Work() {
     budgetFreed_.notify_all();
     spent.clear();
     try {
+      if (slot.error) std::rethrow_exception(slot.error);
       if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
       if (readAhead_) {
         std::vector<std::string_view> audioPaths;

@@ -56,6 +56,9 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   // A directory opens, but cannot be read: unreadable. A device or pipe is no file at all.
   struct stat st;
   if (sys.fstat(fd, &st) != 0) {
+    // The file opened, so it is there: a look that fails now (an I/O error) makes it unreadable.
+    result.status = ReadStatus::kUnreadable;
+    result.reason = ReasonOf(errno);
     sys.close(fd);
     return result;
   }
