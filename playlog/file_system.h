@@ -183,8 +183,9 @@ class FileSystem {
   // Gives the file the bytes, keeping it what it was. A symbolic link stays, its target is written.
   // A regular file with one link is replaced atomically: a temporary file in the same folder (a short
   // name of its own), flushed, then put in its place, keeping mode, owner and group where the process
-  // may set them (Windows: ReplaceFileW, which keeps attributes and security). A regular file with
-  // several hard links, or in a folder that refuses new files, is written in place. A device or pipe
+  // may set them (Windows: its attributes, creation time, access list and owner given to the new file
+  // before one rename over the old). A regular file with several hard links, or in a folder that
+  // refuses new files, is written in place. A device or pipe
   // (NUL, /dev/null, /dev/full) is written directly, never replaced. On a failure FileError names
   // the path as given; a replaced file is then untouched and no temporary file is left. Temporary
   // files that crashed writers left in the folder are removed first; a running writer's never: it

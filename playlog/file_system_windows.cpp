@@ -118,7 +118,7 @@ std::optional<std::wstring> FinalPathOf(HANDLE file) {
   std::wstring name(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     const DWORD n = Sys().getFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return std::nullopt;
     if (n < name.size()) {
       name.resize(n);
@@ -172,8 +172,8 @@ std::optional<std::wstring> RootFinalPath(const std::string& given, size_t restS
   std::string root = given.substr(0, restStart);
   if (!root.ends_with('\\') && !root.ends_with('/')) root += '\\';
   const HANDLE folder =
-      Sys().createFileW(Wide(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      Sys().createFileW(Wide(root).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::wstring> final = FinalPathOf(folder);
   CloseHandle(folder);
@@ -269,8 +269,8 @@ DWORD WriteProduced(HANDLE file, const FileSystem::ByteWriter& bytes) {
 // device straight through.
 void WriteInto(const std::string& given, const std::wstring& target, const FileSystem::ByteWriter& bytes,
                bool regular) {
-  const HANDLE file = Sys().createFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = Sys().createFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReasonOf(GetLastError()));
   DWORD failure = 0;
   try {
@@ -322,10 +322,9 @@ namespace {
 HANDLE CreateTemp(const std::wstring& folder, std::wstring_view targetName, std::wstring& temp) {
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     temp = folder + TempNameFor(targetName, attempt);
-    const HANDLE file =
-        Sys().createFileW(temp.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW, kWritingMark,
-                    nullptr);
+    const HANDLE file = Sys().createFileW(temp.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, kWritingMark, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() != ERROR_FILE_EXISTS) return file;
       continue;
@@ -431,8 +430,8 @@ DWORD GiveKept(HANDLE file, const std::wstring& temp, const KeptOfOld* kept) {
   }
   if (kept && !kept->owner.empty()) {
     const HANDLE owner = Sys().createFileW(temp.c_str(), READ_CONTROL | WRITE_OWNER,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (owner != INVALID_HANDLE_VALUE) {
       if (SecurityOf(owner, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION) != kept->owner) {
         SetKernelObjectSecurity(owner, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
@@ -458,8 +457,8 @@ bool RenameByHandle(HANDLE file, const std::wstring& target, bool posixSemantics
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, target.data(), nameBytes);
-  return Sys().setFileInformationByHandle(file, posixSemantics ? kRenameInfoEx : FileRenameInfo, buffer.data(),
-                                    static_cast<DWORD>(buffer.size())) != 0;
+  return Sys().setFileInformationByHandle(file, posixSemantics ? kRenameInfoEx : FileRenameInfo,
+                                          buffer.data(), static_cast<DWORD>(buffer.size())) != 0;
 }
 
 // Renames a whole temporary file (open as CreateTemp opens it) over target; 0 or the error. Where the
@@ -520,10 +519,10 @@ TargetLook LookAtTarget(const std::wstring& target) {
   TargetLook look;
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE probe = Sys().createFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    probe = Sys().createFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr);
+    probe = Sys().createFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   }
   if (probe == INVALID_HANDLE_VALUE) return look;
   look.existed = true;
@@ -806,8 +805,8 @@ bool FileSystem::Delete(std::string_view path, Links links) const {
     return !FileExists(path);
   }
   const HANDLE probe =
-      Sys().createFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      Sys().createFileW(Wide(*native).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info{};
     const bool file = GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
@@ -841,7 +840,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   // A directory cannot be opened this way: it is refused as access denied, so it reads as unreadable.
   HANDLE file =
       Sys().createFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (!MeansNoFile(err)) {
@@ -911,8 +910,8 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
     if (attributes & FILE_ATTRIBUTE_READONLY) throw FileError(given, FileProblem::kReadOnly);
     // Opened for writing and closed again: nothing in it changes.
     const HANDLE file = Sys().createFileW(target.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReadReasonOf(GetLastError()));
     CloseHandle(file);
     return;

@@ -50,7 +50,7 @@ struct Disk {
   std::function<DWORD(const std::wstring& name)> look;  // GetFileAttributes*
   std::function<DWORD(int call)> read, write;           // call: 1 for the first in the test
   std::function<DWORD(int call)> flush;
-  std::function<DWORD(const std::wstring& pattern, bool first)> list;  // the wide listings
+  std::function<DWORD(const std::wstring& pattern, bool first)> list;             // the wide listings
   std::function<DWORD(const std::wstring& from, const std::wstring& to)> rename;  // from: empty by handle
   std::vector<std::wstring> reached;  // every name opened or looked at, in order
   int reads = 0, writes = 0, flushes = 0;
@@ -136,7 +136,8 @@ BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   return kSystemCalls.moveFileExW(from, to, flags);
 }
 
-BOOL WINAPI FakeSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) {
+BOOL WINAPI FakeSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
+                                           DWORD size) {
   constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
   if ((kind == FileRenameInfo || kind == kRenameInfoEx) && disk->rename) {
     const auto* rename = static_cast<const FILE_RENAME_INFO*>(info);
@@ -200,12 +201,12 @@ TEST(FileSystemFaults, ADeviceNameNeverReachesTheSystem) {
       {"LookAt", [&](const std::string& p) { return fs.LookAt(p).kind != FileSystem::FileKind::kNone; }},
       {"Stamp", [&](const std::string& p) { return fs.Stamp(p).kind != FileSystem::FileKind::kNone; }},
       {"FileExists", [&](const std::string& p) { return fs.FileExists(p); }},
-      {"Locate", [&](const std::string& p) { return fs.Locate(p)->stamp.kind != FileSystem::FileKind::kNone; }},
+      {"Locate",
+       [&](const std::string& p) { return fs.Locate(p)->stamp.kind != FileSystem::FileKind::kNone; }},
   };
-  const std::vector<std::string> devices = {
-      "CON",     "NUL.txt",         "COM1",           "aux.ini",         "Lpt9.sng", "CONIN$",
-      "conout$.ini", "prn .ini", dir.File("COM1.ini"), dir.File("Nul.txt.ini"), "C:AUX.ini",
-  };
+  std::vector<std::string> devices = {"CON",    "NUL.txt",  "COM1",        "aux.ini",  "Lpt9.sng",
+                                      "CONIN$", "prn .ini", "conout$.ini", "C:AUX.ini"};
+  for (const std::string name : {"COM1.ini", "Nul.txt.ini", "aux"}) devices.push_back(dir.File(name));
   for (const auto& call : calls) {
     for (const std::string& device : devices) {
       Disk faults;
@@ -261,8 +262,8 @@ TEST(FileSystemFaults, AFullDiskLeavesTheFileWholeAndNoTemporaryFile) {
           EXPECT_EQ(e.reason().problem, FileProblem::kDiskFull) << e.what();
         }
       }
-      EXPECT_EQ(dir.Read("song.ini"), existed ? std::optional<std::string>("[Settings]\r\nProducer=Old\r\n")
-                                              : std::nullopt);
+      EXPECT_EQ(dir.Read("song.ini"),
+                existed ? std::optional<std::string>("[Settings]\r\nProducer=Old\r\n") : std::nullopt);
       EXPECT_EQ(dir.Names(), existed ? std::vector<std::string>{"song.ini"} : std::vector<std::string>{});
     }
   }
@@ -277,8 +278,8 @@ TEST(FileSystemFaults, RefusedRightsLeaveTheFileAsItWas) {
   const struct {
     const char* what;
     bool newFilesRefused;
-    bool writingRefused;    // opening the file itself for writing
-    bool renameRefused;     // a rename over the file
+    bool writingRefused;  // opening the file itself for writing
+    bool renameRefused;   // a rename over the file
     bool settingAsideRefused;
     bool written;
   } cases[] = {
@@ -313,7 +314,8 @@ TEST(FileSystemFaults, RefusedRightsLeaveTheFileAsItWas) {
         EXPECT_EQ(e.reason().problem, FileProblem::kAccessDenied) << e.what();
       }
     }
-    EXPECT_EQ(dir.Read("song.ini"), c.written ? "[Settings]\r\nProducer=New\r\n" : "[Settings]\r\nProducer=Old\r\n")
+    EXPECT_EQ(dir.Read("song.ini"),
+              c.written ? "[Settings]\r\nProducer=New\r\n" : "[Settings]\r\nProducer=Old\r\n")
         << "written or not";
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"song.ini"});
   }
@@ -344,7 +346,8 @@ TEST(FileSystemFaults, ALostShareIsUnreadableNotNoFile) {
   };
   TempDir dir;
   // Larger than the first read takes, so that a later read is needed.
-  const std::string path = dir.Write("song.ini", "[Settings]\r\nArtist=Someone\r\n" + std::string(40000, ';'));
+  const std::string path =
+      dir.Write("song.ini", "[Settings]\r\nArtist=Someone\r\n" + std::string(40000, ';'));
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "at " << static_cast<int>(c.at) << ", error " << c.code);
     Disk faults;
@@ -402,7 +405,8 @@ TEST(FileSystemFaults, AWriteBackNeverUndoesASaveMadeSinceItsRead) {
     faults.flush = [&](int call) {
       // Each save is one byte longer than the last: a new stamp whatever the clock's grain.
       if (call <= c.saves) {
-        test::WriteFile(path, "[Settings]\r\nProducer=Unknown\r\nTitle=Theirs" + std::string(call, '!') + "\r\n");
+        test::WriteFile(path,
+                        "[Settings]\r\nProducer=Unknown\r\nTitle=Theirs" + std::string(call, '!') + "\r\n");
       }
       return DWORD{0};
     };

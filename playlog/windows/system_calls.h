@@ -55,7 +55,9 @@ inline const SystemCalls& Sys() {
 // (threads: see above).
 class ScopedSystemCalls {
  public:
-  explicit ScopedSystemCalls(const SystemCalls& calls) : calls_(calls), saved_(systemCalls) { systemCalls = &calls_; }
+  explicit ScopedSystemCalls(const SystemCalls& calls) : calls_(calls), saved_(systemCalls) {
+    systemCalls = &calls_;
+  }
   ~ScopedSystemCalls() { systemCalls = saved_; }
   ScopedSystemCalls(const ScopedSystemCalls&) = delete;
   ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
