@@ -1,6 +1,6 @@
-// Faults the disk gives, played through the POSIX layer's table of system calls: a save by someone
-// else between a read and a rename, a full disk, a read-only file or file system, an I/O error, an
-// error on a day-log worker. No mount and no root needed.
+// The POSIX file-system layer on a disk that fails as a test tells it to, through its table of system
+// calls: a save by someone else between a read and a rename, a full disk, a read-only file or file
+// system, an I/O error, an error on a day-log worker. No mount and no root needed.
 #ifndef _WIN32
 
 #include <errno.h>
@@ -202,6 +202,40 @@ TEST(FileSystemFaults, AWriteTheDiskRefusesLeavesTheFileWhole) {
       EXPECT_EQ(Temporaries(dir, "Music"), std::vector<std::string>{});
     }
   }
+}
+
+// A read or write that a signal interrupts (EINTR: a handler ran while a slow share answered) is
+// made again, every other call here: the file is read whole, beyond its first piece, and written whole.
+TEST(FileSystemFaults, AnInterruptedReadOrWriteIsMadeAgain) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.Playout(fs, "Music/song.ini");
+  const std::string before = test::SidecarText({"Report=1", "Artist=" + std::string(40000, 'a')});
+  const std::string after = test::SidecarText({"Report=1", "Artist=" + std::string(50000, 'b')});
+  dir.Write("Music/song.ini", before);
+  bool interrupt = false;
+  const auto interrupted = [&](bool ours) {
+    if (!ours) return false;
+    interrupt = !interrupt;
+    if (interrupt) errno = EINTR;
+    return interrupt;
+  };
+  {
+    const FakeCall<&SystemCalls::read> reads([&](int fd, void* buffer, size_t size) -> ssize_t {
+      return interrupted(LastName(PathOfDescriptor(fd)) == "song.ini") ? -1 : kRealSystemCalls.read(fd, buffer, size);
+    });
+    const FileSystem::ReadResult read = fs.Read(path);
+    EXPECT_EQ(read.status, FileSystem::ReadStatus::kOk);
+    EXPECT_EQ(read.bytes, before);
+  }
+  const FakeCall<&SystemCalls::write> writes([&](int fd, const void* buffer, size_t size) -> ssize_t {
+    // A piece at a time, so that a write is interrupted after another has gone through.
+    if (!IsTemporaryName(LastName(PathOfDescriptor(fd)))) return kRealSystemCalls.write(fd, buffer, size);
+    return interrupted(true) ? -1 : kRealSystemCalls.write(fd, buffer, std::min<size_t>(size, 4096));
+  });
+  fs.Replace(path, after);
+  EXPECT_EQ(dir.Read("Music/song.ini"), after);
+  EXPECT_EQ(Temporaries(dir, "Music"), std::vector<std::string>{});
 }
 
 // An I/O error (a failing disk, a dropped network share) makes a file unreadable, never missing:
