@@ -10,8 +10,9 @@
 
 namespace tq8 {
 
-DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date) {
+DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date, ReadBuffer buffer) {
   DayLogRead day;
+  day.buffer = std::move(buffer);
   day.date = date;
   day.path = DayLogPath(baseDir, date);
   // Only a folder or file that is not there is no day log; a look the system refuses is an error.
@@ -20,8 +21,7 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
     day.exists = true;
     day.status = FileSystem::ReadStatus::kUnreadable;
     day.reason = reason;
-    day.unreadableFolder = std::move(folder);
-    day.bytes = std::make_unique<const std::string>();  // read as an empty log
+    day.unreadableFolder = std::move(folder);  // read as an empty log
   };
   const std::string monthFolder = MonthDirectory(baseDir, date);
   const FileSystem::Look month = fs.LookAt(monthFolder);
@@ -40,13 +40,10 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   }
   day.exists = file.kind == FileSystem::FileKind::kRegular;
   if (!day.exists) return day;
-  FileSystem::ReadResult content = fs.Read(day.path);
+  FileSystem::ReadResult content;
+  DayRecords records = ReadDayRecords(fs, day.path, day.buffer, content, day.size);
   day.status = content.status;
   day.reason = content.reason;
-  // What cannot be read reads as an empty log.
-  if (content.status != FileSystem::ReadStatus::kOk) content.bytes.clear();
-  day.bytes = std::make_unique<const std::string>(std::move(content.bytes));
-  DayRecords records = ReadDayRecords(*day.bytes);
   day.itemsText = std::move(records.itemsText);
   day.items = records.items;
   day.missingSection = records.missingSection;
@@ -104,6 +101,7 @@ DayLogReader::~DayLogReader() {
 }
 
 void DayLogReader::Work() {
+  ReadBuffer buffer;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     room_.wait(lock, [this] { return stop_ || claimed_ >= days_ || claimed_ < taken_ + ahead_; });
@@ -111,18 +109,23 @@ void DayLogReader::Work() {
     const int d = claimed_++;
     std::vector<DayLogRead> spent = std::move(spent_);
     spent_.clear();
+    // A day done with lends its buffer to the next read, so that a run reads into the same memory.
+    auto reuse = [&buffer](std::vector<DayLogRead>& days) {
+      for (DayLogRead& day : days)
+        if (!buffer.data && day.buffer.data) buffer = std::move(day.buffer);
+      days.clear();
+    };
     Slot slot;
     if (d == readIndex_) slot.day = std::move(read_);
     lock.unlock();
-    spent.clear();
+    reuse(spent);
     // Days take their bytes in date order, so that the day handed out next never waits for a later
     // one; a day log larger than the budget waits until no other is held, and the day before it freed.
     // An error in the look at its size is the day's, handed out in its turn: one left to end the thread
     // would end the process.
     std::uint64_t size = 0;
     try {
-      size = slot.day ? (slot.day->bytes ? slot.day->bytes->size() : 0)
-                      : fs_.Stamp(DayLogPath(baseDir_, Date::FromDayNumber(first_ + d))).size;
+      size = slot.day ? slot.day->size : fs_.Stamp(DayLogPath(baseDir_, Date::FromDayNumber(first_ + d))).size;
     } catch (...) {
       slot.error = std::current_exception();
     }
@@ -137,10 +140,10 @@ void DayLogReader::Work() {
     spent_.clear();
     lock.unlock();
     budgetFreed_.notify_all();
-    spent.clear();
+    reuse(spent);
     try {
       if (slot.error) std::rethrow_exception(slot.error);
-      if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+      if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d), std::move(buffer));
       if (readAhead_) {
         std::vector<std::string_view> audioPaths;
         audioPaths.reserve(slot.day->texts.size());
@@ -166,13 +169,14 @@ void DayLogReader::Next(DayLogRead& day) {
   const int d = taken_;
   if (workers_.empty()) {
     ++taken_;
-    day = d == readIndex_ ? std::move(*read_) : ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d));
+    day = d == readIndex_ ? std::move(*read_)
+                          : ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d), std::move(day.buffer));
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   // The day handed out before is done with: its memory goes to a worker to free, its bytes back to
   // the budget, before this day is waited for (which may wait for them).
-  if (day.exists) spent_.push_back(std::move(day));
+  if (day.exists || day.buffer.data) spent_.push_back(std::move(day));
   if (const auto charged = charges_.find(d - 1); charged != charges_.end()) {
     held_ -= charged->second;
     charges_.erase(charged);

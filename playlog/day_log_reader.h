@@ -17,6 +17,7 @@
 
 #include "playlog/calendar.h"
 #include "playlog/file_system.h"
+#include "playlog/ini_records.h"
 #include "playlog/playout.h"
 
 namespace tq8 {
@@ -32,7 +33,10 @@ struct DayLogRead {
   FileReason reason = FileProblem::kUnreadable;                      // why, when kUnreadable
   // The month's folder when it is the one that cannot be searched or looked at (status kUnreadable).
   std::string unreadableFolder;
-  std::unique_ptr<const std::string> bytes;                          // the log as read, when it exists
+  std::uint64_t size = 0;  // the bytes of the log as read
+  // What the log was read into (ReadDayRecords): the views of texts point into it. Kept from day to
+  // day: given to ReadDayLog again once the day is done with.
+  ReadBuffer buffer;
   std::string itemsText;  // DayRecords' of the log; "" and 0 without one
   int32_t items = 0;
   std::string_view missingSection;  // DayRecords': the section a damaged log lacks
@@ -42,8 +46,8 @@ struct DayLogRead {
   std::vector<uint32_t> audioIds;  // of each of records, when read ahead: SidecarReadAhead::Read's
 };
 
-// Reads one day as DayLogReader does, on the calling thread.
-DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date);
+// Reads one day as DayLogReader does, on the calling thread, into buffer (a day done with's).
+DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date, ReadBuffer buffer = {});
 
 // The cores this process may run on: on Linux those of its affinity, else the machine's.
 unsigned UsableCores();

@@ -162,6 +162,16 @@ bool FileSystem::OnPlayoutRoot(std::string_view path) const {
 #endif
 }
 
+FileSystem::ReadResult FileSystem::ReadInPieces(std::string_view path, Pieces& pieces) const {
+#ifdef _WIN32
+  const std::optional<std::string> native(path);  // as Read takes it: the system resolves it
+#else
+  const auto native = ReachedPath(path);
+#endif
+  FileStamp stamp;
+  return native ? ReadNative(*native, stamp, kMaxFileSize, {}, &pieces) : ReadResult{};
+}
+
 FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   const auto native = ReachedPath(path);
   return native ? StampNative(*native) : FileStamp{};

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,19 @@ class FileSystem {
   // read); kUnreadable: present but cannot be read (a directory, no access, a lock or share mode of
   // another program, larger than kMaxFileSize).
   ReadResult Read(std::string_view path) const;
+  // A reader that takes a file piece by piece: Room() is where the next read goes (never empty), and
+  // Took(n) tells it how many bytes came there. It keeps what it needs of the file, not the file.
+  class Pieces {
+   public:
+    virtual std::span<char> Room() = 0;
+    virtual void Took(size_t n) = 0;
+
+   protected:
+    ~Pieces() = default;
+  };
+  // Read, the bytes given to pieces as they come (bytes stays empty): status and reason as Read's. A
+  // file that fails on the way may have given pieces some of its bytes.
+  ReadResult ReadInPieces(std::string_view path, Pieces& pieces) const;
 
   // What one metadata call tells of a file (POSIX stat, Windows GetFileAttributesExA), to see
   // whether it changed since an earlier look: its size, last write time (nanoseconds on POSIX, 100 ns
@@ -173,8 +187,9 @@ class FileSystem {
   // The same for a file of at most limit bytes (kUnreadable beyond it); admit, when given, is told the
   // size of a file larger than its first piece before the rest is taken in, and may wait there (a
   // reader that keeps within a budget of memory).
+  // With pieces, the bytes go there (ReadInPieces) and admit is not told.
   ReadResult ReadNative(const std::string& native, FileStamp& stamp, std::uint64_t limit,
-                        const std::function<void(std::uint64_t)>& admit) const;
+                        const std::function<void(std::uint64_t)>& admit, Pieces* pieces = nullptr) const;
   // A native path as a key that names one file: on Windows, a path on a root with its names as the
   // system resolves them (PlayoutPath's rules) and its letters folded as the system folds them, so
   // that every spelling of one file is one key; another path with its ASCII letters in upper case.

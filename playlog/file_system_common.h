@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,9 +92,34 @@ bool ReadRest(ReadFn read, uint64_t sizeHint, std::string& bytes, uint64_t limit
 template <typename ReadFn, typename SizeFn, typename CloseFn, typename ReasonFn>
 FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, ReasonFn reason,
                                   FileSystem::ReadResult result, uint64_t limit = FileSystem::kMaxFileSize,
-                                  const std::function<void(uint64_t)>* admit = nullptr) {
+                                  const std::function<void(uint64_t)>* admit = nullptr,
+                                  FileSystem::Pieces* pieces = nullptr) {
   const FileReason tooLarge =
       limit < FileSystem::kMaxFileSize ? FileProblem::kSidecarTooLarge : FileProblem::kTooLargeToRead;
+  if (pieces) {
+    uint64_t total = 0;
+    const bool tooLargeNow = size() > limit;
+    for (long long got = 0; !tooLargeNow;) {
+      const std::span<char> room = pieces->Room();
+      got = read(room.data(), room.size());
+      if (got < 0) {
+        result.reason = reason();
+        close();
+        return result;
+      }
+      if (got == 0) {
+        close();
+        result.status = FileSystem::ReadStatus::kOk;
+        return result;
+      }
+      total += static_cast<uint64_t>(got);
+      if (total > limit) break;
+      pieces->Took(static_cast<size_t>(got));
+    }
+    result.reason = tooLarge;
+    close();
+    return result;
+  }
   char head[kHeadSize];
   const long long got = read(head, sizeof head);
   if (got < 0) {

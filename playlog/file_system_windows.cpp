@@ -832,7 +832,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp, std::uint64_t limit,
-                                              const std::function<void(std::uint64_t)>& admit) const {
+                                              const std::function<void(std::uint64_t)>& admit,
+                                              Pieces* pieces) const {
   stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
@@ -871,7 +872,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   };
   auto close = [file] { CloseHandle(file); };
   auto reason = [] { return ReadReasonOf(GetLastError()); };
-  return ReadOpened(read, size, close, reason, std::move(result), limit, &admit);
+  return ReadOpened(read, size, close, reason, std::move(result), limit, &admit, pieces);
 }
 
 void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,

@@ -76,65 +76,175 @@ int32_t RecordOf(std::string_view key, std::string_view& name) {
 
 }  // namespace
 
-OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view section,
-                                    std::span<const std::string_view> prefixes, std::string_view countSection,
-                                    std::string_view countKey) {
-  OnePassRecords out;
-  const bool utf8 = bytes.starts_with(ini::kUtf8Mark);
-  // The names asked for as a lookup matches them: in a UTF-8 file, in UTF-8.
-  auto asked = [utf8](std::string_view name) { return utf8 ? Cp1250ToUtf8(name) : std::string(name); };
-  const std::string sectionName(NameOf(asked(section))), countSectionName(NameOf(asked(countSection))),
-      countKeyName(NameOf(asked(countKey)));
-  std::vector<std::string> prefixNames;
-  for (const std::string_view prefix : prefixes) prefixNames.push_back(asked(prefix));
-  const size_t width = std::min<size_t>(prefixes.size(), 31);
-  // A record's keys mostly follow one another in the prefixes' order: the prefix after the one met
-  // last is tried first, where no two prefixes are the same name.
-  bool distinct = true;
-  for (size_t a = 0; a < width; ++a)
-    for (size_t b = a + 1; b < width; ++b) distinct = distinct && !SameName(prefixNames[a], prefixNames[b]);
-  size_t next = distinct ? 0 : width;
+// The reading of one file's lines, complete ones given a window of its bytes at a time, or one by
+// one as LongLine gives them; every rule in one place.
+class RecordsInPieces::Scan {
+ public:
+  Scan(std::string_view section, std::span<const std::string_view> prefixes, std::string_view countSection,
+       std::string_view countKey)
+      : section_(section), prefixes_(prefixes.begin(), prefixes.end()), countSection_(countSection),
+        countKey_(countKey) {}
 
-  // A file without a NUL byte, as nearly all are, spares each value its search for one.
-  const bool hasNul = !bytes.empty() && std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
-  // A value as a lookup gives it: blanks and quotes dropped, cut; converted first in a UTF-8 file.
-  auto valueOf = [&](std::string_view raw) -> std::string_view {
+  // Once, before the first line: whether the file is UTF-8 (the names asked for are matched in UTF-8).
+  void Start(bool utf8) {
+    utf8_ = utf8;
+    auto asked = [utf8](std::string_view name) { return utf8 ? Cp1250ToUtf8(name) : std::string(name); };
+    sectionName_ = NameOf(asked(section_));
+    countSectionName_ = NameOf(asked(countSection_));
+    countKeyName_ = NameOf(asked(countKey_));
+    for (const std::string_view prefix : prefixes_) prefixNames_.push_back(asked(prefix));
+    width_ = std::min<size_t>(prefixes_.size(), 31);
+    // A record's keys mostly follow one another in the prefixes' order: the prefix after the one met
+    // last is tried first, where no two prefixes are the same name.
+    for (size_t a = 0; a < width_; ++a)
+      for (size_t b = a + 1; b < width_; ++b) distinct_ = distinct_ && !SameName(prefixNames_[a], prefixNames_[b]);
+    next_ = distinct_ ? 0 : width_;
+    seenRecords_ = inRecords_ = sectionName_.empty();
+    seenCount_ = inCount_ = countSectionName_.empty();
+    sectionRoom_ = std::max(sectionName_.size(), countSectionName_.size()) + 1;
+    keyRoom_ = countKeyName_.size();
+    for (size_t k = 0; k < width_; ++k) keyRoom_ = std::max(keyRoom_, prefixNames_[k].size() + 10);
+    ++keyRoom_;
+  }
+  bool utf8() const { return utf8_; }
+  // Names longer than these match none asked for.
+  size_t sectionRoom() const { return sectionRoom_; }
+  size_t keyRoom() const { return keyRoom_; }
+  // Whether a key line here can matter.
+  bool WantsKeys() const { return inRecords_ || (inCount_ && !countFound_); }
+
+  // The lines of data[pos, n): every whole one, and with atEnd the last one too; where the first line
+  // not read starts.
+  size_t Lines(const char* data, size_t pos, size_t n, bool atEnd);
+
+  void Section(std::string_view name) {
+    const bool isRecords = SameName(name, sectionName_), isCount = SameName(name, countSectionName_);
+    // A repeated section is not read.
+    inRecords_ = isRecords && !seenRecords_;
+    seenRecords_ = seenRecords_ || isRecords;
+    inCount_ = isCount && !seenCount_;
+    seenCount_ = seenCount_ || isCount;
+  }
+
+  // A key line: its name as matched, and its value as a lookup gives it, from value() when asked for.
+  template <typename ValueFn>
+  void Key(std::string_view key, bool valueless, ValueFn&& value);
+
+  // A value of its own, for the views.
+  std::string_view Keep(std::string value) {
+    out_.converted.push_back(std::move(value));
+    return out_.converted.back();
+  }
+  // Every value taken so far that is a view into [begin, end) gets a copy of its own, and so does
+  // every value taken from now on: the buffer is to take other bytes.
+  void Own(const char* begin, const char* end) {
+    auto own = [&](std::optional<std::string_view>& v) {
+      if (v && v->data() >= begin && v->data() < end) v = Keep(std::string(*v));
+    };
+    own(out_.count);
+    for (std::optional<std::string_view>& cell : cells_) own(cell);
+    for (Hit& hit : sparse_) own(hit.value);
+    copies_ = true;
+  }
+
+  OnePassRecords Finish();
+
+ private:
+  // A value as a lookup gives it, from the text after its "=": blanks and quotes dropped, cut;
+  // converted first in a UTF-8 file.
+  std::string_view ValueOf(std::string_view raw, bool hasNul) {
     const std::string_view v = hasNul ? ReadableValue(raw) : ini::Unquoted(ini::Trim(raw));
-    if (!utf8) return CutView(v);
-    out.converted.push_back(ini::Cut(Utf8ToCp1250(v)));
-    return out.converted.back();
-  };
-
-  // Record i's row is i - 1. The table grows with the record keys met, so that a damaged number costs
-  // its key, not its size; a key beyond it waits in sparse until the table reaches it.
-  std::vector<uint32_t> marks;
-  std::vector<std::optional<std::string_view>> cells;
-  std::vector<Hit> sparse;
-  size_t recordKeys = 0;
-  auto take = [&](int32_t i, int32_t p, const std::optional<std::string_view>& value) {
-    uint32_t& mark = marks[static_cast<size_t>(i) - 1];
+    if (utf8_) return Keep(ini::Cut(Utf8ToCp1250(v)));
+    return copies_ ? Keep(ini::Cut(v)) : CutView(v);
+  }
+  void Take(int32_t i, int32_t p, const std::optional<std::string_view>& value) {
+    uint32_t& mark = marks_[static_cast<size_t>(i) - 1];
     mark |= kPresent;
     // The first line of a key counts, one without "=" too.
     if (p < 0 || (mark & (1u << p))) return;
     mark |= 1u << p;
-    cells[(static_cast<size_t>(i) - 1) * width + static_cast<size_t>(p)] = value;
-  };
-  auto grow = [&](size_t rows) {
-    marks.resize(rows);
-    cells.resize(rows * width);
+    cells_[(static_cast<size_t>(i) - 1) * width_ + static_cast<size_t>(p)] = value;
+  }
+  void Grow(size_t rows) {
+    marks_.resize(rows);
+    cells_.resize(rows * width_);
     // Keys met before, in their order: they come first.
-    for (const Hit& hit : sparse)
-      if (static_cast<size_t>(hit.number) <= rows) take(hit.number, hit.prefix, hit.value);
-    std::erase_if(sparse, [rows](const Hit& hit) { return static_cast<size_t>(hit.number) <= rows; });
-  };
+    for (const Hit& hit : sparse_)
+      if (static_cast<size_t>(hit.number) <= rows) Take(hit.number, hit.prefix, hit.value);
+    std::erase_if(sparse_, [rows](const Hit& hit) { return static_cast<size_t>(hit.number) <= rows; });
+  }
 
-  const char* const data = bytes.data();
-  const size_t n = bytes.size();
-  size_t pos = utf8 ? ini::kUtf8Mark.size() : 0;
+  const std::string section_;
+  const std::vector<std::string_view> prefixes_;
+  const std::string countSection_, countKey_;
+  bool utf8_ = false;
+  std::string sectionName_, countSectionName_, countKeyName_;
+  std::vector<std::string> prefixNames_;
+  size_t width_ = 0, next_ = 0, sectionRoom_ = 0, keyRoom_ = 0;
+  bool distinct_ = true;
+  bool copies_ = false;
+  OnePassRecords out_;
+  // Record i's row is i - 1. The table grows with the record keys met, so that a damaged number costs
+  // its key, not its size; a key beyond it waits in sparse until the table reaches it.
+  std::vector<uint32_t> marks_;
+  std::vector<std::optional<std::string_view>> cells_;
+  std::vector<Hit> sparse_;
+  size_t recordKeys_ = 0;
   // Keys before any section are in the section "".
-  bool seenRecords = sectionName.empty(), seenCount = countSectionName.empty();
-  bool inRecords = seenRecords, inCount = seenCount, countFound = false;
-  // The next CR and LF at or after pos, each found by one forward search over the whole text.
+  bool seenRecords_ = false, seenCount_ = false, inRecords_ = false, inCount_ = false, countFound_ = false;
+  // The rest of the file as the window in which the count was read tells, to size the table by.
+  size_t rest_ = 0;
+};
+
+template <typename ValueFn>
+void RecordsInPieces::Scan::Key(std::string_view key, bool valueless, ValueFn&& value) {
+  if (valueless && (key.empty() || key.front() == ';')) return;  // a comment
+  if (inCount_ && !countFound_ && SameName(key, countKeyName_)) {
+    countFound_ = true;
+    if (!valueless) out_.count = value();
+  }
+  if (!inRecords_) return;
+  std::string_view name;
+  const int32_t i = RecordOf(key, name);
+  if (i == 0) return;
+  int32_t p = -1;
+  // Length and first letter tell most names apart before SameName compares them whole.
+  auto named = [&name, this](size_t k) {
+    const std::string_view prefix = prefixNames_[k];
+    return name.size() == prefix.size() &&
+           kLower[static_cast<unsigned char>(name[0])] == kLower[static_cast<unsigned char>(prefix[0])] &&
+           SameName(name, prefix);
+  };
+  if (next_ < width_ && named(next_)) {
+    p = static_cast<int32_t>(next_);
+  } else {
+    for (size_t k = 0; k < width_; ++k) {
+      if (named(k)) {
+        p = static_cast<int32_t>(k);
+        break;
+      }
+    }
+  }
+  if (p >= 0 && distinct_) next_ = (static_cast<size_t>(p) + 1) % width_;
+  ++recordKeys_;
+  const size_t reach = 2 * recordKeys_ + 64;
+  if (static_cast<size_t>(i) > marks_.size() && static_cast<size_t>(i) <= reach)
+    Grow(std::min(std::max(static_cast<size_t>(i), 2 * marks_.size()), reach));
+  if (static_cast<size_t>(i) <= marks_.size()) {
+    const uint32_t mark = marks_[static_cast<size_t>(i) - 1];
+    // A later line of a key is not converted.
+    const bool first = p >= 0 && !(mark & (1u << p));
+    Take(i, p, first && !valueless ? std::optional<std::string_view>(value()) : std::nullopt);
+  } else {
+    sparse_.push_back({i, p, p >= 0 && !valueless ? std::optional<std::string_view>(value()) : std::nullopt});
+  }
+}
+
+size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool atEnd) {
+  const std::string_view bytes(data, n);
+  // A window without a NUL byte, as nearly all are, spares each value its search for one.
+  const bool hasNul = pos < n && std::memchr(data + pos, '\0', n - pos) != nullptr;
+  // The next CR and LF at or after pos, each found by one forward search over the whole window.
   auto find = [data, n](char c, size_t from) {
     const void* hit = from < n ? std::memchr(data + from, c, n - from) : nullptr;
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : n;
@@ -145,7 +255,9 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
     if (nextCr < start) nextCr = find('\r', start);
     if (nextLf < start) nextLf = find('\n', start);
     const size_t end = std::min(nextCr, nextLf);
+    if (end == n && !atEnd) return start;  // the line goes on in the next window
     pos = end;
+    // A CR LF pair split by the window's end leaves an empty line, which reads as none.
     if (end < n) pos = data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? end + 2 : end + 1;
 
     size_t s = start;
@@ -155,22 +267,16 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
       size_t close = end - 1;
       while (close > s && data[close] != ']') --close;
       if (close == s) continue;  // no closing bracket: neither a section nor a key
-      const std::string_view name = NameOf(bytes.substr(s + 1, close - s - 1));
-      const bool isRecords = SameName(name, sectionName), isCount = SameName(name, countSectionName);
-      // A repeated section is not read.
-      inRecords = isRecords && !seenRecords;
-      seenRecords = seenRecords || isRecords;
-      // A count read before the records sizes the table at once, within what the rest of the file
+      Section(NameOf(bytes.substr(s + 1, close - s - 1)));
+      // A count read before the records sizes the table at once, within what the rest of the window
       // can hold as records of a few lines each; more grow the table as they come.
-      if (inRecords && out.count && marks.empty()) {
-        const int32_t count = ParseProfileInteger(*out.count).value_or(0);
-        if (count > 0) grow(std::min(static_cast<size_t>(count), (n - pos) / 64 + 1));
+      if (inRecords_ && out_.count && marks_.empty()) {
+        const int32_t count = ParseProfileInteger(*out_.count).value_or(0);
+        if (count > 0) Grow(std::min(static_cast<size_t>(count), (n - pos) / 64 + 1));
       }
-      inCount = isCount && !seenCount;
-      seenCount = seenCount || isCount;
       continue;
     }
-    if (!inRecords && (!inCount || countFound)) continue;
+    if (!WantsKeys()) continue;
     // Most key lines are "<name>=<value>" with nothing around the name: found in one walk over it.
     size_t eq = NameEnd(data, s, end);
     std::string_view key = bytes.substr(s, eq - s);
@@ -180,84 +286,267 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
       key = NameOf(bytes.substr(s, eq - s));
     }
     const bool valueless = eq == end;
-    if (valueless && (key.empty() || key.front() == ';')) continue;  // a comment
-    const std::string_view raw = valueless ? std::string_view() : bytes.substr(eq + 1, end - eq - 1);
-    if (inCount && !countFound && SameName(key, countKeyName)) {
-      countFound = true;
-      if (!valueless) out.count = valueOf(raw);
-    }
-    if (!inRecords) continue;
-    std::string_view name;
-    const int32_t i = RecordOf(key, name);
-    if (i == 0) continue;
-    int32_t p = -1;
-    // Length and first letter tell most names apart before SameName compares them whole.
-    auto named = [&name, &prefixNames](size_t k) {
-      const std::string_view prefix = prefixNames[k];
-      return name.size() == prefix.size() &&
-             kLower[static_cast<unsigned char>(name[0])] == kLower[static_cast<unsigned char>(prefix[0])] &&
-             SameName(name, prefix);
-    };
-    if (next < width && named(next)) {
-      p = static_cast<int32_t>(next);
-    } else {
-      for (size_t k = 0; k < width; ++k) {
-        if (named(k)) {
-          p = static_cast<int32_t>(k);
-          break;
-        }
-      }
-    }
-    if (p >= 0 && distinct) next = (static_cast<size_t>(p) + 1) % width;
-    ++recordKeys;
-    const size_t reach = 2 * recordKeys + 64;
-    if (static_cast<size_t>(i) > marks.size() && static_cast<size_t>(i) <= reach)
-      grow(std::min(std::max(static_cast<size_t>(i), 2 * marks.size()), reach));
-    if (static_cast<size_t>(i) <= marks.size()) {
-      const uint32_t mark = marks[static_cast<size_t>(i) - 1];
-      // A later line of a key is not converted.
-      const bool first = p >= 0 && !(mark & (1u << p));
-      take(i, p, first && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt);
-    } else {
-      sparse.push_back(
-          {i, p, p >= 0 && !valueless ? std::optional<std::string_view>(valueOf(raw)) : std::nullopt});
-    }
+    Key(key, valueless, [&] { return ValueOf(bytes.substr(eq + 1, end - eq - 1), hasNul); });
   }
+  return pos;
+}
 
-  out.hasSection = seenRecords;
-  out.hasCountSection = seenCount;
+OnePassRecords RecordsInPieces::Scan::Finish() {
+  OnePassRecords out = std::move(out_);
+  out.hasSection = seenRecords_;
+  out.hasCountSection = seenCount_;
   const int32_t last = ParseProfileInteger(out.count.value_or("")).value_or(0);
   if (last < 1) return out;
   // The table's records up to last, then the keys beyond it, whose numbers are all larger.
-  const size_t dense = std::min(marks.size(), static_cast<size_t>(last));
+  const size_t dense = std::min(marks_.size(), static_cast<size_t>(last));
   for (size_t r = 0; r < dense; ++r)
-    if (marks[r] & kPresent) out.numbers.push_back(static_cast<int32_t>(r + 1));
-  std::stable_sort(sparse.begin(), sparse.end(),
-                   [](const Hit& a, const Hit& b) { return a.number < b.number; });
-  std::erase_if(sparse, [last](const Hit& hit) { return hit.number > last; });
-  if (out.numbers.size() == dense && sparse.empty()) {
-    cells.resize(dense * width);  // every record from 1 on: the table as it is
-    out.values = std::move(cells);
+    if (marks_[r] & kPresent) out.numbers.push_back(static_cast<int32_t>(r + 1));
+  std::stable_sort(sparse_.begin(), sparse_.end(), [](const Hit& a, const Hit& b) { return a.number < b.number; });
+  std::erase_if(sparse_, [last](const Hit& hit) { return hit.number > last; });
+  if (out.numbers.size() == dense && sparse_.empty()) {
+    cells_.resize(dense * width_);  // every record from 1 on: the table as it is
+    out.values = std::move(cells_);
     return out;
   }
-  out.values.reserve((out.numbers.size() + sparse.size()) * width);
+  out.values.reserve((out.numbers.size() + sparse_.size()) * width_);
   for (const int32_t i : out.numbers) {
-    const auto row = cells.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(i) - 1) * width);
-    out.values.insert(out.values.end(), row, row + static_cast<std::ptrdiff_t>(width));
+    const auto row = cells_.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(i) - 1) * width_);
+    out.values.insert(out.values.end(), row, row + static_cast<std::ptrdiff_t>(width_));
   }
   uint32_t mark = 0;
-  for (size_t k = 0; k < sparse.size(); ++k) {
-    const Hit& hit = sparse[k];
-    if (k == 0 || hit.number != sparse[k - 1].number) {
+  for (size_t k = 0; k < sparse_.size(); ++k) {
+    const Hit& hit = sparse_[k];
+    if (k == 0 || hit.number != sparse_[k - 1].number) {
       out.numbers.push_back(hit.number);
-      out.values.resize(out.values.size() + width);
+      out.values.resize(out.values.size() + width_);
       mark = 0;
     }
     if (hit.prefix < 0 || (mark & (1u << hit.prefix))) continue;
     mark |= 1u << hit.prefix;
-    out.values[out.values.size() - width + static_cast<size_t>(hit.prefix)] = hit.value;
+    out.values[out.values.size() - width_ + static_cast<size_t>(hit.prefix)] = hit.value;
   }
   return out;
+}
+
+// A line longer than the buffer, read as it passes. Of a name it keeps the first bytes, beyond which
+// no name asked for can match; of a value the first bytes, beyond which the cut drops all (a UTF-8
+// text converts at most three bytes into each character); and of each the ends that the blanks, NUL
+// and quotes rules look at.
+class RecordsInPieces::LongLine {
+ public:
+  explicit LongLine(const Scan& scan) : sectionRoom_(scan.sectionRoom()), keyRoom_(scan.keyRoom()) {}
+
+  // Takes the bytes of p[0, n) up to the line's end; how many (n: the line goes on).
+  size_t Feed(const char* p, size_t n, const Scan& scan) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', cr ? static_cast<size_t>(cr - p) : n));
+    const size_t len = lf ? static_cast<size_t>(lf - p) : cr ? static_cast<size_t>(cr - p) : n;
+    size_t k = 0;
+    if (part_ == Part::kLead) {
+      while (k < len && IsProfileBlank(p[k])) ++k;
+      if (k == len) return len;
+      if (p[k] == '[') {
+        part_ = Part::kSection;
+        region_ = Region(sectionRoom_);
+        ++k;
+      } else if (!scan.WantsKeys()) {
+        part_ = Part::kSkip;
+      } else {
+        part_ = Part::kKey;
+        region_ = Region(keyRoom_);
+        region_.leading = false;  // the key's first byte is no blank
+      }
+    }
+    if (part_ == Part::kKey) {
+      const char* eq = static_cast<const char*>(std::memchr(p + k, '=', len - k));
+      const size_t keyEnd = eq ? static_cast<size_t>(eq - p) : len;
+      region_.Add(p + k, keyEnd - k, false);
+      if (!eq) return len;
+      key_ = region_.Name();
+      // A name longer than any asked for makes the line none.
+      part_ = key_.size() < keyRoom_ ? Part::kValue : Part::kSkip;
+      region_ = Region(kValueRoom);
+      k = keyEnd + 1;
+    }
+    if (part_ == Part::kSection || part_ == Part::kValue) region_.Add(p + k, len - k, part_ == Part::kSection);
+    return len;
+  }
+
+  // The line ended: it goes to scan.
+  void End(Scan& scan) {
+    switch (part_) {
+      case Part::kLead:
+      case Part::kSkip:
+        return;
+      case Part::kSection:
+        if (region_.close == kNone) return;  // no closing bracket
+        scan.Section(region_.SectionName());
+        return;
+      case Part::kKey:
+        scan.Key(region_.Name(), true, [] { return std::string_view(); });
+        return;
+      case Part::kValue:
+        scan.Key(key_, false, [&] { return scan.Keep(region_.Value(scan.utf8())); });
+        return;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kNone = UINT64_MAX;
+  static constexpr size_t kValueRoom = 3 * ini::kMaxValueLength + 8;
+  enum class Part { kLead, kSection, kKey, kValue, kSkip };
+  // A name's or value's bytes, blanks before it skipped: its first room bytes, where its first NUL
+  // is, its last byte that is no blank, and for a section the last "]" and the last no-blank before it.
+  struct Region {
+    explicit Region(size_t room = 0) : room(room) {}
+    size_t room;
+    std::string head;
+    bool leading = true;
+    uint64_t size = 0, firstNul = kNone, lastSolid = kNone, close = kNone, solidBeforeClose = kNone;
+    char last = 0, beforeNul = 0, solid = 0;
+
+    void Add(const char* p, size_t n, bool brackets) {
+      if (n == 0) return;
+      if (leading) {
+        while (n > 0 && IsProfileBlank(*p)) ++p, --n;
+        if (n == 0) return;
+        leading = false;
+      }
+      head.append(p, std::min(n, room - std::min(room, head.size())));
+      if (firstNul == kNone) {
+        if (const void* nul = std::memchr(p, '\0', n)) {
+          const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - p);
+          firstNul = size + at;
+          beforeNul = at > 0 ? p[at - 1] : last;
+        }
+      }
+      // The last no-blank of the region before offset end of p, or the one before p.
+      auto solidBefore = [&](size_t end) {
+        size_t k = end;
+        while (k > 0 && IsProfileBlank(p[k - 1])) --k;
+        return k > 0 ? size + k - 1 : lastSolid;
+      };
+      if (brackets) {
+        for (size_t k = n; k > 0; --k) {
+          if (p[k - 1] == ']') {
+            close = size + k - 1;
+            solidBeforeClose = solidBefore(k - 1);
+            break;
+          }
+        }
+      }
+      size_t k = n;
+      while (k > 0 && IsProfileBlank(p[k - 1])) --k;
+      if (k > 0) {
+        lastSolid = size + k - 1;
+        solid = p[k - 1];
+      }
+      last = p[n - 1];
+      size += n;
+    }
+    // The name of a key: up to its last no-blank, ended by a NUL; its first room bytes.
+    std::string_view Name() const {
+      const uint64_t end = std::min(firstNul, lastSolid == kNone ? 0 : lastSolid + 1);
+      return std::string_view(head).substr(0, static_cast<size_t>(std::min<uint64_t>(end, head.size())));
+    }
+    std::string_view SectionName() const {
+      uint64_t end = solidBeforeClose == kNone ? 0 : solidBeforeClose + 1;
+      if (firstNul < close) end = std::min(end, firstNul);
+      return std::string_view(head).substr(0, static_cast<size_t>(std::min<uint64_t>(end, head.size())));
+    }
+    // The value as a lookup gives it: up to the last no-blank or the first NUL, one pair of quotes
+    // around it dropped, cut (converted first in a UTF-8 file).
+    std::string Value(bool utf8) const {
+      uint64_t length = firstNul != kNone ? firstNul : lastSolid == kNone ? 0 : lastSolid + 1;
+      const char back = firstNul != kNone ? beforeNul : solid;
+      std::string_view v = std::string_view(head).substr(0, static_cast<size_t>(std::min<uint64_t>(length, head.size())));
+      if (length >= 2 && (v.front() == '"' || v.front() == '\'') && back == v.front()) {
+        length -= 2;
+        v = v.substr(1, static_cast<size_t>(std::min<uint64_t>(length, v.size() - 1)));
+      }
+      return utf8 ? ini::Cut(Utf8ToCp1250(v)) : ini::Cut(v);
+    }
+  };
+
+  const size_t sectionRoom_, keyRoom_;
+  Part part_ = Part::kLead;
+  Region region_;
+  std::string key_;
+};
+
+OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view section,
+                                    std::span<const std::string_view> prefixes, std::string_view countSection,
+                                    std::string_view countKey) {
+  RecordsInPieces::Scan scan(section, prefixes, countSection, countKey);
+  const bool utf8 = bytes.starts_with(ini::kUtf8Mark);
+  scan.Start(utf8);
+  scan.Lines(bytes.data(), utf8 ? ini::kUtf8Mark.size() : 0, bytes.size(), true);
+  return scan.Finish();
+}
+
+RecordsInPieces::RecordsInPieces(std::string_view section, std::span<const std::string_view> prefixes,
+                                 std::string_view countSection, std::string_view countKey, ReadBuffer buffer,
+                                 size_t bufferSize)
+    : scan_(std::make_unique<Scan>(section, prefixes, countSection, countKey)), buffer_(std::move(buffer)) {
+  bufferSize = std::max<size_t>(bufferSize, 4);
+  // Not filled: the bytes read are all that is ever looked at.
+  if (!buffer_.data || buffer_.size != bufferSize) buffer_ = {std::unique_ptr<char[]>(new char[bufferSize]), bufferSize};
+}
+
+RecordsInPieces::~RecordsInPieces() = default;
+
+void RecordsInPieces::Begin() {
+  utf8_ = have_ >= ini::kUtf8Mark.size() && std::string_view(buffer_.data.get(), 3) == ini::kUtf8Mark;
+  scan_->Start(utf8_);
+  done_ = utf8_ ? ini::kUtf8Mark.size() : 0;
+  started_ = true;
+}
+
+std::span<char> RecordsInPieces::Room() {
+  char* const data = buffer_.data.get();
+  if (have_ == buffer_.size) {
+    if (!copies_) {
+      scan_->Own(data, data + buffer_.size);
+      copies_ = true;
+    }
+    // The line not yet whole moves to the front; one that fills the buffer passes as a long line.
+    std::memmove(data, data + done_, have_ - done_);
+    have_ -= done_;
+    done_ = 0;
+    if (have_ == buffer_.size) {
+      long_ = std::make_unique<LongLine>(*scan_);
+      long_->Feed(data, have_, *scan_);
+      have_ = 0;
+    }
+  }
+  return {data + have_, buffer_.size - have_};
+}
+
+void RecordsInPieces::Took(size_t n) {
+  have_ += n;
+  total_ += n;
+  if (!started_) {
+    if (have_ < ini::kUtf8Mark.size()) return;
+    Begin();
+  }
+  char* const data = buffer_.data.get();
+  if (long_) {
+    done_ += long_->Feed(data + done_, have_ - done_, *scan_);
+    if (done_ == have_) return;
+    long_->End(*scan_);
+    long_.reset();
+  }
+  done_ = scan_->Lines(data, done_, have_, false);
+}
+
+OnePassRecords RecordsInPieces::Finish() {
+  if (!started_) Begin();
+  if (long_) {
+    long_->End(*scan_);
+    long_.reset();
+  }
+  scan_->Lines(buffer_.data.get(), done_, have_, true);
+  return scan_->Finish();
 }
 
 }  // namespace tq8

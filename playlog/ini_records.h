@@ -4,13 +4,17 @@
 // file that is read and not written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "playlog/file_system.h"
 
 namespace tq8 {
 
@@ -39,5 +43,52 @@ struct OnePassRecords {
 OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view section,
                                     std::span<const std::string_view> prefixes, std::string_view countSection,
                                     std::string_view countKey);
+
+// Memory that a reader of a file keeps from file to file.
+struct ReadBuffer {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
+// ReadRecordsInOnePass of the bytes given piece by piece (FileSystem::ReadInPieces) into a buffer of
+// bufferSize bytes (at least 4), buffer's memory when it has that many: a file that fits is read
+// as one piece, its values views into the buffer; of a larger one the values taken are copied
+// before the buffer takes further bytes, and a line longer than the buffer is read as it passes,
+// keeping of its name and value only what the rules can still use. The memory is the buffer's and
+// the values', whatever the file's size.
+class RecordsInPieces final : public FileSystem::Pieces {
+ public:
+  RecordsInPieces(std::string_view section, std::span<const std::string_view> prefixes,
+                  std::string_view countSection, std::string_view countKey, ReadBuffer buffer, size_t bufferSize);
+  ~RecordsInPieces();
+  RecordsInPieces(const RecordsInPieces&) = delete;
+  RecordsInPieces& operator=(const RecordsInPieces&) = delete;
+
+  std::span<char> Room() override;
+  void Took(size_t n) override;
+  // What ReadRecordsInOnePass gives for every byte taken; once, after the last piece. Its views
+  // point into the buffer or into its own converted.
+  OnePassRecords Finish();
+  // The bytes taken, and whether they began with a UTF-8 byte-order mark (known after Finish).
+  std::uint64_t size() const { return total_; }
+  bool utf8() const { return utf8_; }
+  // The buffer, for the views of Finish's result, and later for the next file.
+  ReadBuffer TakeBuffer() { return std::move(buffer_); }
+
+  // The reading of the lines, and of a line longer than the buffer (ini_records.cpp).
+  class Scan;
+  class LongLine;
+
+ private:
+  void Begin();
+
+  std::unique_ptr<Scan> scan_;
+  std::unique_ptr<LongLine> long_;  // the line that is longer than the buffer, while it passes
+  ReadBuffer buffer_;
+  size_t have_ = 0;  // bytes in the buffer
+  size_t done_ = 0;  // of them, those read (up to the start of a line not yet whole)
+  std::uint64_t total_ = 0;
+  bool started_ = false, utf8_ = false, copies_ = false;
+};
 
 }  // namespace tq8

@@ -7,6 +7,7 @@
 
 #include "playlog/file_error.h"
 #include "playlog/ini_records.h"
+#include "playlog/ini_rules.h"
 
 namespace tq8 {
 
@@ -83,8 +84,10 @@ DayRecordTexts TextsOf(const std::optional<std::string_view>* v) {
 
 }  // namespace
 
-DayRecords ReadDayRecords(std::string_view bytes) {
-  OnePassRecords read = ReadRecordsInOnePass(bytes, kDataSection, kRecordPrefixes, kGlobalSection, "Items");
+namespace {
+
+// blank: the log holds no byte, or only a byte-order mark.
+DayRecords DayRecordsOf(OnePassRecords read, bool blank) {
   DayRecords records;
   if (read.count) records.itemsText = *read.count;
   records.items = ParseProfileInteger(records.itemsText).value_or(0);
@@ -93,13 +96,32 @@ DayRecords ReadDayRecords(std::string_view bytes) {
     records.texts.push_back(TextsOf(&read.values[k * kRecordPrefixes.size()]));
   records.numbers = std::move(read.numbers);
   records.converted = std::move(read.converted);
-  const bool blank = bytes.empty() || bytes == "\xEF\xBB\xBF";
   if (!blank && !read.hasCountSection) {
     records.missingSection = kGlobalSection;
   } else if (!blank && !read.hasSection && records.items > 0) {
     records.missingSection = kDataSection;  // a count of nothing needs no Data: a day begun without a play
   }
   return records;
+}
+
+}  // namespace
+
+DayRecords ReadDayRecords(std::string_view bytes) {
+  return DayRecordsOf(ReadRecordsInOnePass(bytes, kDataSection, kRecordPrefixes, kGlobalSection, "Items"),
+                      bytes.empty() || bytes == ini::kUtf8Mark);
+}
+
+DayRecords ReadDayRecords(const FileSystem& fs, std::string_view path, ReadBuffer& buffer,
+                          FileSystem::ReadResult& read, std::uint64_t& size) {
+  RecordsInPieces pieces(kDataSection, kRecordPrefixes, kGlobalSection, "Items", std::move(buffer),
+                         kDayLogBufferSize);
+  read = fs.ReadInPieces(path, pieces);
+  const bool ok = read.status == FileSystem::ReadStatus::kOk;
+  OnePassRecords records = pieces.Finish();
+  buffer = pieces.TakeBuffer();
+  size = ok ? pieces.size() : 0;
+  if (!ok) return DayRecordsOf({}, true);
+  return DayRecordsOf(std::move(records), size == 0 || (size == ini::kUtf8Mark.size() && pieces.utf8()));
 }
 
 DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, SidecarCache& sidecars,

@@ -13,6 +13,7 @@
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/ini_file.h"
+#include "playlog/ini_records.h"
 #include "playlog/regional.h"
 #include "playlog/sidecar_cache.h"
 
@@ -76,6 +77,14 @@ struct DayRecords {
 };
 // The views are good while bytes and the result live.
 DayRecords ReadDayRecords(std::string_view bytes);
+// A day log of up to about 10,000 plays is read in one piece of this buffer.
+inline constexpr size_t kDayLogBufferSize = 2u << 20;
+// The same for the day log at path, read piece by piece (FileSystem::ReadInPieces) into buffer, which
+// is kept from log to log: the views point into it or into the result's converted, so a log costs
+// its buffer and the values taken, whatever its size. The reading's status and reason go to read,
+// the bytes read to size; a log that cannot be read reads as an empty one.
+DayRecords ReadDayRecords(const FileSystem& fs, std::string_view path, ReadBuffer& buffer,
+                          FileSystem::ReadResult& read, std::uint64_t& size);
 
 // One play record as the daily list reads it.
 struct DayListRecord {

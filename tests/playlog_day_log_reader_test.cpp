@@ -113,6 +113,62 @@ TEST(DayLogReader, HandsOutADayReadAlreadyInsteadOfReadingItAgain) {
   EXPECT_EQ(only.records.size(), 2u);
 }
 
+// A day log larger than the read buffer (padding, huge values, many records) reads as the same
+// records, texts and damage as the same bytes read whole, on the caller's thread and on workers
+// that hand their buffers on from day to day; a log that cannot be read reads as an empty one.
+TEST(DayLogReader, ReadsADayLogLargerThanItsBufferAsTheBytesReadWhole) {
+  TempDir dir;
+  const std::string base = dir.path().string() + "/";
+  const std::string pad(kDayLogBufferSize + 17, ' ');
+  std::string many = "[Global]\r\nItems=40000\r\n[Data]\r\n";
+  for (int i = 1; i <= 40000; ++i) {
+    const std::string n = std::to_string(i);
+    many += "FileName_" + n + "=D:\\Hudba\\s" + n + ".mp3\r\nInterpret_" + n + "=\"Kapela " + n + "\"\r\n";
+  }
+  const std::vector<std::string> logs = {
+      "[Global]\r\nItems=2\r\n[Data]\r\nFileName_1=" + pad + "D:\\a.mp3" + pad + "\r\nSong_1='" +
+          std::string(3 * kDayLogBufferSize, 'v') + "'\r\n" + pad + "\r\nFileName_2=b\r\nSong_2=" + pad,
+      "[Global]\r\nItems=1\r\n[Data]\r\nFileName_1=small\r\n",
+      many,
+      "\xEF\xBB\xBF[Global]\r\nItems=1\r\n[Data" + pad + "]\r\nFileName_1=\xC5\xBE" + pad + "\r\nAlbum_1=" +
+          std::string(kDayLogBufferSize, '\xC5'),
+      "[Data]\r\nFileName_1=x" + pad,  // no Global: damaged
+  };
+  const Date from{2024, 5, 1};
+  for (size_t k = 0; k < logs.size(); ++k) dir.Write("Logs/2024/05/0" + std::to_string(k + 1) + ".sng", logs[k]);
+  FileSystem fs;
+  auto expectWhole = [&](const DayLogRead& day, size_t k) {
+    SCOPED_TRACE(k);
+    const DayRecords whole = ReadDayRecords(logs[k]);
+    EXPECT_EQ(day.size, logs[k].size());
+    EXPECT_EQ(day.status, FileSystem::ReadStatus::kOk);
+    EXPECT_EQ(day.itemsText, whole.itemsText);
+    EXPECT_EQ(day.missingSection, whole.missingSection);
+    EXPECT_EQ(day.records, whole.numbers);
+    ASSERT_EQ(day.texts.size(), whole.texts.size());
+    for (size_t r = 0; r < whole.texts.size(); ++r) {
+      const DayRecordTexts &a = day.texts[r], &b = whole.texts[r];
+      EXPECT_TRUE(a.fileName == b.fileName && a.interpret == b.interpret && a.song == b.song && a.album == b.album &&
+                  a.producer == b.producer && a.length == b.length && a.playedTime == b.playedTime)
+          << "record " << whole.numbers[r];
+    }
+  };
+  for (size_t k = 0; k < logs.size(); ++k) expectWhole(ReadDayLog(fs, base, from.AddDays(static_cast<int>(k))), k);
+  for (const int workers : {0, 2}) {
+    SCOPED_TRACE(workers);
+    DayLogReader reader(fs, base, from, from.AddDays(static_cast<int>(logs.size()) - 1), workers);
+    DayLogRead day;
+    for (size_t k = 0; k < logs.size(); ++k) {
+      reader.Next(day);
+      expectWhole(day, k);
+    }
+  }
+  stdfs::create_directories(dir.File("Logs/2024/05/09.sng"));  // a folder in the log's place
+  const DayLogRead folder = ReadDayLog(fs, base, {2024, 5, 9});
+  EXPECT_TRUE(folder.records.empty());
+  EXPECT_EQ(folder.size, 0u);
+}
+
 // The workers hold at most the budget's bytes of day logs at once, each day's from its read until
 // the day after it is asked for; a day log larger than the budget is read alone. Every day still comes
 // whole and in its turn.
@@ -147,7 +203,7 @@ TEST(DayLogReader, KeepsTheDayLogsItHoldsWithinItsBudget) {
       DayLogRead day;
       for (size_t k = 0; k < c.sizes.size(); ++k) {
         reader.Next(day);
-        EXPECT_EQ(day.bytes ? day.bytes->size() : 0, c.sizes[k]);
+        EXPECT_EQ(day.size, c.sizes[k]);
         EXPECT_EQ(day.records, std::vector<int32_t>{static_cast<int32_t>(k + 1)});
       }
       if (c.peak) {

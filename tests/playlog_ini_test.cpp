@@ -355,6 +355,84 @@ TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
   }
 }
 
+// Read piece by piece into a small buffer, so that lines, names, values and UTF-8 sequences cross
+// the pieces' and the buffer's borders and most lines are longer than the buffer, a file gives the
+// records it gives read whole, and those are what each lookup gives.
+TEST(IniRead, RecordsReadInPiecesAreTheRecordsReadWhole) {
+  const std::string_view prefixes[] = {"A_", "Played_Time_", "b_"};
+  const std::string pad(5000, ' '), junk(5000, 'j');
+  const std::string head = "[Global]\r\nItems=3\r\n[Data]\r\n";
+  const struct {
+    const char* why;
+    std::string file;
+  } cases[] = {
+      {"plain records", head + "A_1=x\r\nPlayed_Time_1=t\r\nb_1=y\r\nA_2=\r\nb_3=z"},
+      {"the count after the records", "[Data]\r\nA_1=x\r\nb_2=y\r\n[GLOBAL]\r\n items = \"2\" "},
+      {"padding around names and values, quotes kept apart from the padding",
+       head + "A_1" + pad + "=" + pad + "\"" + std::string(3000, 'v') + "\"" + pad + "\r\n" + pad + "b_1 =" + pad +
+           "'w'\r\nA_2=\"half" + pad + "\r\nb_2=" + pad + "\r\nA_3='" + std::string(2046, 'q') + "'\r\n"},
+      {"a padded section name, a section without its bracket, a repeated section",
+       "[ Global" + pad + "]\r\nItems=2\r\n[Data" + pad + "\t]\r\nA_1=x\r\n[Other" + junk + "\r\nA_2=y\r\n[" +
+           pad + "DATA" + pad + "]\r\nb_1=z\r\n[" + junk + "]\r\nb_2=w"},
+      {"NUL bytes in long names, values and sections",
+       "[Global]\r\nItems=3\r\n[Data\0"s + junk + "]\r\nA_1\0"s + junk + "=v\r\nb_1=ab\0"s + junk +
+           "\r\nA_2=\"q\0\"" + junk + "\r\nb_2='x " + pad + "\0"s + "'\r\nA_3" + pad + "\0=no\r\nb_3='q'\0"s + junk},
+      {"long comments and names that match nothing",
+       head + ";" + junk + "=A_1\r\n" + junk + "A_1=x\r\nA" + junk + "_1=y\r\nA_1" + junk + "=z\r\nA_1=w\r\n" +
+           std::string(20000, '\t') + "\r\nb_1=" + junk + "\r\n"},
+      {"a long line without = hides a later line of its key",
+       head + "A_1" + pad + "\r\nA_1=hidden\r\nb_2" + junk + "\r\nb_2=seen"},
+      {"a count padded and after long lines", "[Data]\r\nA_1=" + junk + "\r\n[Global]\r\n" + pad + "Items" + pad +
+                                                  "=" + pad + "1" + pad},
+      {"a damaged count and keys beyond the table",
+       "[Global]\r\nItems=2147483647\r\n[Data]\r\nA_5=" + junk + "\r\nb_100000=y\r\nA_99999999999=w\r\nA_5=n"},
+      {"every line ending", "[Global]\rItems=2\n\n[Data]\r\rA_1=x\n\r\nb_2=" + junk + "\r"},
+      {"a UTF-8 file, values cut after their conversion",
+       "\xEF\xBB\xBF[Global]\r\nItems=3\r\n[Data]\r\nA_1=x" + Repeat("\xC5\xBE", 5000) + "\r\nb_1=\"" +
+           Repeat("\xE4\xB8\xAD", 3000) + "\"\r\nA_2=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nb_2=" +
+           Repeat("\xF0\x9F\x98\x80", 3000) + "\r\nA_3=\xC5" + pad},
+      {"only a byte-order mark", "\xEF\xBB\xBF"},
+      {"an empty file", ""},
+  };
+  TempDir dir;
+  FileSystem fs;
+  for (const auto& c : cases) {
+    const OnePassRecords whole = ReadRecordsInOnePass(c.file, "Data", prefixes, "Global", "Items");
+    IniFile looked(fs, dir.Write("p.ini", c.file));
+    EXPECT_EQ(whole.count, looked.FindValue("Global", "Items")) << c.why;
+    EXPECT_EQ(whole.numbers, looked.RecordNumbers("Data", looked.ReadInteger("Global", "Items", 0))) << c.why;
+    ASSERT_EQ(whole.values.size(), whole.numbers.size() * std::size(prefixes)) << c.why;
+    for (size_t k = 0; k < whole.numbers.size(); ++k) {
+      for (size_t p = 0; p < std::size(prefixes); ++p) {
+        EXPECT_EQ(whole.values[k * std::size(prefixes) + p],
+                  looked.FindValue("Data", std::string(prefixes[p]) + std::to_string(whole.numbers[k])))
+            << c.why << ": record " << whole.numbers[k] << ", " << prefixes[p];
+      }
+    }
+    for (const size_t bufferSize : {4, 5, 9, 64, 4096, 1 << 20}) {
+      for (const size_t piece : {1, 2, 3, 7, 1000, 1 << 20}) {
+        SCOPED_TRACE(testing::Message() << c.why << ": buffer " << bufferSize << ", pieces of " << piece);
+        RecordsInPieces reader("Data", prefixes, "Global", "Items", ReadBuffer{}, bufferSize);
+        for (size_t at = 0; at < c.file.size();) {
+          const std::span<char> room = reader.Room();
+          ASSERT_FALSE(room.empty());
+          const size_t n = std::min({piece, room.size(), c.file.size() - at});
+          std::copy_n(c.file.data() + at, n, room.data());
+          reader.Took(n);
+          at += n;
+        }
+        const OnePassRecords pieces = reader.Finish();
+        EXPECT_EQ(reader.size(), c.file.size());
+        EXPECT_EQ(pieces.count, whole.count);
+        EXPECT_EQ(pieces.numbers, whole.numbers);
+        EXPECT_EQ(pieces.values, whole.values);
+        EXPECT_EQ(pieces.hasSection, whole.hasSection);
+        EXPECT_EQ(pieces.hasCountSection, whole.hasCountSection);
+      }
+    }
+  }
+}
+
 TEST(IniRead, EveryLineEnding) {
   TempDir dir;
   FileSystem fs;

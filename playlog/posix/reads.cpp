@@ -36,7 +36,8 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
 }
 
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp, std::uint64_t limit,
-                                              const std::function<void(std::uint64_t)>& admit) const {
+                                              const std::function<void(std::uint64_t)>& admit,
+                                              Pieces* pieces) const {
   stamp = FileStamp{};
   ReadResult result;
   if (native.empty()) return result;
@@ -80,7 +81,7 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
   };
   auto close = [fd] { sys.close(fd); };
   auto reason = [] { return ReasonOf(errno); };
-  return ReadOpened(read, size, close, reason, std::move(result), limit, &admit);
+  return ReadOpened(read, size, close, reason, std::move(result), limit, &admit, pieces);
 }
 
 }  // namespace tq8
