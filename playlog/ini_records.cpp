@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "playlog/ini_file.h"
 #include "playlog/ini_rules.h"
 #include "playlog/text.h"
@@ -60,18 +64,32 @@ struct Hit {
 // The record a key "<name>_<i>" names: i in decimal without leading zeros, within the 32-bit range
 // (no count reaches beyond it); 0 for any other key. name_ goes to name.
 int32_t RecordOf(std::string_view key, std::string_view& name) {
-  const size_t underscore = key.rfind('_');
-  if (underscore == std::string_view::npos) return 0;
-  const std::string_view digits = key.substr(underscore + 1);
-  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
+  // The digits from the end back: "_" must stand right before them, or the last "_" is followed by
+  // something else.
+  size_t d = key.size();
+  while (d > 0 && key.size() - d <= 10 && key[d - 1] >= '0' && key[d - 1] <= '9') --d;
+  const size_t digits = key.size() - d;
+  if (digits == 0 || digits > 10 || d == 0 || key[d - 1] != '_' || key[d] == '0') return 0;
   int64_t i = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    i = i * 10 + (c - '0');
-  }
+  for (size_t k = d; k < key.size(); ++k) i = i * 10 + (key[k] - '0');
   if (i > std::numeric_limits<int32_t>::max()) return 0;
-  name = key.substr(0, underscore + 1);
+  name = key.substr(0, d);
   return static_cast<int32_t>(i);
+}
+
+// The first CR or LF at or after from, before n (n when none): sixteen bytes at a time where the
+// processor offers it, as every line of a file is ended by one.
+size_t BreakAt(const char* data, size_t from, size_t n) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; from + 16 <= n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (hits) return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+  }
+#endif
+  while (from < n && data[from] != '\r' && data[from] != '\n') ++from;
+  return from;
 }
 
 }  // namespace
@@ -94,6 +112,12 @@ class RecordsInPieces::Scan {
     countKeyName_ = NameOf(asked(countKey_));
     for (const std::string_view prefix : prefixes_) prefixNames_.push_back(asked(prefix));
     width_ = std::min<size_t>(prefixes_.size(), 31);
+#ifdef __SSE2__
+    for (const std::string& prefix : prefixNames_) {
+      std::array<char, 16>& bytes = prefixBytes_.emplace_back();
+      std::memcpy(bytes.data(), prefix.data(), std::min<size_t>(prefix.size(), 16));
+    }
+#endif
     // A record's keys mostly follow one another in the prefixes' order: the prefix after the one met
     // last is tried first, where no two prefixes are the same name.
     for (size_t a = 0; a < width_; ++a)
@@ -129,7 +153,25 @@ class RecordsInPieces::Scan {
   // A key line: its name as matched, and its value as a lookup gives it, from value() when asked for.
   template <typename ValueFn>
   void Key(std::string_view key, bool valueless, ValueFn&& value);
+  // Of Key: the prefix a record key's name is (-1: none), and the key of record i and prefix p.
+  int32_t PrefixOf(std::string_view name);
+  template <typename ValueFn>
+  void Record(int32_t i, int32_t p, bool valueless, ValueFn&& value);
 
+  // Whether the room bytes at text begin with prefix k exactly as asked: sixteen bytes compared at
+  // once where the processor offers it and the text has them.
+  bool SpelledAs(const char* text, size_t room, size_t k) const {
+    const std::string& prefix = prefixNames_[k];
+#ifdef __SSE2__
+    if (room >= 16 && prefix.size() <= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefixBytes_[k].data())))));
+      const unsigned want = (1u << prefix.size()) - 1;
+      return (same & want) == want;
+    }
+#endif
+    return room >= prefix.size() && std::memcmp(text, prefix.data(), prefix.size()) == 0;
+  }
   // A value of its own, for the views.
   std::string_view Keep(std::string value) {
     out_.converted.push_back(std::move(value));
@@ -180,6 +222,9 @@ class RecordsInPieces::Scan {
   bool utf8_ = false;
   std::string sectionName_, countSectionName_, countKeyName_;
   std::vector<std::string> prefixNames_;
+#ifdef __SSE2__
+  std::vector<std::array<char, 16>> prefixBytes_;  // each prefix's first sixteen bytes
+#endif
   size_t width_ = 0, next_ = 0, sectionRoom_ = 0, keyRoom_ = 0;
   bool distinct_ = true;
   bool copies_ = false;
@@ -192,8 +237,6 @@ class RecordsInPieces::Scan {
   size_t recordKeys_ = 0;
   // Keys before any section are in the section "".
   bool seenRecords_ = false, seenCount_ = false, inRecords_ = false, inCount_ = false, countFound_ = false;
-  // The rest of the file as the window in which the count was read tells, to size the table by.
-  size_t rest_ = 0;
 };
 
 template <typename ValueFn>
@@ -207,6 +250,10 @@ void RecordsInPieces::Scan::Key(std::string_view key, bool valueless, ValueFn&& 
   std::string_view name;
   const int32_t i = RecordOf(key, name);
   if (i == 0) return;
+  Record(i, PrefixOf(name), valueless, value);
+}
+
+int32_t RecordsInPieces::Scan::PrefixOf(std::string_view name) {
   int32_t p = -1;
   // Length and first letter tell most names apart before SameName compares them whole.
   auto named = [&name, this](size_t k) {
@@ -225,7 +272,12 @@ void RecordsInPieces::Scan::Key(std::string_view key, bool valueless, ValueFn&& 
       }
     }
   }
-  if (p >= 0 && distinct_) next_ = (static_cast<size_t>(p) + 1) % width_;
+  return p;
+}
+
+template <typename ValueFn>
+void RecordsInPieces::Scan::Record(int32_t i, int32_t p, bool valueless, ValueFn&& value) {
+  if (p >= 0 && distinct_) next_ = static_cast<size_t>(p) + 1 == width_ ? 0 : static_cast<size_t>(p) + 1;
   ++recordKeys_;
   const size_t reach = 2 * recordKeys_ + 64;
   if (static_cast<size_t>(i) > marks_.size() && static_cast<size_t>(i) <= reach)
@@ -244,17 +296,9 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
   const std::string_view bytes(data, n);
   // A window without a NUL byte, as nearly all are, spares each value its search for one.
   const bool hasNul = pos < n && std::memchr(data + pos, '\0', n - pos) != nullptr;
-  // The next CR and LF at or after pos, each found by one forward search over the whole window.
-  auto find = [data, n](char c, size_t from) {
-    const void* hit = from < n ? std::memchr(data + from, c, n - from) : nullptr;
-    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : n;
-  };
-  size_t nextCr = find('\r', pos), nextLf = find('\n', pos);
   while (pos < n) {
     const size_t start = pos;
-    if (nextCr < start) nextCr = find('\r', start);
-    if (nextLf < start) nextLf = find('\n', start);
-    const size_t end = std::min(nextCr, nextLf);
+    const size_t end = BreakAt(data, start, n);
     if (end == n && !atEnd) return start;  // the line goes on in the next window
     pos = end;
     // A CR LF pair split by the window's end leaves an empty line, which reads as none.
@@ -277,7 +321,32 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
       continue;
     }
     if (!WantsKeys()) continue;
-    // Most key lines are "<name>=<value>" with nothing around the name: found in one walk over it.
+    // Nearly every line of a file: "<the prefix after the one met last><i>=<value>", spelled as asked
+    // and with nothing around the name, which is then that prefix and record i.
+    if (inRecords_ && next_ < width_ && !(inCount_ && !countFound_)) {
+      const std::string& prefix = prefixNames_[next_];
+      const size_t digits = s + prefix.size();
+      if (digits < end && SpelledAs(data + s, end - s, next_) && data[digits] != '0') {
+        const char* const from = data + digits;
+        const char* const stop = data + std::min(end, digits + 11);
+        const char* q = from;
+        uint64_t i = 0;
+        for (unsigned digit; q < stop && (digit = static_cast<unsigned char>(*q) - 48u) < 10; ++q) i = i * 10 + digit;
+        const size_t d = static_cast<size_t>(q - data);
+        if (d < end && *q == '=' && q > from && q - from <= 10 && i <= std::numeric_limits<int32_t>::max()) {
+          Record(static_cast<int32_t>(i), static_cast<int32_t>(next_), false, [&] {
+            // A value with nothing around it, in a file read as it is: the bytes themselves.
+            const std::string_view raw = bytes.substr(d + 1, end - d - 1);
+            if (!hasNul && !utf8_ && !copies_ && !raw.empty() && !IsProfileBlank(raw.front()) &&
+                !IsProfileBlank(raw.back()) && raw.front() != '"' && raw.front() != '\'')
+              return CutView(raw);
+            return ValueOf(raw, hasNul);
+          });
+          continue;
+        }
+      }
+    }
+    // Most other key lines are "<name>=<value>" with nothing around the name: found in one walk over it.
     size_t eq = NameEnd(data, s, end);
     std::string_view key = bytes.substr(s, eq - s);
     if (eq == end || data[eq] != '=') {
