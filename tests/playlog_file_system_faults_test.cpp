@@ -49,11 +49,11 @@ struct Disk {
   std::function<DWORD(const std::wstring& name, DWORD access, DWORD disposition)> open;
   std::function<DWORD(const std::wstring& name)> look;  // GetFileAttributes*
   std::function<DWORD(int call)> read, write;           // call: 1 for the first in the test
-  std::function<DWORD(int call)> flush;
+  std::function<DWORD(int call)> flush, lock;
   std::function<DWORD(const std::wstring& pattern, bool first)> list;             // the wide listings
   std::function<DWORD(const std::wstring& from, const std::wstring& to)> rename;  // from: empty by handle
   std::vector<std::wstring> reached;  // every name opened or looked at, in order
-  int reads = 0, writes = 0, flushes = 0;
+  int reads = 0, writes = 0, flushes = 0, locks = 0;
   std::map<HANDLE, std::wstring> listings;  // open listings, by pattern
 };
 Disk* disk = nullptr;
@@ -113,6 +113,12 @@ BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD writte
   return kSystemCalls.writeFile(file, bytes, size, written, at);
 }
 
+BOOL WINAPI FakeLockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED at) {
+  const int call = ++disk->locks;
+  if (const DWORD code = disk->lock ? disk->lock(call) : 0) return Fail(code, FALSE);
+  return kSystemCalls.lockFileEx(file, flags, reserved, low, high, at);
+}
+
 BOOL WINAPI FakeFlushFileBuffers(HANDLE file) {
   const int call = ++disk->flushes;
   if (const DWORD code = disk->flush ? disk->flush(call) : 0) return Fail(code, FALSE);
@@ -166,6 +172,7 @@ class FaultyDisk {
     calls.readFile = &FakeReadFile;
     calls.writeFile = &FakeWriteFile;
     calls.flushFileBuffers = &FakeFlushFileBuffers;
+    calls.lockFileEx = &FakeLockFileEx;
     calls.findFirstFileW = &FakeFindFirstFileW;
     calls.findNextFileW = &FakeFindNextFileW;
     calls.moveFileExW = &FakeMoveFileExW;
@@ -462,6 +469,70 @@ TEST(FileSystemFaults, AFailedListingNeverDecidesALeftover) {
       EXPECT_EQ(dir.Read(leftover).has_value(), !targetThere);
       const std::vector<std::string> kept = {dir.File(leftover)};
       EXPECT_EQ(fs.KeptLeftovers(), targetThere ? std::vector<std::string>{} : kept);
+    }
+  }
+}
+
+// The station's lock: one that someone else holds is no error (the run says another is in progress),
+// any other failure to take it is one, naming the lock file; the file stays either way.
+TEST(FileSystemFaults, ALockHeldElsewhereIsNoErrorAnyOtherFailureIs) {
+  const struct {
+    DWORD code;
+    bool heldElsewhere;
+    FileProblem problem;  // the error's, when not held elsewhere
+  } cases[] = {
+      {ERROR_LOCK_VIOLATION, true, FileProblem::kSystem},
+      {ERROR_SHARING_VIOLATION, true, FileProblem::kSystem},
+      {ERROR_IO_PENDING, true, FileProblem::kSystem},
+      {ERROR_NETNAME_DELETED, false, FileProblem::kSystem},
+      {ERROR_ACCESS_DENIED, false, FileProblem::kAccessDenied},
+      {ERROR_DISK_FULL, false, FileProblem::kDiskFull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "error " << c.code);
+    TempDir dir;
+    const FileSystem fs;
+    const std::string path = dir.File("report.lck");
+    Disk faults;
+    faults.lock = [&](int) { return c.code; };
+    const FaultyDisk faulty(faults);
+    try {
+      EXPECT_FALSE(fs.TryLockExclusive(path).has_value());
+      EXPECT_TRUE(c.heldElsewhere);
+    } catch (const FileError& e) {
+      EXPECT_FALSE(c.heldElsewhere) << e.what();
+      EXPECT_EQ(e.path(), path);
+      EXPECT_EQ(e.reason().problem, c.problem) << e.what();
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.lck"});
+  }
+}
+
+// A writer locks its temporary file before writing it, so that a writer on another PC sharing the
+// folder sees it in use: a name whose lock is held elsewhere at that instant is given up, removed,
+// and the next name of the target taken.
+TEST(FileSystemFaults, ATemporaryNameLockedElsewhereIsGivenUp) {
+  for (const int lockedNames : {1, 3}) {
+    SCOPED_TRACE(::testing::Message() << lockedNames << " names locked");
+    TempDir dir;
+    const FileSystem fs;
+    const std::string path = dir.Write("song.ini", "[Settings]\r\nProducer=Old\r\n");
+    Disk faults;
+    faults.lock = [&](int call) { return call <= lockedNames ? DWORD{ERROR_LOCK_VIOLATION} : DWORD{0}; };
+    std::vector<std::wstring> created;
+    faults.open = [&](const std::wstring& name, DWORD, DWORD disposition) {
+      if (disposition == CREATE_NEW) created.push_back(NameOf(name));
+      return DWORD{0};
+    };
+    {
+      const FaultyDisk faulty(faults);
+      fs.Replace(path, "[Settings]\r\nProducer=New\r\n");
+    }
+    EXPECT_EQ(dir.Read("song.ini"), "[Settings]\r\nProducer=New\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"song.ini"});
+    ASSERT_EQ(created.size(), static_cast<size_t>(lockedNames + 1));
+    for (int attempt = 0; attempt <= lockedNames; ++attempt) {
+      EXPECT_EQ(created[attempt], NameOf(file_system_detail::TempNameFor(L"song.ini", attempt)));
     }
   }
 }
