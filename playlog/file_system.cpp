@@ -109,6 +109,11 @@ std::vector<std::string> FileSystem::KeptLeftovers() const {
   return names;
 }
 
+#ifdef _WIN32
+// ReplaceFileW and MoveFileExW make their renames durable themselves.
+std::shared_ptr<FolderSyncs> file_system_detail::MakeFolderSyncs() { return nullptr; }
+#endif
+
 FileSystem::FileSystem() : staleTemps_(std::make_shared<StaleTemps>()) {}
 
 bool FileSystem::MapRoot(std::string_view root, std::string nativeDir) {
@@ -133,6 +138,7 @@ FileSystem FileSystem::WithWritesConfined() const {
 FileSystem FileSystem::ForOneRun() const {
   FileSystem run(*this);
   run.listings_ = std::make_shared<FolderListings>();
+  run.folderSyncs_ = MakeFolderSyncs();
   return run;
 }
 

@@ -26,6 +26,7 @@ namespace tq8 {
 namespace file_system_detail {
 struct StaleTemps;
 struct RootFinalPaths;
+struct FolderSyncs;
 }
 
 // An exclusive lock on a file, held for as long as the object lives (FileSystem::TryLockExclusive).
@@ -269,6 +270,8 @@ class FileSystem {
 
   std::map<std::string, std::string> roots_;  // root key (RootKeyOf) -> native folder, no trailing "/"
   std::shared_ptr<FolderListings> listings_;  // this run's; null outside one
+  // This run's folders whose renames wait for one sync at the run's end (POSIX); null outside one.
+  std::shared_ptr<file_system_detail::FolderSyncs> folderSyncs_;
   bool writesConfined_ = false;
   std::shared_ptr<file_system_detail::RootFinalPaths> rootFinals_;  // with writesConfined_
   std::string fstab_ = "/etc/fstab", mountInfo_ = "/proc/self/mountinfo";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -205,5 +206,8 @@ Leftover RemoveIfAbandoned(const NativeName& path);
 // time, as is every folder without a cache. key, when given, names the folder in the cache instead of
 // its path (a path through a folder handle, which names another folder once the handle is closed).
 void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder, const NativeName* key = nullptr);
+
+// A run's folders whose renames are not yet made durable (POSIX; null on Windows).
+std::shared_ptr<FolderSyncs> MakeFolderSyncs();
 
 }  // namespace tq8::file_system_detail

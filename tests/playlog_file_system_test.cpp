@@ -589,6 +589,31 @@ TEST(FileSystem, ReplaceIfLeavesAFileSavedMeanwhile) {
   }
 }
 
+#ifndef _WIN32
+// A run's write-backs into many folders keep at most a few folder handles open for their later
+// sync, and none once the run's file system is gone.
+TEST(FileSystemWrite, ARunsWriteBacksHoldFewFolderHandles) {
+  const auto openHandles = [] {
+    return std::distance(stdfs::directory_iterator("/proc/self/fd"), stdfs::directory_iterator());
+  };
+  TempDir dir;
+  constexpr int kFolders = 40;
+  for (int f = 0; f < kFolders; ++f) dir.Write("Hudba/" + std::to_string(f) + "/song.ini", "old");
+  FileSystem mapped;
+  mapped.MapDrive('M', dir.path().string());
+  const auto before = openHandles();
+  {
+    const FileSystem run = mapped.ForOneRun();
+    for (int f = 0; f < kFolders; ++f) {
+      for (int again = 0; again < 2; ++again) run.Replace("M:\\Hudba\\" + std::to_string(f) + "\\song.ini", "new");
+      EXPECT_LE(openHandles() - before, 16) << "after folder " << f;
+    }
+  }
+  EXPECT_EQ(openHandles(), before);
+  for (int f = 0; f < kFolders; ++f) EXPECT_EQ(dir.Read("Hudba/" + std::to_string(f) + "/song.ini"), "new");
+}
+#endif
+
 TEST(FileSystem, ReplaceCreatesAndReplaces) {
   TempDir dir;
   FileSystem fs;

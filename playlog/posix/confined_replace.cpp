@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -171,7 +173,8 @@ WalkEnd WalkBeneath(FolderWalk& walk, const std::string& given, const std::strin
 // by a temporary file created, given its owner and mode, and renamed inside the one folder handle.
 // staleTemps, when given, is the run's: each folder is looked through for leftovers once in it.
 void WriteBeneath(const std::string& given, const WalkEnd& end, const FileSystem::ByteWriter& bytes,
-                  bool followLast, const std::function<bool()>& unchanged, StaleTemps* staleTemps) {
+                  bool followLast, const std::function<bool()>& unchanged, StaleTemps* staleTemps,
+                  FolderSyncs* syncs) {
   const int dirFd = end.dirFd;
   const std::string& name = end.name;
   const bool exists = end.exists;
@@ -224,7 +227,11 @@ void WriteBeneath(const std::string& given, const WalkEnd& end, const FileSystem
     throw FileError(given, ReasonOf(errno));
   }
   PutInPlace(given, created, dirFd, temp, name, bytes, exists ? &old : nullptr, unchanged);
-  sys.fsync(dirFd);
+  if (syncs) {
+    syncs->Renamed(dirFd, identity);
+  } else {
+    sys.fsync(dirFd);
+  }
 }
 
 }  // namespace
@@ -234,12 +241,39 @@ void WriteBeneath(const std::string& given, const WalkEnd& end, const FileSystem
 void posix::ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
                            const FileSystem::ByteWriter& bytes, bool followLast,
                            const std::function<bool()>& unchanged, FolderListings* listings,
-                           StaleTemps* staleTemps) {
+                           StaleTemps* staleTemps, FolderSyncs* syncs) {
   const int rootFd = sys.open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (rootFd < 0) throw FileError(given, ReasonOf(errno));
   FolderWalk walk(rootFd);
   WriteBeneath(given, WalkBeneath(walk, given, rootFolder, std::move(names), followLast, listings), bytes,
-               followLast, unchanged, staleTemps);
+               followLast, unchanged, staleTemps, syncs);
+}
+
+std::shared_ptr<FolderSyncs> file_system_detail::MakeFolderSyncs() { return std::make_shared<FolderSyncs>(); }
+
+void FolderSyncs::Renamed(int dirFd, const std::string& identity) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& waiting : waiting_) {
+    if (waiting.first == identity && !identity.empty()) return;  // its sync is still to come
+  }
+  const int own = identity.empty() ? -1 : ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) {
+    sys.fsync(dirFd);
+    return;
+  }
+  if (waiting_.size() == kKeptOpen) {
+    sys.fsync(waiting_.front().second);
+    sys.close(waiting_.front().second);
+    waiting_.erase(waiting_.begin());
+  }
+  waiting_.emplace_back(identity, own);
+}
+
+FolderSyncs::~FolderSyncs() {
+  for (const auto& waiting : waiting_) {
+    sys.fsync(waiting.second);
+    sys.close(waiting.second);
+  }
 }
 
 }  // namespace tq8

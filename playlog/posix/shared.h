@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "playlog/file_error.h"
@@ -19,6 +21,27 @@
 #include "playlog/file_system_common.h"
 #include "playlog/folder_listings.h"
 #include "playlog/text.h"
+
+namespace tq8::file_system_detail {
+
+// A run's folders whose renames wait for their sync. A replaced file's bytes are flushed before its
+// rename, so a crash before the folder's own sync leaves the old file or the new one, each whole: the
+// sync only makes the rename durable, and one per folder at the run's end does that for all of its
+// renames, where one per write-back would double the flushes of a run that fills in many producers.
+// At most kKeptOpen folders wait with a handle of their own; the oldest is synced to make room.
+// Used on the loop's thread; the mutex only keeps a stray second caller safe.
+struct FolderSyncs {
+  static constexpr size_t kKeptOpen = 16;
+  // After a rename in the folder dirFd holds (identity: its device and inode, "" when unknown).
+  void Renamed(int dirFd, const std::string& identity);
+  ~FolderSyncs();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, int>> waiting_;  // identity, a handle of its own; oldest first
+};
+
+}  // namespace tq8::file_system_detail
 
 namespace tq8::posix {
 
@@ -102,9 +125,11 @@ void PutInPlace(const std::string& given, const NewTemp& created, int dirFd, con
 
 // confined_replace.cpp: gives a file under a root's folder the bytes, reaching it only through
 // folder handles opened from that folder (see there). followLast false: a link as the last name is
-// refused (kLinkInPlace), never followed. listings and staleTemps, when given, are the run's.
+// refused (kLinkInPlace), never followed. listings, staleTemps and syncs, when given, are the run's;
+// without syncs the folder is synced after the rename.
 void ReplaceBeneath(const std::string& given, const std::string& rootFolder, std::vector<std::string> names,
                     const FileSystem::ByteWriter& bytes, bool followLast, const std::function<bool()>& unchanged,
-                    FolderListings* listings = nullptr, file_system_detail::StaleTemps* staleTemps = nullptr);
+                    FolderListings* listings = nullptr, file_system_detail::StaleTemps* staleTemps = nullptr,
+                    file_system_detail::FolderSyncs* syncs = nullptr);
 
 }  // namespace tq8::posix

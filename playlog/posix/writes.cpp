@@ -231,7 +231,7 @@ void FileSystem::ReplaceChecked(std::string_view path, const ByteWriter& bytes,
     if (parsed.device) throw FileError(given, FileProblem::kDeviceName);
     if (parsed.forbidden) throw FileError(given, FileProblem::kInvalidName);
     return ReplaceBeneath(given, *folder, std::move(parsed.names), bytes, true, unchanged, listings_.get(),
-                          staleTemps_.get());
+                          staleTemps_.get(), folderSyncs_.get());
   }
   if (path == kShortNameSidecar) {
     if (baseFolder_.empty()) throw FileError(given, FileProblem::kNoMappedRoot);
