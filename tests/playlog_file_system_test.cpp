@@ -8,16 +8,20 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "playlog/file_error.h"
 #include "playlog/file_system.h"
 #include "playlog/file_system_common.h"
+#include "tests/system_call_fakes.h"
 #include "tests/test_support.h"
 
 #ifdef _WIN32
@@ -590,27 +594,56 @@ TEST(FileSystem, ReplaceIfLeavesAFileSavedMeanwhile) {
 }
 
 #ifndef _WIN32
-// A run's write-backs into many folders keep at most a few folder handles open for their later
-// sync, and none once the run's file system is gone.
-TEST(FileSystemWrite, ARunsWriteBacksHoldFewFolderHandles) {
+// A run's write-backs sync each folder once, after its last rename (a file's bytes are synced before
+// its rename), holding no folder handle open for it meanwhile.
+TEST(FileSystemWrite, ARunSyncsEachFolderOnceAfterItsLastRename) {
   const auto openHandles = [] {
     return std::distance(stdfs::directory_iterator("/proc/self/fd"), stdfs::directory_iterator());
   };
+  std::vector<std::pair<char, std::string>> calls;  // 'r' rename, 's' folder synced; the folder's path
+  test::FakeCall<&posix::SystemCalls::renameat> renames([&](int from, const char* a, int to, const char* b) {
+    calls.emplace_back('r', test::PathOfDescriptor(to));
+    return test::kRealSystemCalls.renameat(from, a, to, b);
+  });
+  test::FakeCall<&posix::SystemCalls::fsync> syncs([&](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) calls.emplace_back('s', test::PathOfDescriptor(fd));
+    return test::kRealSystemCalls.fsync(fd);
+  });
   TempDir dir;
   constexpr int kFolders = 40;
-  for (int f = 0; f < kFolders; ++f) dir.Write("Hudba/" + std::to_string(f) + "/song.ini", "old");
+  for (int f = 0; f < kFolders; ++f) dir.Write("Hudba/" + std::to_string(f % 20) + "/" + std::to_string(f) + ".ini", "old");
   FileSystem mapped;
   mapped.MapDrive('M', dir.path().string());
   const auto before = openHandles();
   {
     const FileSystem run = mapped.ForOneRun();
-    for (int f = 0; f < kFolders; ++f) {
-      for (int again = 0; again < 2; ++again) run.Replace("M:\\Hudba\\" + std::to_string(f) + "\\song.ini", "new");
-      EXPECT_LE(openHandles() - before, 16) << "after folder " << f;
+    for (int round = 0; round < 2; ++round) {
+      for (int f = 0; f < kFolders; ++f) {
+        run.Replace("M:\\Hudba\\" + std::to_string(f % 20) + "\\" + std::to_string(f) + ".ini", "new");
+        EXPECT_EQ(openHandles(), before) << "after file " << f;
+      }
     }
   }
   EXPECT_EQ(openHandles(), before);
-  for (int f = 0; f < kFolders; ++f) EXPECT_EQ(dir.Read("Hudba/" + std::to_string(f) + "/song.ini"), "new");
+  for (int f = 0; f < kFolders; ++f) {
+    EXPECT_EQ(dir.Read("Hudba/" + std::to_string(f % 20) + "/" + std::to_string(f) + ".ini"), "new");
+  }
+  std::map<std::string, int> renamed, synced;
+  std::set<std::string> unsynced;  // renamed into since their last sync
+  for (const auto& [what, folder] : calls) {
+    if (what == 'r') {
+      ++renamed[folder];
+      unsynced.insert(folder);
+    } else {
+      ++synced[folder];
+      unsynced.erase(folder);
+    }
+  }
+  EXPECT_EQ(renamed.size(), 20u);
+  EXPECT_EQ(synced.size(), 20u);
+  EXPECT_TRUE(unsynced.empty()) << *unsynced.begin() << " not synced after its last rename";
+  for (const auto& [folder, count] : synced) EXPECT_EQ(count, 1) << folder;
 }
 #endif
 

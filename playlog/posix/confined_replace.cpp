@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -253,26 +254,24 @@ std::shared_ptr<FolderSyncs> file_system_detail::MakeFolderSyncs() { return std:
 
 void FolderSyncs::Renamed(int dirFd, const std::string& identity) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& waiting : waiting_) {
-    if (waiting.first == identity && !identity.empty()) return;  // its sync is still to come
-  }
-  const int own = identity.empty() ? -1 : ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-  if (own < 0) {
+  if (!identity.empty() && waiting_.contains(identity)) return;  // its sync is still to come
+  char path[PATH_MAX];
+  const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd);
+  const ssize_t n = identity.empty() ? -1 : sys.readlink(viaHandle.c_str(), path, sizeof path);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof path) {
     sys.fsync(dirFd);
     return;
   }
-  if (waiting_.size() == kKeptOpen) {
-    sys.fsync(waiting_.front().second);
-    sys.close(waiting_.front().second);
-    waiting_.erase(waiting_.begin());
-  }
-  waiting_.emplace_back(identity, own);
+  waiting_.emplace(identity, std::string(path, static_cast<size_t>(n)));
 }
 
 FolderSyncs::~FolderSyncs() {
-  for (const auto& waiting : waiting_) {
-    sys.fsync(waiting.second);
-    sys.close(waiting.second);
+  for (const auto& [identity, path] : waiting_) {
+    const int fd = sys.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    // Only the folder renamed into: a folder put in its place since then has nothing of this run's.
+    if (IdentityKey(fd) == identity) sys.fsync(fd);
+    sys.close(fd);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,17 +29,17 @@ namespace tq8::file_system_detail {
 // rename, so a crash before the folder's own sync leaves the old file or the new one, each whole: the
 // sync only makes the rename durable, and one per folder at the run's end does that for all of its
 // renames, where one per write-back would double the flushes of a run that fills in many producers.
-// At most kKeptOpen folders wait with a handle of their own; the oldest is synced to make room.
-// Used on the loop's thread; the mutex only keeps a stray second caller safe.
+// A folder is kept by its path, no handle held: at the end only the same folder (device and inode)
+// is synced. Used on the loop's thread; the mutex only keeps a stray second caller safe.
 struct FolderSyncs {
-  static constexpr size_t kKeptOpen = 16;
-  // After a rename in the folder dirFd holds (identity: its device and inode, "" when unknown).
+  // After a rename in the folder dirFd holds (identity: its device and inode, "" when unknown: then,
+  // or when its path cannot be told, the folder is synced at once).
   void Renamed(int dirFd, const std::string& identity);
   ~FolderSyncs();
 
  private:
   std::mutex mutex_;
-  std::vector<std::pair<std::string, int>> waiting_;  // identity, a handle of its own; oldest first
+  std::map<std::string, std::string> waiting_;  // identity -> path
 };
 
 }  // namespace tq8::file_system_detail
