@@ -34,6 +34,12 @@ constexpr std::array<bool, 256> kNameEnd = [] {
   return end;
 }();  // a record's mark: some key names it; bit p: prefix p taken
 
+constexpr std::array<bool, 256> kBlank = [] {
+  std::array<bool, 256> blank{};
+  for (int c = 0; c < 256; ++c) blank[c] = ini::IsProfileBlank(static_cast<char>(c));
+  return blank;
+}();
+
 // The first byte at or after from, before end, that ends a name as kNameEnd tells: eight bytes at a
 // time, since nearly every line of a file is a key line whose name is walked.
 size_t NameEnd(const char* data, size_t from, size_t end) {
@@ -305,7 +311,7 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
     if (end < n) pos = data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? end + 2 : end + 1;
 
     size_t s = start;
-    while (s < end && IsProfileBlank(data[s])) ++s;
+    while (s < end && kBlank[static_cast<unsigned char>(data[s])]) ++s;
     if (s == end) continue;
     if (data[s] == '[') {
       size_t close = end - 1;
@@ -334,14 +340,25 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
         for (unsigned digit; q < stop && (digit = static_cast<unsigned char>(*q) - 48u) < 10; ++q) i = i * 10 + digit;
         const size_t d = static_cast<size_t>(q - data);
         if (d < end && *q == '=' && q > from && q - from <= 10 && i <= std::numeric_limits<int32_t>::max()) {
-          Record(static_cast<int32_t>(i), static_cast<int32_t>(next_), false, [&] {
+          const std::string_view raw(q + 1, end - d - 1);
+          auto value = [this, raw, hasNul] {
             // A value with nothing around it, in a file read as it is: the bytes themselves.
-            const std::string_view raw = bytes.substr(d + 1, end - d - 1);
             if (!hasNul && !utf8_ && !copies_ && !raw.empty() && !IsProfileBlank(raw.front()) &&
                 !IsProfileBlank(raw.back()) && raw.front() != '"' && raw.front() != '\'')
               return CutView(raw);
             return ValueOf(raw, hasNul);
-          });
+          };
+          const size_t row = static_cast<size_t>(i) - 1, p = next_;
+          if (row < marks_.size()) {  // Record's way for a row the table has
+            next_ = p + 1 == width_ ? 0 : p + 1;
+            ++recordKeys_;
+            uint32_t& mark = marks_[row];
+            const uint32_t bit = 1u << p;
+            if (!(mark & bit)) cells_[row * width_ + p] = value();
+            mark |= bit | kPresent;
+          } else {
+            Record(static_cast<int32_t>(i), static_cast<int32_t>(p), false, value);
+          }
           continue;
         }
       }

@@ -13,6 +13,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -88,6 +89,26 @@ SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSyst
 // the loop no file-system call and no parsing. Only names that exist as spelled are read ahead; a
 // read is the run's one look at the file, as the loop's own would be, and a file the loop looked at
 // first is not read again.
+// The hash of an audio path as spelled, for the tables a run looks a path up in at every play:
+// eight bytes at a time, a few times cheaper than the standard library's for a path's length.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+};
+
 class SidecarReadAhead {
  public:
   // fs is used on the workers: one without a run's folder listings (FileSystem::ForOneRun), which
@@ -102,10 +123,6 @@ class SidecarReadAhead {
   bool Take(const std::string& key, SidecarLook& look);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
   enum class State { kReading, kDone, kTaken };
   struct Slot {
     State state = State::kReading;
@@ -121,7 +138,7 @@ class SidecarReadAhead {
   uint64_t inFlight_ = 0;
   // Apart from the reads' lock, so that the loop's Take does not wait on the workers' numbering.
   std::mutex idsMutex_;
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> audioPaths_;  // seen by a worker
+  std::unordered_map<std::string, uint32_t, PathHash, std::equal_to<>> audioPaths_;  // seen by a worker
   std::mutex mutex_;
   std::unordered_map<std::string, Slot> reads_;  // by native key
 };
@@ -193,10 +210,6 @@ class SidecarCache {
   AudioFile& Current(AudioFile& file);
   // A kept sidecar, and the stamp of the file now.
   Entry* Find(const std::string& path, FileSystem::FileStamp* stamp);
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
 
   FileSystem fs_;  // this load's copy (FileSystem::ForOneRun)
   uint32_t load_ = 1;
@@ -205,7 +218,7 @@ class SidecarCache {
   std::unordered_map<std::string, Entry> entries_;
   // Side by side in the order of first use, so that a day loop's plays touch little memory.
   std::deque<AudioFile> files_;
-  std::unordered_map<std::string, AudioFile*, NameHash, std::equal_to<>> audioFiles_;
+  std::unordered_map<std::string, AudioFile*, PathHash, std::equal_to<>> audioFiles_;
   std::vector<AudioFile*> byId_;  // by SidecarReadAhead's numbers
 };
 
