@@ -86,8 +86,9 @@ Outcome WriteSummary(const Station& station, const DateRange& range, const DateT
   SidecarCache sidecars(station.fs);
   DayLogReader days(station.fs, station.baseDir, range.from, range.to, DefaultDayLogWorkers(), nullptr,
                     std::move(first.day));
+  DayLogRead day;  // taken into again and again, so that its buffers go back to the reader
   for (int d = 0; d < days.days(); ++d) {
-    DayLogRead day = days.Next();
+    days.Next(day);
     const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
     out += IsoDateText(day.date) + ": ";
     if (load.state != CountState::kLoaded) {
@@ -147,8 +148,9 @@ Outcome RunDay(const DayOptions& options) {
     // The first day log as the refusals read it, taken once.
     DayLogReader days(station.fs, station.baseDir, range.from, range.to, DefaultDayLogWorkers(), nullptr,
                       std::exchange(first.day, std::nullopt));
+    DayLogRead day;  // taken into again and again, so that its buffers go back to the reader
     for (int d = 0; d < days.days(); ++d) {
-      DayLogRead day = days.Next();
+      days.Next(day);
       const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now, false);
       if (load.NoPlayTimeRead()) {
         throw PicturesReadNothing(
