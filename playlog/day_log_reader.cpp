@@ -10,9 +10,11 @@
 
 namespace tq8 {
 
-DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date, ReadBuffer buffer) {
+DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date, DayLogRead spent) {
   DayLogRead day;
-  day.buffer = std::move(buffer);
+  day.buffer = std::move(spent.buffer);
+  day.audioIds = std::move(spent.audioIds);
+  day.audioIds.clear();
   day.date = date;
   day.path = DayLogPath(baseDir, date);
   // Only a folder or file that is not there is no day log; a look the system refuses is an error.
@@ -41,7 +43,7 @@ DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Da
   day.exists = file.kind == FileSystem::FileKind::kRegular;
   if (!day.exists) return day;
   FileSystem::ReadResult content;
-  DayRecords records = ReadDayRecords(fs, day.path, day.buffer, content, day.size);
+  DayRecords records = ReadDayRecords(fs, day.path, day.buffer, content, day.size, std::move(spent.texts));
   day.status = content.status;
   day.reason = content.reason;
   day.itemsText = std::move(records.itemsText);
@@ -101,7 +103,7 @@ DayLogReader::~DayLogReader() {
 }
 
 void DayLogReader::Work() {
-  ReadBuffer buffer;
+  DayLogRead spare;  // a day done with, whose memory the next read takes
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     room_.wait(lock, [this] { return stop_ || claimed_ >= days_ || claimed_ < taken_ + ahead_; });
@@ -109,10 +111,10 @@ void DayLogReader::Work() {
     const int d = claimed_++;
     std::vector<DayLogRead> spent = std::move(spent_);
     spent_.clear();
-    // A day done with lends its buffer to the next read, so that a run reads into the same memory.
-    auto reuse = [&buffer](std::vector<DayLogRead>& days) {
+    // A day done with lends its memory to the next read, so that a run reads into the same memory.
+    auto reuse = [&spare](std::vector<DayLogRead>& days) {
       for (DayLogRead& day : days)
-        if (!buffer.data && day.buffer.data) buffer = std::move(day.buffer);
+        if (!spare.buffer.data && day.buffer.data) spare = std::move(day);
       days.clear();
     };
     Slot slot;
@@ -143,7 +145,7 @@ void DayLogReader::Work() {
     reuse(spent);
     try {
       if (slot.error) std::rethrow_exception(slot.error);
-      if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d), std::move(buffer));
+      if (!slot.day) slot.day = ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d), std::exchange(spare, {}));
       if (readAhead_) {
         std::vector<std::string_view> audioPaths;
         audioPaths.reserve(slot.day->texts.size());
@@ -170,7 +172,7 @@ void DayLogReader::Next(DayLogRead& day) {
   if (workers_.empty()) {
     ++taken_;
     day = d == readIndex_ ? std::move(*read_)
-                          : ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d), std::move(day.buffer));
+                          : ReadDayLog(fs_, baseDir_, Date::FromDayNumber(first_ + d), std::move(day));
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);

@@ -35,7 +35,7 @@ struct DayLogRead {
   std::string unreadableFolder;
   std::uint64_t size = 0;  // the bytes of the log as read
   // What the log was read into (ReadDayRecords): the views of texts point into it. Kept from day to
-  // day: given to ReadDayLog again once the day is done with.
+  // day, with the memory of texts and audioIds: the day done with is given to ReadDayLog again.
   ReadBuffer buffer;
   std::string itemsText;  // DayRecords' of the log; "" and 0 without one
   int32_t items = 0;
@@ -46,8 +46,9 @@ struct DayLogRead {
   std::vector<uint32_t> audioIds;  // of each of records, when read ahead: SidecarReadAhead::Read's
 };
 
-// Reads one day as DayLogReader does, on the calling thread, into buffer (a day done with's).
-DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date, ReadBuffer buffer = {});
+// Reads one day as DayLogReader does, on the calling thread, into the memory of spent (a day done
+// with), so that a range's days use the same memory again.
+DayLogRead ReadDayLog(const FileSystem& fs, const std::string& baseDir, const Date& date, DayLogRead spent = {});
 
 // The cores this process may run on: on Linux those of its affinity, else the machine's.
 unsigned UsableCores();

@@ -137,6 +137,14 @@ class RecordsInPieces::Scan {
     ++keyRoom_;
   }
   bool utf8() const { return utf8_; }
+  // Memory for the table, emptied; Finish's values are cells, when they can be.
+  void Reuse(std::vector<uint32_t>& marks, std::vector<std::optional<std::string_view>>& cells) {
+    marks_ = std::move(marks);
+    cells_ = std::move(cells);
+    marks_.clear();
+    cells_.clear();
+  }
+  std::vector<uint32_t> TakeMarks() { return std::move(marks_); }
   // Names longer than these match none asked for.
   size_t sectionRoom() const { return sectionRoom_; }
   size_t keyRoom() const { return keyRoom_; }
@@ -574,12 +582,21 @@ RecordsInPieces::RecordsInPieces(std::string_view section, std::span<const std::
                                  std::string_view countSection, std::string_view countKey, ReadBuffer buffer,
                                  size_t bufferSize)
     : scan_(std::make_unique<Scan>(section, prefixes, countSection, countKey)), buffer_(std::move(buffer)) {
+  scan_->Reuse(buffer_.marks, buffer_.cells);
   bufferSize = std::max<size_t>(bufferSize, 4);
   // Not filled: the bytes read are all that is ever looked at.
-  if (!buffer_.data || buffer_.size != bufferSize) buffer_ = {std::unique_ptr<char[]>(new char[bufferSize]), bufferSize};
+  if (!buffer_.data || buffer_.size != bufferSize) {
+    buffer_.data.reset(new char[bufferSize]);
+    buffer_.size = bufferSize;
+  }
 }
 
 RecordsInPieces::~RecordsInPieces() = default;
+
+ReadBuffer RecordsInPieces::TakeBuffer() {
+  buffer_.marks = scan_->TakeMarks();
+  return std::move(buffer_);
+}
 
 void RecordsInPieces::Begin() {
   utf8_ = have_ >= ini::kUtf8Mark.size() && std::string_view(buffer_.data.get(), 3) == ini::kUtf8Mark;

@@ -44,10 +44,13 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
                                     std::span<const std::string_view> prefixes, std::string_view countSection,
                                     std::string_view countKey);
 
-// Memory that a reader of a file keeps from file to file.
+// Memory that a reader of a file keeps from file to file: the buffer, and the table of records'
+// marks and values, whose capacity stays (memory used again costs no new pages of the system).
 struct ReadBuffer {
   std::unique_ptr<char[]> data;
   size_t size = 0;
+  std::vector<uint32_t> marks;
+  std::vector<std::optional<std::string_view>> cells;
 };
 
 // ReadRecordsInOnePass of the bytes given piece by piece (FileSystem::ReadInPieces) into a buffer of
@@ -73,7 +76,7 @@ class RecordsInPieces final : public FileSystem::Pieces {
   std::uint64_t size() const { return total_; }
   bool utf8() const { return utf8_; }
   // The buffer, for the views of Finish's result, and later for the next file.
-  ReadBuffer TakeBuffer() { return std::move(buffer_); }
+  ReadBuffer TakeBuffer();
 
   // The reading of the lines, and of a line longer than the buffer (ini_records.cpp).
   class Scan;

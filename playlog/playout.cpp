@@ -86,11 +86,13 @@ DayRecordTexts TextsOf(const std::optional<std::string_view>* v) {
 
 namespace {
 
-// blank: the log holds no byte, or only a byte-order mark.
-DayRecords DayRecordsOf(OnePassRecords read, bool blank) {
+// blank: the log holds no byte, or only a byte-order mark. texts: memory for the texts.
+DayRecords DayRecordsOf(OnePassRecords& read, bool blank, std::vector<DayRecordTexts> texts = {}) {
   DayRecords records;
   if (read.count) records.itemsText = *read.count;
   records.items = ParseProfileInteger(records.itemsText).value_or(0);
+  records.texts = std::move(texts);
+  records.texts.clear();
   records.texts.reserve(read.numbers.size());
   for (size_t k = 0; k < read.numbers.size(); ++k)
     records.texts.push_back(TextsOf(&read.values[k * kRecordPrefixes.size()]));
@@ -107,12 +109,12 @@ DayRecords DayRecordsOf(OnePassRecords read, bool blank) {
 }  // namespace
 
 DayRecords ReadDayRecords(std::string_view bytes) {
-  return DayRecordsOf(ReadRecordsInOnePass(bytes, kDataSection, kRecordPrefixes, kGlobalSection, "Items"),
-                      bytes.empty() || bytes == ini::kUtf8Mark);
+  OnePassRecords read = ReadRecordsInOnePass(bytes, kDataSection, kRecordPrefixes, kGlobalSection, "Items");
+  return DayRecordsOf(read, bytes.empty() || bytes == ini::kUtf8Mark);
 }
 
 DayRecords ReadDayRecords(const FileSystem& fs, std::string_view path, ReadBuffer& buffer,
-                          FileSystem::ReadResult& read, std::uint64_t& size) {
+                          FileSystem::ReadResult& read, std::uint64_t& size, std::vector<DayRecordTexts> texts) {
   RecordsInPieces pieces(kDataSection, kRecordPrefixes, kGlobalSection, "Items", std::move(buffer),
                          kDayLogBufferSize);
   read = fs.ReadInPieces(path, pieces);
@@ -120,8 +122,11 @@ DayRecords ReadDayRecords(const FileSystem& fs, std::string_view path, ReadBuffe
   OnePassRecords records = pieces.Finish();
   buffer = pieces.TakeBuffer();
   size = ok ? pieces.size() : 0;
-  if (!ok) return DayRecordsOf({}, true);
-  return DayRecordsOf(std::move(records), size == 0 || (size == ini::kUtf8Mark.size() && pieces.utf8()));
+  if (!ok) records = {};
+  DayRecords day = DayRecordsOf(records, !ok || size == 0 || (size == ini::kUtf8Mark.size() && pieces.utf8()),
+                                std::move(texts));
+  buffer.cells = std::move(records.values);  // copied into the texts: its memory serves the next log
+  return day;
 }
 
 DayListRecord ReadDayListRecord(const DayRecordTexts& t, IniFile& cardList, SidecarCache& sidecars,

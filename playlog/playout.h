@@ -83,8 +83,9 @@ inline constexpr size_t kDayLogBufferSize = 2u << 20;
 // is kept from log to log: the views point into it or into the result's converted, so a log costs
 // its buffer and the values taken, whatever its size. The reading's status and reason go to read,
 // the bytes read to size; a log that cannot be read reads as an empty one.
+// texts is memory for the result's texts.
 DayRecords ReadDayRecords(const FileSystem& fs, std::string_view path, ReadBuffer& buffer,
-                          FileSystem::ReadResult& read, std::uint64_t& size);
+                          FileSystem::ReadResult& read, std::uint64_t& size, std::vector<DayRecordTexts> texts = {});
 
 // One play record as the daily list reads it.
 struct DayListRecord {
