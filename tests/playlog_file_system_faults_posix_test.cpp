@@ -5,9 +5,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -66,7 +65,8 @@ TEST(SidecarWrite, NeverUndoesASaveMadeBetweenItsReadAndItsRename) {
     dir.Write("Music/song.ini", test::SidecarText({"Report=1", "Producer=Unknown", "Origin=Studio"}));
     int saved = 0;
     auto theirs = [](int n) {
-      return test::SidecarText({"Report=1", "Producer=Unknown", "Origin=Studio", "Artist=" + std::string(n, 'x')});
+      return test::SidecarText(
+          {"Report=1", "Producer=Unknown", "Origin=Studio", "Artist=" + std::string(n, 'x')});
     };
     const FakeCall<&SystemCalls::openat> racer([&](int dirFd, const char* name, int flags, mode_t mode) {
       if ((flags & O_CREAT) && IsTemporaryName(LastName(name)) && saved < c.saves) {
@@ -114,7 +114,8 @@ class Faults {
     return -1;
   }
   bool Opened(int flags, std::string_view path) const {
-    return Hits((flags & O_CREAT) ? Call::kCreate : Call::kOpenToWrite, path) && (flags & O_ACCMODE) != O_RDONLY;
+    return Hits((flags & O_CREAT) ? Call::kCreate : Call::kOpenToWrite, path) &&
+           (flags & O_ACCMODE) != O_RDONLY;
   }
 
   Call call_;
@@ -137,14 +138,16 @@ class Faults {
   FakeCall<&SystemCalls::fsync> fsync_{[this](int fd) {
     return Hits(Call::kFsync, PathOfDescriptor(fd)) ? Fail() : kRealSystemCalls.fsync(fd);
   }};
-  FakeCall<&SystemCalls::renameat> renameat_{[this](int fromDir, const char* from, int toDir, const char* to) {
-    return Hits(Call::kRename, from) ? Fail() : kRealSystemCalls.renameat(fromDir, from, toDir, to);
-  }};
+  FakeCall<&SystemCalls::renameat> renameat_{
+      [this](int fromDir, const char* from, int toDir, const char* to) {
+        return Hits(Call::kRename, from) ? Fail() : kRealSystemCalls.renameat(fromDir, from, toDir, to);
+      }};
   FakeCall<&SystemCalls::access> access_{[this](const char* path, int mode) {
     return mode == W_OK && Hits(Call::kAccess, path) ? Fail() : kRealSystemCalls.access(path, mode);
   }};
   FakeCall<&SystemCalls::faccessat> faccessat_{[this](int dirFd, const char* path, int mode, int flags) {
-    return mode == W_OK && Hits(Call::kAccess, path) ? Fail() : kRealSystemCalls.faccessat(dirFd, path, mode, flags);
+    return mode == W_OK && Hits(Call::kAccess, path) ? Fail()
+                                                     : kRealSystemCalls.faccessat(dirFd, path, mode, flags);
   }};
 };
 
@@ -168,11 +171,14 @@ TEST(FileSystemFaults, AWriteTheDiskRefusesLeavesTheFileWhole) {
       {"the quota reached at a write", Call::kWrite, EDQUOT, temporary, FileProblem::kDiskFull},
       {"the disk full at the flush", Call::kFsync, ENOSPC, temporary, FileProblem::kDiskFull},
       {"an I/O error at the flush", Call::kFsync, EIO, temporary, FileProblem::kSystem},
-      {"a read-only file system at the creation", Call::kCreate, EROFS, temporary, FileProblem::kAccessDenied},
+      {"a read-only file system at the creation", Call::kCreate, EROFS, temporary,
+       FileProblem::kAccessDenied},
       {"a read-only file system at the rename", Call::kRename, EROFS, temporary, FileProblem::kAccessDenied},
-      {"a file its access list keeps from this user", Call::kAccess, EACCES, target, FileProblem::kAccessDenied},
+      {"a file its access list keeps from this user", Call::kAccess, EACCES, target,
+       FileProblem::kAccessDenied},
       {"a read-only file system, checked", Call::kOpenToWrite, EROFS, target, FileProblem::kReadOnly, true},
-      {"a file refused to this user, checked", Call::kOpenToWrite, EACCES, target, FileProblem::kReadOnly, true},
+      {"a file refused to this user, checked", Call::kOpenToWrite, EACCES, target, FileProblem::kReadOnly,
+       true},
   };
   const std::string before = test::SidecarText({"Report=1", "Producer=Unknown"});
   for (const Case& c : cases) {
@@ -222,7 +228,9 @@ TEST(FileSystemFaults, AnInterruptedReadOrWriteIsMadeAgain) {
   };
   {
     const FakeCall<&SystemCalls::read> reads([&](int fd, void* buffer, size_t size) -> ssize_t {
-      return interrupted(LastName(PathOfDescriptor(fd)) == "song.ini") ? -1 : kRealSystemCalls.read(fd, buffer, size);
+      return interrupted(LastName(PathOfDescriptor(fd)) == "song.ini")
+                 ? -1
+                 : kRealSystemCalls.read(fd, buffer, size);
     });
     const FileSystem::ReadResult read = fs.Read(path);
     EXPECT_EQ(read.status, FileSystem::ReadStatus::kOk);
@@ -279,6 +287,16 @@ TEST(FileSystemFaults, AnIoErrorMakesAFileUnreadableNotMissing) {
     expectUnreadable(fs.Read(path));
   }
   {
+    SCOPED_TRACE("at the look at the size of a file longer than its first piece");
+    dir.Write("Music/song.ini", test::SidecarText({"Report=1", "Artist=" + std::string(40000, 'a')}));
+    int looks = 0;
+    const FakeCall<&SystemCalls::fstat> fault([&](int fd, struct stat* st) {
+      return picked(PathOfDescriptor(fd)) && ++looks > 1 ? eio() : kRealSystemCalls.fstat(fd, st);
+    });
+    expectUnreadable(fs.Read(path));
+    EXPECT_EQ(looks, 2);
+  }
+  {
     SCOPED_TRACE("at the look by name");
     const FakeCall<&SystemCalls::stat> fault([&](const char* name, struct stat* st) {
       return picked(name) ? eio() : kRealSystemCalls.stat(name, st);
@@ -320,7 +338,8 @@ TEST(DayLogReader, AWorkersErrorReachesNextAtItsDay) {
         const DayLogRead day = reader.Next();
         EXPECT_EQ(day.date, d);
         EXPECT_TRUE(day.exists);
-        EXPECT_EQ(day.status, d == broken ? FileSystem::ReadStatus::kUnreadable : FileSystem::ReadStatus::kOk);
+        EXPECT_EQ(day.status,
+                  d == broken ? FileSystem::ReadStatus::kUnreadable : FileSystem::ReadStatus::kOk);
         EXPECT_EQ(day.records.size(), d == broken ? 0u : 1u);
         if (d == broken) {
           EXPECT_EQ(day.reason.systemCode, static_cast<unsigned long>(EIO));

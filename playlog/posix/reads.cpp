@@ -75,13 +75,19 @@ FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileSta
       if (got >= 0 || errno != EINTR) return got;
     }
   };
-  auto size = [fd]() -> uint64_t {
+  int sizeErr = 0;
+  auto size = [fd, &sizeErr]() -> uint64_t {
     struct stat st;
-    return sys.fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
+    if (sys.fstat(fd, &st) == 0) return static_cast<uint64_t>(st.st_size);
+    sizeErr = errno;
+    return UINT64_MAX;  // beyond every limit: the read ends there
   };
   auto close = [fd] { sys.close(fd); };
   auto reason = [] { return ReasonOf(errno); };
-  return ReadOpened(read, size, close, reason, std::move(result), limit, &admit, pieces);
+  result = ReadOpened(read, size, close, reason, std::move(result), limit, &admit, pieces);
+  // A look at the size that failed ended the read as a file too large would: the reason is its error.
+  if (sizeErr != 0) result.reason = ReasonOf(sizeErr);
+  return result;
 }
 
 }  // namespace tq8

@@ -50,7 +50,8 @@ struct SystemCalls {
 // The system's own calls.
 inline constexpr SystemCalls kRealSystemCalls{
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    .openat = [](int dirFd, const char* path, int flags, mode_t mode) { return ::openat(dirFd, path, flags, mode); },
+    .openat = [](int dirFd, const char* path, int flags,
+                 mode_t mode) { return ::openat(dirFd, path, flags, mode); },
     .close = ::close,
     .read = ::read,
     .write = ::write,
