@@ -100,7 +100,14 @@ void Form::PlaceInWorkArea() {
 void Form::Show() {
   if (!hwnd()) return;
   const bool opens = !IsWindowVisible(hwnd());
-  ShowWindow(hwnd(), SW_SHOW);
+  if (opens) {
+    // The showing erases the window at once; that erase covers the controls too, so that none is
+    // black on the screen until it is painted, right after.
+    groundUnderControls_ = true;
+    ShowWindow(hwnd(), SW_SHOW);
+    groundUnderControls_ = false;
+    PaintNow();
+  }
   SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd());
   if (!opens) return;
@@ -114,6 +121,11 @@ void Form::PaintNow() {
   if (!hwnd()) return;
   RedrawWindow(hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
+  // Under Wine what is painted reaches the screen when the thread looks at its queue (or 50 ms after
+  // it last did): a look for a message that is never posted puts it there, and lets no input through.
+  static const UINT kNeverPosted = RegisterWindowMessageW(L"tq8.NeverPosted");
+  MSG none;
+  PeekMessageW(&none, hwnd(), kNeverPosted, kNeverPosted, PM_NOREMOVE | PM_NOYIELD);
 }
 
 void Form::Hide() {
@@ -152,7 +164,14 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (RouteChildMessage(msg, wp, lp, &result)) return result;
   switch (msg) {
     case WM_ERASEBKGND:
-      PaintBackground(reinterpret_cast<HDC>(wp));
+      if (groundUnderControls_) {
+        // A device context of its own, which does not leave the controls out.
+        HDC whole = GetDCEx(hwnd(), nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+        PaintBackground(whole);
+        ReleaseDC(hwnd(), whole);
+      } else {
+        PaintBackground(reinterpret_cast<HDC>(wp));
+      }
       return 1;
     case WM_PRINTCLIENT:
       PaintBackground(reinterpret_cast<HDC>(wp));

@@ -52,7 +52,7 @@ class Form : public Component, public Window, public Container {
   void PlaceInWorkArea();
 
   // Shows the form and brings it to the front; OnShow runs when it was hidden, and the focus goes to
-  // its first control in Tab order, its mark shown.
+  // its first control in Tab order, its mark shown. A form that opens is painted whole at once.
   void Show();
   void Hide();
   // Paints now whatever of the window and its controls waits to be painted, without letting any
@@ -89,6 +89,7 @@ class Form : public Component, public Window, public Container {
   void OnDialogKey(WORD id);
 
   Application& app_;
+  bool groundUnderControls_ = false;  // while the window opens: its ground is painted under its controls
 };
 
 // Puts the controls, all children of one parent, one after the other in the parent's Tab order
