@@ -95,6 +95,18 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
                                   FileSystem::ReadResult result, uint64_t limit = FileSystem::kMaxFileSize,
                                   const std::function<void(uint64_t)>* admit = nullptr,
                                   FileSystem::Pieces* pieces = nullptr) {
+  // Closed on every way out, also when memory for a large file runs out or admit throws.
+  struct Closer {
+    CloseFn& close;
+    bool open = true;
+    void Now() {
+      if (open) {
+        open = false;
+        close();
+      }
+    }
+    ~Closer() { Now(); }
+  } closer{close};
   const FileReason tooLarge =
       limit < FileSystem::kMaxFileSize ? FileProblem::kSidecarTooLarge : FileProblem::kTooLargeToRead;
   if (pieces) {
@@ -105,11 +117,11 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
       got = read(room.data(), room.size());
       if (got < 0) {
         result.reason = reason();
-        close();
+        closer.Now();
         return result;
       }
       if (got == 0) {
-        close();
+        closer.Now();
         result.status = FileSystem::ReadStatus::kOk;
         return result;
       }
@@ -118,14 +130,14 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
       pieces->Took(static_cast<size_t>(got));
     }
     result.reason = tooLarge;
-    close();
+    closer.Now();
     return result;
   }
   char head[kHeadSize];
   const long long got = read(head, sizeof head);
   if (got < 0) {
     result.reason = reason();
-    close();
+    closer.Now();
     return result;
   }
   std::string bytes(head, static_cast<size_t>(got));
@@ -133,7 +145,7 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
     const uint64_t sizeHint = size();
     if (sizeHint > limit) {
       result.reason = tooLarge;
-      close();
+      closer.Now();
       return result;
     }
     if (admit && *admit) (*admit)(sizeHint);
@@ -145,11 +157,11 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
     };
     if (!ReadRest(tracked, sizeHint, bytes, limit)) {
       result.reason = readFailed ? reason() : tooLarge;
-      close();
+      closer.Now();
       return result;
     }
   }
-  close();
+  closer.Now();
   result.status = FileSystem::ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;

@@ -311,6 +311,28 @@ TEST(FileSystemFaults, AnIoErrorMakesAFileUnreadableNotMissing) {
   }
 }
 
+// A read that ends in an exception (memory running out for a large file) leaves no file open.
+TEST(FileSystemFaults, AReadEndedByAnExceptionClosesItsFile) {
+  const auto openHandles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  TempDir dir;
+  FileSystem fs;
+  const std::string path = dir.Playout(fs, "Music/song.ini");
+  for (const size_t length : {size_t{10}, size_t{40000}}) {  // within the first piece, and beyond it
+    SCOPED_TRACE(length);
+    dir.Write("Music/song.ini", test::SidecarText({"Report=1", "Artist=" + std::string(length, 'a')}));
+    int reads = 0;
+    const FakeCall<&SystemCalls::read> fault([&](int fd, void* buffer, size_t size) -> ssize_t {
+      if (LastName(PathOfDescriptor(fd)) == "song.ini" && ++reads == (length > 10 ? 2 : 1)) throw std::bad_alloc();
+      return kRealSystemCalls.read(fd, buffer, size);
+    });
+    const auto before = openHandles();
+    EXPECT_THROW(fs.Read(path), std::bad_alloc);
+    EXPECT_EQ(openHandles(), before);
+  }
+}
+
 // What goes wrong on a day-log worker reaches the day loop at that day, in date order, with every
 // day before it whole and the days after it still handed out: an I/O error reading the day's log as
 // that day's unreadable log, an exception (memory running out while the worker looks at the log)
