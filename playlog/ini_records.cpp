@@ -310,8 +310,38 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
   const std::string_view bytes(data, n);
   // A window without a NUL byte, as nearly all are, spares each value its search for one.
   const bool hasNul = pos < n && std::memchr(data + pos, '\0', n - pos) != nullptr;
+  const bool asRead = !hasNul && !utf8_ && !copies_;  // values are the bytes between blanks and quotes
   while (pos < n) {
     const size_t start = pos;
+    // Nearly every line of a file: "<the prefix after the one met last><i>=<value>" with nothing
+    // around the name or the value, of a record the table has. Taken before its end is looked for.
+    if (asRead && inRecords_ && next_ < width_ && !(inCount_ && !countFound_) && start + 16 <= n &&
+        SpelledAs(data + start, 16, next_)) {
+      const size_t p = next_;
+      const char* const from = data + start + prefixNames_[p].size();
+      const char* const stop = data + std::min(n, start + prefixNames_[p].size() + 11);
+      const char* q = from;
+      uint64_t i = 0;
+      if (*from != '0')
+        for (unsigned digit; q < stop && (digit = static_cast<unsigned char>(*q) - 48u) < 10; ++q) i = i * 10 + digit;
+      if (q > from && q < stop && *q == '=' && q - from <= 10 && i - 1 < marks_.size()) {
+        const size_t eq = static_cast<size_t>(q - data), end = BreakAt(data, eq + 1, n);
+        if (end == n && !atEnd) return start;  // the line goes on in the next window
+        if (end > eq + 1 && !kBlank[static_cast<unsigned char>(data[eq + 1])] &&
+            !kBlank[static_cast<unsigned char>(data[end - 1])] && data[eq + 1] != '"' && data[eq + 1] != '\'') {
+          pos = end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? end + 2 : std::min(end + 1, n);
+          // What Record does for such a key: the first line of a key counts.
+          next_ = p + 1 == width_ ? 0 : p + 1;
+          ++recordKeys_;
+          const size_t row = static_cast<size_t>(i) - 1;
+          uint32_t& mark = marks_[row];
+          const uint32_t bit = 1u << p;
+          if (!(mark & bit)) cells_[row * width_ + p] = CutView(std::string_view(q + 1, end - eq - 1));
+          mark |= bit | kPresent;
+          continue;
+        }
+      }
+    }
     const size_t end = BreakAt(data, start, n);
     if (end == n && !atEnd) return start;  // the line goes on in the next window
     pos = end;

@@ -102,8 +102,13 @@ struct PathHash {
       h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
     }
+    // The last bytes: the last eight of a longer text, else byte by byte.
     uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
+    if (i < s.size() && s.size() >= 8) {
+      std::memcpy(&tail, s.data() + s.size() - 8, 8);
+    } else {
+      for (; i < s.size(); ++i) tail = (tail << 8) | static_cast<unsigned char>(s[i]);
+    }
     h = (h ^ tail) * 0x94D049BB133111EBull;
     return static_cast<size_t>(h ^ (h >> 32));
   }
