@@ -32,8 +32,11 @@ std::vector<WalkedEntry> WalkReportDays(const DayLoopRange& range, const FileSys
   std::vector<WalkedEntry> entries;
   SidecarReadAhead readAhead(fs);
   SidecarCache sidecars(fs);  // for this walk only
-  sidecars.ReadAheadFrom(&readAhead);
-  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, &readAhead, std::move(read));
+  // A single worker that also read the sidecars ahead would keep the loop waiting for it: the loop
+  // reads them itself then, while the worker reads the day logs.
+  SidecarReadAhead* const ahead = range.workers >= 2 ? &readAhead : nullptr;
+  sidecars.ReadAheadFrom(ahead);
+  DayLogReader reader(fs, range.baseDir, range.from, range.to, range.workers, ahead, std::move(read));
   DayLogRead day;     // each day taken into the one before it, which goes back to the workers to be freed
   ReportRecord play;  // every play read into this one, its strings' buffers kept
   const int n = reader.days();
