@@ -88,13 +88,19 @@ bool file_system_detail::IsTempName(std::string_view name, bool ignoreCase) {
 
 void file_system_detail::RemoveStaleTemps(StaleTemps* cache, const NativeName& folder, const NativeName* key) {
   if (!cache || (!key && !IsAbsoluteFolder(folder))) {
-    for (const NativeName& candidate : TempNamesIn(folder)) RemoveIfAbandoned(folder + candidate);
+    for (const NativeName& candidate : TempNamesIn(folder).value_or(std::vector<NativeName>{}))
+      RemoveIfAbandoned(folder + candidate);
     return;
   }
   const std::lock_guard<std::mutex> lock(cache->mutex);
   const NativeName& name = key ? *key : folder;
   auto found = cache->listed.find(name);
-  if (found == cache->listed.end()) found = cache->listed.emplace(name, TempNamesIn(folder)).first;
+  if (found == cache->listed.end()) {
+    // A listing that failed (a lost share, an I/O error) is not remembered: the next write looks again.
+    std::optional<std::vector<NativeName>> names = TempNamesIn(folder);
+    if (!names) return;
+    found = cache->listed.emplace(name, std::move(*names)).first;
+  }
   std::erase_if(found->second, [&](const NativeName& candidate) {
     const Leftover fate = RemoveIfAbandoned(folder + candidate);
     if (fate == Leftover::kKept) cache->kept.push_back(folder + candidate);

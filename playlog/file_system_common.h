@@ -202,10 +202,11 @@ std::wstring TempNameFor(std::wstring_view targetName, unsigned attempt);
 #endif
 
 // Each platform's: an absolute folder (a native path up to a name), the files in it named as
-// temporary files, and what a clean-up does with one.
+// temporary files (nullopt when the folder could not be listed to its end), and what a clean-up does
+// with one.
 bool IsAbsoluteFolder(const NativeName& folder);
 std::string NarrowName(const NativeName& name);
-std::vector<NativeName> TempNamesIn(const NativeName& folder);
+std::optional<std::vector<NativeName>> TempNamesIn(const NativeName& folder);
 Leftover RemoveIfAbandoned(const NativeName& path);
 
 // A crash between writing a temporary file and putting it in place leaves the temporary file
@@ -214,8 +215,9 @@ Leftover RemoveIfAbandoned(const NativeName& path);
 // Each file system (and its copies) lists a folder once: leftovers come from programs that ended
 // before it looked (this one removes its own on every failure), and a music folder of thousands of
 // files is then not listed again for every producer written back; a leftover in use is tried again
-// at the next replace. A relative folder depends on the current directory, so it is listed every
-// time, as is every folder without a cache. key, when given, names the folder in the cache instead of
+// at the next replace, and a folder whose listing failed at the next replace into it. A relative
+// folder depends on the current directory, so it is listed every time, as is every folder without a
+// cache. key, when given, names the folder in the cache instead of
 // its path (a path through a folder handle, which names another folder once the handle is closed).
 void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder, const NativeName* key = nullptr);
 

@@ -66,7 +66,6 @@ FileReason ReasonOf(DWORD code) {
       return FileProblem::kAccessDenied;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
     case ERROR_INVALID_DRIVE:
       return FileProblem::kFolderMissing;
     case ERROR_DISK_FULL:
@@ -74,16 +73,14 @@ FileReason ReasonOf(DWORD code) {
       return FileProblem::kDiskFull;
     case ERROR_INVALID_NAME:
       return FileProblem::kInvalidName;
-    default:
+    default:  // also a share that cannot be reached: never a missing folder
       return SystemReason(code);
   }
 }
 
-// Why a file cannot be read: another program's share mode or lock is told apart from missing rights;
-// a share that cannot be reached is told in the system's words, as no missing folder.
+// Why a file cannot be read: another program's share mode or lock is told apart from missing rights.
 FileReason ReadReasonOf(DWORD code) {
   if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return FileProblem::kInUse;
-  if (code == ERROR_BAD_NETPATH) return SystemReason(code);
   return ReasonOf(code);
 }
 
@@ -624,11 +621,15 @@ std::string file_system_detail::NarrowName(const std::wstring& name) {
 }
 
 // The files of a folder (a native path up to a name) that are named as temporary files.
-std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& folder) {
+std::optional<std::vector<std::wstring>> file_system_detail::TempNamesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
   const HANDLE search = Sys().findFirstFileW((folder + L"~tq8*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  // No name that matches ends the listing well; any other failure (a lost share, a refusal) does not.
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+    return std::nullopt;
+  }
   do {
     std::string ascii;
     for (const wchar_t* c = found.cFileName; *c; ++c) ascii += *c < 128 ? static_cast<char>(*c) : '?';
@@ -636,7 +637,9 @@ std::vector<std::wstring> file_system_detail::TempNamesIn(const std::wstring& fo
       names.emplace_back(found.cFileName);
     }
   } while (Sys().findNextFileW(search, &found));
+  const DWORD ended = GetLastError();
   FindClose(search);
+  if (ended != ERROR_NO_MORE_FILES) return std::nullopt;
   return names;
 }
 
@@ -905,20 +908,32 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
       GetDriveTypeW(target.substr(0, 2).append(L"\\").c_str()) == DRIVE_NO_ROOT_DIR) {
     throw FileError(given, FileProblem::kNoSuchDrive);
   }
+  // A look that fails otherwise than on a missing name (a lost share, a refusal) tells why.
   const DWORD attributes = Sys().getFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && !MeansNoFile(GetLastError())) {
+    throw FileError(given, ReasonOf(GetLastError()));
+  }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, FileProblem::kIsFolder);
     if (attributes & FILE_ATTRIBUTE_READONLY) throw FileError(given, FileProblem::kReadOnly);
-    // Opened for writing and closed again: nothing in it changes.
+    // Opened for writing and closed again: nothing in it changes. Refused by its rights or a
+    // write-protected disk, the file is read-only as with its attribute.
     const HANDLE file = Sys().createFileW(target.c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw FileError(given, ReadReasonOf(GetLastError()));
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT) throw FileError(given, FileProblem::kReadOnly);
+      throw FileError(given, ReadReasonOf(err));
+    }
     CloseHandle(file);
     return;
   }
   const std::wstring folder = target.substr(0, NameStart(target));
   const DWORD folderAttributes = Sys().getFileAttributesW(folder.c_str());
+  if (folderAttributes == INVALID_FILE_ATTRIBUTES && !MeansNoFile(GetLastError())) {
+    throw FileError(given, ReasonOf(GetLastError()));
+  }
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError(given, FileProblem::kFolderMissing);
   }

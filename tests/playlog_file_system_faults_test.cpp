@@ -537,6 +537,141 @@ TEST(FileSystemFaults, ATemporaryNameLockedElsewhereIsGivenUp) {
   }
 }
 
+// The check before a run, of an existing file that cannot be opened for writing: refused by its
+// rights or a write-protected disk it is read-only, as with its attribute, in its own sentence; held
+// by another program or on a lost share, it says so. Nothing changes.
+TEST(FileSystemFaults, AFileWhoseRightsRefuseWritingIsCheckedAsReadOnly) {
+  const struct {
+    DWORD code;
+    FileProblem problem;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, FileProblem::kReadOnly},
+      {ERROR_WRITE_PROTECT, FileProblem::kReadOnly},
+      {ERROR_SHARING_VIOLATION, FileProblem::kInUse},
+      {ERROR_NETNAME_DELETED, FileProblem::kSystem},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "error " << c.code);
+    TempDir dir;
+    const FileSystem fs;
+    const std::string path = dir.Write("report.prn", "old report");
+    Disk faults;
+    faults.open = [&](const std::wstring& name, DWORD access, DWORD) {
+      return NameOf(name) == L"REPORT.PRN" && (access & GENERIC_WRITE) ? c.code : DWORD{0};
+    };
+    const FaultyDisk faulty(faults);
+    try {
+      fs.CheckReplaceable(path);
+      ADD_FAILURE() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), path);
+      EXPECT_EQ(e.reason().problem, c.problem) << e.what();
+      if (c.problem == FileProblem::kReadOnly) {
+        EXPECT_EQ(std::string(e.what()), "File \"" + path + "\" is read-only");
+        EXPECT_EQ(e.Worded(Language::kCzech, path), "Soubor „" + path + "“ je jen pro čtení.");
+      }
+    }
+    EXPECT_EQ(dir.Read("report.prn"), "old report");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.prn"});
+  }
+}
+
+// A share that is gone, met at the look of the file or its folder or at the creation of the
+// temporary file: the check, the probe and the replace name the file with the system's own reason,
+// never "the folder does not exist", which only a missing folder gives. Nothing is left behind.
+TEST(FileSystemFaults, ALostShareIsNamedInTheSystemsWordsNotAsAMissingFolder) {
+  enum class At { kFileLook, kFolderLook, kCreation };
+  const struct {
+    const char* what;
+    bool existing;  // the file is there before
+    At at;
+    std::function<void(const FileSystem&, const std::string&)> call;
+  } calls[] = {
+      {"the check of a new file, its folder's look", false, At::kFolderLook,
+       [](const FileSystem& fs, const std::string& p) { fs.CheckReplaceable(p); }},
+      {"the check of a file, its look", true, At::kFileLook,
+       [](const FileSystem& fs, const std::string& p) { fs.CheckReplaceable(p); }},
+      {"the check of a new file, its probe", false, At::kCreation,
+       [](const FileSystem& fs, const std::string& p) { fs.CheckReplaceable(p); }},
+      {"the probe", false, At::kCreation, [](const FileSystem& fs, const std::string& p) { fs.ProbeNewFile(p); }},
+      {"the replace of a new file", false, At::kCreation,
+       [](const FileSystem& fs, const std::string& p) { fs.Replace(p, "new"); }},
+      {"the replace of a file", true, At::kCreation,
+       [](const FileSystem& fs, const std::string& p) { fs.Replace(p, "new"); }},
+  };
+  for (const auto& call : calls) {
+    for (const DWORD code : {ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME, ERROR_NETNAME_DELETED, ERROR_UNEXP_NET_ERR,
+                             ERROR_PATH_NOT_FOUND}) {
+      SCOPED_TRACE(::testing::Message() << call.what << ", error " << code);
+      const bool lost = code != ERROR_PATH_NOT_FOUND;
+      if (!lost && call.at == At::kFileLook) continue;  // a file not there is no error to check
+      TempDir dir;
+      const FileSystem fs;
+      const std::string path = call.existing ? dir.Write("song.ini", "old") : dir.File("song.ini");
+      Disk faults;
+      faults.look = [&](const std::wstring& name) {
+        const bool folder = !name.empty() && (name.back() == L'\\' || name.back() == L'/');
+        return (call.at == At::kFolderLook && folder) || (call.at == At::kFileLook && NameOf(name) == L"SONG.INI")
+                   ? code
+                   : DWORD{0};
+      };
+      faults.open = [&](const std::wstring&, DWORD, DWORD disposition) {
+        return call.at == At::kCreation && disposition == CREATE_NEW ? code : DWORD{0};
+      };
+      {
+        const FaultyDisk faulty(faults);
+        try {
+          call.call(fs, path);
+          ADD_FAILURE() << "no FileError";
+        } catch (const FileError& e) {
+          EXPECT_EQ(e.path(), path);
+          EXPECT_EQ(e.reason().problem, lost ? FileProblem::kSystem : FileProblem::kFolderMissing) << e.what();
+          if (lost) {
+            EXPECT_EQ(e.reason().systemCode, code);
+          }
+        }
+      }
+      EXPECT_EQ(dir.Read("song.ini"), call.existing ? std::optional<std::string>("old") : std::nullopt);
+      EXPECT_EQ(dir.Names(), call.existing ? std::vector<std::string>{"song.ini"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// The clean-up's own listing of a folder's temporary files that fails (at once, half way, refused)
+// is not taken for a folder without leftovers: the write goes on, and the next write into the folder
+// lists it again and removes the leftovers of ended writers.
+TEST(FileSystemFaults, AFailedSweepIsMadeAgainAtTheNextWrite) {
+  const struct {
+    const char* how;
+    bool first;  // the listing fails at its start, else at its next entry
+    DWORD code;
+  } failures[] = {
+      {"at once", true, ERROR_NETNAME_DELETED},
+      {"half way", false, ERROR_UNEXP_NET_ERR},
+      {"refused", true, ERROR_ACCESS_DENIED},
+  };
+  const std::vector<std::string> leftovers = {stdfs::path(file_system_detail::TempNameFor(L"gone.ini", 0)).string(),
+                                              stdfs::path(file_system_detail::TempNameFor(L"gone.ini", 1)).string()};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.how);
+    TempDir dir;
+    for (const std::string& name : leftovers) dir.Write(name, "");  // ended writers', nothing whole in them
+    const FileSystem fs;
+    {
+      Disk faults;
+      faults.list = [&](const std::wstring& pattern, bool first) {
+        return NameOf(pattern) == L"~TQ8*.TMP" && first == f.first ? f.code : DWORD{0};
+      };
+      const FaultyDisk faulty(faults);
+      fs.Replace(dir.File("one.ini"), "written");
+    }
+    EXPECT_EQ(dir.Read("one.ini"), "written");
+    fs.Replace(dir.File("two.ini"), "written");
+    EXPECT_EQ(dir.Read("two.ini"), "written");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"one.ini", "two.ini"})) << "the leftovers removed";
+  }
+}
+
 }  // namespace
 }  // namespace tq8
 #endif

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,14 +151,20 @@ std::string file_system_detail::NarrowName(const std::string& name) {
 }
 
 // The files of a folder (a native path up to a name) that are named as temporary files.
-std::vector<std::string> file_system_detail::TempNamesIn(const std::string& folder) {
+std::optional<std::vector<std::string>> file_system_detail::TempNamesIn(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = sys.opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = sys.readdir(dir)) {
+  if (!dir) return std::nullopt;
+  // readdir tells its end from an error only by errno.
+  for (;;) {
+    errno = 0;
+    const dirent* entry = sys.readdir(dir);
+    if (!entry) break;
     if (IsTempName(entry->d_name, kNamesIgnoreCase)) names.emplace_back(entry->d_name);
   }
+  const int err = errno;
   sys.closedir(dir);
+  if (err != 0) return std::nullopt;
   return names;
 }
 
