@@ -333,6 +333,75 @@ TEST(FileSystemFaults, AReadEndedByAnExceptionClosesItsFile) {
   }
 }
 
+// The check before a run of a new file whose folder cannot be looked at (an I/O error, a share gone)
+// names the system's reason; only a folder that is not there is "the folder does not exist".
+TEST(FileSystemFaults, AFolderThatCannotBeLookedAtIsNoMissingFolder) {
+  for (const int err : {EIO, ENOTCONN, ENOENT}) {
+    SCOPED_TRACE(err);
+    TempDir dir;
+    FileSystem fs;
+    dir.Write("Out/other.prn", "");
+    const std::string folder = dir.File("Out");
+    const std::string path = dir.File("Out/report.prn");
+    const FakeCall<&SystemCalls::stat> fault([&](const char* name, struct stat* st) {
+      if (std::string_view(name) != folder) return kRealSystemCalls.stat(name, st);
+      errno = err;
+      return -1;
+    });
+    try {
+      fs.CheckReplaceable(path);
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), path);
+      EXPECT_EQ(e.reason().problem, err == ENOENT ? FileProblem::kFolderMissing : FileProblem::kSystem) << e.what();
+      if (err != ENOENT) {
+        EXPECT_EQ(e.reason().systemCode, static_cast<unsigned long>(err));
+      }
+    }
+    EXPECT_EQ(dir.Names("Out"), std::vector<std::string>{"other.prn"});
+  }
+}
+
+// The clean-up's own listing of a folder's temporary files that fails (the folder not opened, an
+// I/O error half way) is not taken for a folder without leftovers: the write goes on, and the next
+// write into the folder lists it again and removes the leftovers of ended writers.
+TEST(FileSystemFaults, AFailedSweepIsMadeAgainAtTheNextWrite) {
+  for (const bool halfWay : {false, true}) {
+    for (const bool playout : {true, false}) {
+      SCOPED_TRACE(std::string(halfWay ? "half way" : "at once") + (playout ? ", a playout path" : ", a native path"));
+      TempDir dir;
+      FileSystem fs;
+      const std::string one = playout ? dir.Playout(fs, "Music/one.ini") : dir.File("Music/one.ini");
+      const std::string two = playout ? dir.Playout(fs, "Music/two.ini") : dir.File("Music/two.ini");
+      for (const char* leftover : {"Music/~tq80000000a.tmp", "Music/~tq80000000b.tmp"}) dir.Write(leftover, "");
+      {
+        // The sweep opens a folder by its path up to a name, which ends in "/".
+        DIR* sweep = nullptr;
+        int sweeps = 0, entries = 0;
+        const FakeCall<&SystemCalls::opendir> opening([&](const char* path) -> DIR* {
+          if (!std::string_view(path).ends_with('/')) return kRealSystemCalls.opendir(path);
+          ++sweeps;
+          if (halfWay) return sweep = kRealSystemCalls.opendir(path);
+          errno = EIO;
+          return nullptr;
+        });
+        const FakeCall<&SystemCalls::readdir> reading([&](DIR* listed) -> dirent* {
+          if (listed != sweep || ++entries == 1) return kRealSystemCalls.readdir(listed);
+          errno = EIO;
+          return nullptr;
+        });
+        fs.Replace(one, "written");
+        EXPECT_EQ(sweeps, 1);
+        EXPECT_EQ(entries, halfWay ? 2 : 0) << "the sweep's listing failed half way";
+      }
+      EXPECT_EQ(dir.Read("Music/one.ini"), "written");
+      fs.Replace(two, "written");
+      EXPECT_EQ(dir.Read("Music/two.ini"), "written");
+      EXPECT_EQ(dir.Names("Music"), (std::vector<std::string>{"one.ini", "two.ini"})) << "the leftovers removed";
+    }
+  }
+}
+
 // What goes wrong on a day-log worker reaches the day loop at that day, in date order, with every
 // day before it whole and the days after it still handed out: an I/O error reading the day's log as
 // that day's unreadable log, an exception (memory running out while the worker looks at the log)

@@ -318,9 +318,14 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   std::string target;
   int err = 0;
   if (!ResolveLinks(native, target, err)) throw FileError(given, ReasonOf(err));
-  if (sys.stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  // Only a folder that is not there is missing: a look that fails otherwise (an I/O error, a lost
+  // share) tells why.
+  if (sys.stat(FolderOf(target).c_str(), &st) != 0) {
+    const int err = errno;
+    if (err != ENOENT && err != ENOTDIR) throw FileError(given, ReasonOf(err));
     throw FileError(given, FileProblem::kFolderMissing);
   }
+  if (!S_ISDIR(st.st_mode)) throw FileError(given, FileProblem::kFolderMissing);
   ProbeNewFile(given);
 }
 
