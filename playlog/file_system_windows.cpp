@@ -923,7 +923,8 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD err = GetLastError();
-      if (err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT) throw FileError(given, FileProblem::kReadOnly);
+      if (err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT)
+        throw FileError(given, FileProblem::kReadOnly);
       throw FileError(given, ReadReasonOf(err));
     }
     CloseHandle(file);

@@ -353,7 +353,8 @@ TEST(FileSystemFaults, AFolderThatCannotBeLookedAtIsNoMissingFolder) {
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
       EXPECT_EQ(e.path(), path);
-      EXPECT_EQ(e.reason().problem, err == ENOENT ? FileProblem::kFolderMissing : FileProblem::kSystem) << e.what();
+      EXPECT_EQ(e.reason().problem, err == ENOENT ? FileProblem::kFolderMissing : FileProblem::kSystem)
+          << e.what();
       if (err != ENOENT) {
         EXPECT_EQ(e.reason().systemCode, static_cast<unsigned long>(err));
       }
@@ -368,12 +369,14 @@ TEST(FileSystemFaults, AFolderThatCannotBeLookedAtIsNoMissingFolder) {
 TEST(FileSystemFaults, AFailedSweepIsMadeAgainAtTheNextWrite) {
   for (const bool halfWay : {false, true}) {
     for (const bool playout : {true, false}) {
-      SCOPED_TRACE(std::string(halfWay ? "half way" : "at once") + (playout ? ", a playout path" : ", a native path"));
+      SCOPED_TRACE(std::string(halfWay ? "half way" : "at once") +
+                   (playout ? ", a playout path" : ", a native path"));
       TempDir dir;
       FileSystem fs;
       const std::string one = playout ? dir.Playout(fs, "Music/one.ini") : dir.File("Music/one.ini");
       const std::string two = playout ? dir.Playout(fs, "Music/two.ini") : dir.File("Music/two.ini");
-      for (const char* leftover : {"Music/~tq80000000a.tmp", "Music/~tq80000000b.tmp"}) dir.Write(leftover, "");
+      for (const char* leftover : {"Music/~tq80000000a.tmp", "Music/~tq80000000b.tmp"})
+        dir.Write(leftover, "");
       {
         // The sweep opens a folder by its path up to a name, which ends in "/".
         DIR* sweep = nullptr;
@@ -397,7 +400,8 @@ TEST(FileSystemFaults, AFailedSweepIsMadeAgainAtTheNextWrite) {
       EXPECT_EQ(dir.Read("Music/one.ini"), "written");
       fs.Replace(two, "written");
       EXPECT_EQ(dir.Read("Music/two.ini"), "written");
-      EXPECT_EQ(dir.Names("Music"), (std::vector<std::string>{"one.ini", "two.ini"})) << "the leftovers removed";
+      EXPECT_EQ(dir.Names("Music"), (std::vector<std::string>{"one.ini", "two.ini"}))
+          << "the leftovers removed";
     }
   }
 }

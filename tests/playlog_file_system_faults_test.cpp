@@ -593,15 +593,16 @@ TEST(FileSystemFaults, ALostShareIsNamedInTheSystemsWordsNotAsAMissingFolder) {
        [](const FileSystem& fs, const std::string& p) { fs.CheckReplaceable(p); }},
       {"the check of a new file, its probe", false, At::kCreation,
        [](const FileSystem& fs, const std::string& p) { fs.CheckReplaceable(p); }},
-      {"the probe", false, At::kCreation, [](const FileSystem& fs, const std::string& p) { fs.ProbeNewFile(p); }},
+      {"the probe", false, At::kCreation,
+       [](const FileSystem& fs, const std::string& p) { fs.ProbeNewFile(p); }},
       {"the replace of a new file", false, At::kCreation,
        [](const FileSystem& fs, const std::string& p) { fs.Replace(p, "new"); }},
       {"the replace of a file", true, At::kCreation,
        [](const FileSystem& fs, const std::string& p) { fs.Replace(p, "new"); }},
   };
   for (const auto& call : calls) {
-    for (const DWORD code : {ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME, ERROR_NETNAME_DELETED, ERROR_UNEXP_NET_ERR,
-                             ERROR_PATH_NOT_FOUND}) {
+    for (const DWORD code : {ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME, ERROR_NETNAME_DELETED,
+                             ERROR_UNEXP_NET_ERR, ERROR_PATH_NOT_FOUND}) {
       SCOPED_TRACE(::testing::Message() << call.what << ", error " << code);
       const bool lost = code != ERROR_PATH_NOT_FOUND;
       if (!lost && call.at == At::kFileLook) continue;  // a file not there is no error to check
@@ -611,7 +612,8 @@ TEST(FileSystemFaults, ALostShareIsNamedInTheSystemsWordsNotAsAMissingFolder) {
       Disk faults;
       faults.look = [&](const std::wstring& name) {
         const bool folder = !name.empty() && (name.back() == L'\\' || name.back() == L'/');
-        return (call.at == At::kFolderLook && folder) || (call.at == At::kFileLook && NameOf(name) == L"SONG.INI")
+        return (call.at == At::kFolderLook && folder) ||
+                       (call.at == At::kFileLook && NameOf(name) == L"SONG.INI")
                    ? code
                    : DWORD{0};
       };
@@ -625,14 +627,16 @@ TEST(FileSystemFaults, ALostShareIsNamedInTheSystemsWordsNotAsAMissingFolder) {
           ADD_FAILURE() << "no FileError";
         } catch (const FileError& e) {
           EXPECT_EQ(e.path(), path);
-          EXPECT_EQ(e.reason().problem, lost ? FileProblem::kSystem : FileProblem::kFolderMissing) << e.what();
+          EXPECT_EQ(e.reason().problem, lost ? FileProblem::kSystem : FileProblem::kFolderMissing)
+              << e.what();
           if (lost) {
             EXPECT_EQ(e.reason().systemCode, code);
           }
         }
       }
       EXPECT_EQ(dir.Read("song.ini"), call.existing ? std::optional<std::string>("old") : std::nullopt);
-      EXPECT_EQ(dir.Names(), call.existing ? std::vector<std::string>{"song.ini"} : std::vector<std::string>{});
+      EXPECT_EQ(dir.Names(),
+                call.existing ? std::vector<std::string>{"song.ini"} : std::vector<std::string>{});
     }
   }
 }
@@ -650,8 +654,9 @@ TEST(FileSystemFaults, AFailedSweepIsMadeAgainAtTheNextWrite) {
       {"half way", false, ERROR_UNEXP_NET_ERR},
       {"refused", true, ERROR_ACCESS_DENIED},
   };
-  const std::vector<std::string> leftovers = {stdfs::path(file_system_detail::TempNameFor(L"gone.ini", 0)).string(),
-                                              stdfs::path(file_system_detail::TempNameFor(L"gone.ini", 1)).string()};
+  const std::vector<std::string> leftovers = {
+      stdfs::path(file_system_detail::TempNameFor(L"gone.ini", 0)).string(),
+      stdfs::path(file_system_detail::TempNameFor(L"gone.ini", 1)).string()};
   for (const auto& f : failures) {
     SCOPED_TRACE(f.how);
     TempDir dir;

@@ -752,7 +752,8 @@ TEST(FileSystemLeftovers, ACleanUpRacingTheWriterNeverRemovesItsFile) {
   std::atomic<bool> done{false};
   std::thread cleaner([&] {
     while (!done) {
-      for (const auto& name : file_system_detail::TempNamesIn(folder).value_or(std::vector<file_system_detail::NativeName>{}))
+      for (const auto& name :
+           file_system_detail::TempNamesIn(folder).value_or(std::vector<file_system_detail::NativeName>{}))
         file_system_detail::RemoveIfAbandoned(folder + name);
       std::this_thread::yield();
     }
