@@ -217,8 +217,8 @@ Leftover RemoveIfAbandoned(const NativeName& path);
 // files is then not listed again for every producer written back; a leftover in use is tried again
 // at the next replace, and a folder whose listing failed at the next replace into it. A relative
 // folder depends on the current directory, so it is listed every time, as is every folder without a
-// cache. key, when given, names the folder in the cache instead of
-// its path (a path through a folder handle, which names another folder once the handle is closed).
+// cache. key, when given, names the folder in the cache instead of its path (a path through a folder
+// handle, which names another folder once the handle is closed).
 void RemoveStaleTemps(StaleTemps* cache, const NativeName& folder, const NativeName* key = nullptr);
 
 // A run's folders whose renames are not yet made durable (POSIX; null on Windows).

@@ -910,8 +910,9 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   }
   // A look that fails otherwise than on a missing name (a lost share, a refusal) tells why.
   const DWORD attributes = Sys().getFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES && !MeansNoFile(GetLastError())) {
-    throw FileError(given, ReasonOf(GetLastError()));
+  if (const DWORD err = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+      err && !MeansNoFile(err)) {
+    throw FileError(given, ReasonOf(err));
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileError(given, FileProblem::kIsFolder);
@@ -932,8 +933,9 @@ void FileSystem::CheckReplaceable(std::string_view path) const {
   }
   const std::wstring folder = target.substr(0, NameStart(target));
   const DWORD folderAttributes = Sys().getFileAttributesW(folder.c_str());
-  if (folderAttributes == INVALID_FILE_ATTRIBUTES && !MeansNoFile(GetLastError())) {
-    throw FileError(given, ReasonOf(GetLastError()));
+  if (const DWORD err = folderAttributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+      err && !MeansNoFile(err)) {
+    throw FileError(given, ReasonOf(err));
   }
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError(given, FileProblem::kFolderMissing);
