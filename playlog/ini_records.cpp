@@ -608,6 +608,67 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
   return scan.Finish();
 }
 
+OnePassKeys ReadKeysInOnePass(std::string_view bytes, std::string_view section,
+                              std::span<const std::string_view> names) {
+  OnePassKeys out;
+  out.values.resize(names.size());
+  const bool utf8 = bytes.starts_with(ini::kUtf8Mark);
+  auto asked = [utf8](std::string_view name) { return utf8 ? Cp1250ToUtf8(name) : std::string(name); };
+  const std::string sectionName(NameOf(asked(section)));
+  std::vector<std::string> keyNames;
+  for (const std::string_view name : names) keyNames.push_back(std::string(NameOf(asked(name))));
+  const size_t count = std::min<size_t>(names.size(), 32);
+  const uint64_t all = (uint64_t{1} << count) - 1;
+  uint64_t found = 0;  // bit k: the first line of key k met
+  const char* const data = bytes.data();
+  const size_t n = bytes.size();
+  const bool hasNul = std::memchr(data, '\0', n) != nullptr;
+  // Keys before any section are in the section "".
+  bool seen = sectionName.empty(), in = seen;
+  for (size_t pos = utf8 ? ini::kUtf8Mark.size() : 0; pos < n;) {
+    const size_t start = pos, end = BreakAt(data, start, n);
+    pos = end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? end + 2 : std::min(end + 1, n);
+    size_t s = start;
+    while (s < end && kBlank[static_cast<unsigned char>(data[s])]) ++s;
+    if (s == end) continue;
+    if (data[s] == '[') {
+      size_t close = end - 1;
+      while (close > s && data[close] != ']') --close;
+      if (close == s) continue;  // no closing bracket: neither a section nor a key
+      const bool is = SameName(NameOf(bytes.substr(s + 1, close - s - 1)), sectionName);
+      in = is && !seen;  // a repeated section is not read
+      seen = seen || is;
+      continue;
+    }
+    if (!in || found == all) continue;
+    size_t eq = NameEnd(data, s, end);
+    std::string_view key = bytes.substr(s, eq - s);
+    if (eq == end || data[eq] != '=') {
+      const void* const equals = std::memchr(data + eq, '=', end - eq);
+      eq = equals ? static_cast<size_t>(static_cast<const char*>(equals) - data) : end;
+      key = NameOf(bytes.substr(s, eq - s));
+    }
+    const bool valueless = eq == end;
+    if (valueless && (key.empty() || key.front() == ';')) continue;  // a comment
+    for (size_t k = 0; k < count; ++k) {
+      // The first line of a key counts, one without "=" too.
+      if ((found & (uint64_t{1} << k)) || !SameName(key, keyNames[k])) continue;
+      found |= uint64_t{1} << k;
+      if (valueless) continue;
+      const std::string_view raw = bytes.substr(eq + 1, end - eq - 1);
+      const std::string_view v = hasNul ? ReadableValue(raw) : ini::Unquoted(ini::Trim(raw));
+      if (utf8) {
+        out.converted.push_back(ini::Cut(Utf8ToCp1250(v)));
+        out.values[k] = out.converted.back();
+      } else {
+        out.values[k] = CutView(v);
+      }
+    }
+  }
+  out.hasSection = seen;
+  return out;
+}
+
 RecordsInPieces::RecordsInPieces(std::string_view section, std::span<const std::string_view> prefixes,
                                  std::string_view countSection, std::string_view countKey, ReadBuffer buffer,
                                  size_t bufferSize)

@@ -44,6 +44,17 @@ OnePassRecords ReadRecordsInOnePass(std::string_view bytes, std::string_view sec
                                     std::span<const std::string_view> prefixes, std::string_view countSection,
                                     std::string_view countKey);
 
+// The values of the keys names in section of bytes (a whole file as read), each as IniFile::FindValue
+// gives it (nullopt: missing), and whether the file has the section (IniFile::HasSection): by the
+// rules of ReadRecordsInOnePass, in one pass, without a table of the keys. At most 32 names.
+struct OnePassKeys {
+  std::vector<std::optional<std::string_view>> values;  // of each of names
+  std::deque<std::string> converted;  // the values of a UTF-8 file; the views point here or into bytes
+  bool hasSection = false;
+};
+OnePassKeys ReadKeysInOnePass(std::string_view bytes, std::string_view section,
+                              std::span<const std::string_view> names);
+
 // Memory that a reader of a file keeps from file to file: the buffer, and the table of records'
 // marks and values, whose capacity stays (memory used again costs no new pages of the system).
 struct ReadBuffer {

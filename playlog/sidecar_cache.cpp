@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "playlog/file_error.h"
+#include "playlog/ini_records.h"
+#include "playlog/ini_rules.h"
 
 namespace tq8 {
 
@@ -23,6 +25,14 @@ SidecarValues::SidecarValues(IniFile& sidecar) {
   for (int k = 0; k < kKeyCount; ++k) values[k] = sidecar.FindValue(kSettingsSection, kNames[k]);
   Pack(values);
   damaged_ = !sidecar.Empty() && !sidecar.HasSection(kSettingsSection);
+}
+
+SidecarValues::SidecarValues(std::string_view bytes) {
+  const OnePassKeys keys = ReadKeysInOnePass(bytes, kSettingsSection, kNames);
+  Values values;
+  for (int k = 0; k < kKeyCount; ++k) values[k] = keys.values[static_cast<size_t>(k)];
+  Pack(values);
+  damaged_ = !bytes.empty() && bytes != ini::kUtf8Mark && !keys.hasSection;
 }
 
 void SidecarValues::Pack(const Values& values) {
@@ -100,7 +110,7 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
     if (!readAhead_ || !readAhead_->Take(key, look)) {
       FileSystem::FileStamp stamp;
       FileSystem::ReadResult content = fs_.ReadNative(*direct, stamp, FileSystem::kMaxSidecarSize, {});
-      look = LookAt(fs_, path, stamp, std::move(content));
+      look = LookAt(stamp, std::move(content));
     }
     // An open that found nothing to stamp (refused, or not a file it can open: a folder on Windows)
     // is told apart by the look below.
@@ -115,8 +125,8 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   key = FileSystem::KeyOfNative(located->native);
   if (located->unreadable) {
     // A folder on the way refused the look, or failed it: the file may be there, the run cannot tell.
-    return Keep(std::move(key), LookAt(fs_, path, located->stamp,
-                                       {FileSystem::ReadStatus::kUnreadable, "", *located->unreadable}));
+    return Keep(std::move(key),
+                LookAt(located->stamp, {FileSystem::ReadStatus::kUnreadable, "", *located->unreadable}));
   }
   const auto found = entries_.find(key);
   if (found != entries_.end()) {
@@ -131,9 +141,8 @@ const SidecarValues* SidecarCache::Open(const std::string& path) {
   // The stamp is taken before the read: a change between the two is seen at the next load.
   FileSystem::FileStamp opened;
   return Keep(std::move(key),
-              LookAt(fs_, path, located->stamp,
-                     noFile ? FileSystem::ReadResult{}
-                            : fs_.ReadNative(located->native, opened, FileSystem::kMaxSidecarSize, {})));
+              LookAt(located->stamp, noFile ? FileSystem::ReadResult{}
+                                            : fs_.ReadNative(located->native, opened, FileSystem::kMaxSidecarSize, {})));
 }
 
 const SidecarValues* SidecarCache::Kept(const Entry& entry) {
@@ -141,8 +150,7 @@ const SidecarValues* SidecarCache::Kept(const Entry& entry) {
   return entry.values ? &*entry.values : nullptr;
 }
 
-SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSystem::FileStamp& stamp,
-                   FileSystem::ReadResult content) {
+SidecarLook LookAt(const FileSystem::FileStamp& stamp, FileSystem::ReadResult content) {
   SidecarLook look;
   look.stamp = stamp;
   look.status = content.status;
@@ -154,8 +162,9 @@ SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSyst
       (stamp.kind == FileSystem::FileKind::kNone && !refused)) {
     return look;
   }
-  IniFile file(fs, path, std::move(content));
-  look.values.emplace(file);
+  // Read once, its values taken in one pass: the write-back reads the file again as a document.
+  look.values.emplace(content.status == FileSystem::ReadStatus::kOk ? std::string_view(content.bytes)
+                                                                    : std::string_view());
   return look;
 }
 
@@ -273,7 +282,7 @@ std::vector<uint32_t> SidecarReadAhead::Read(const std::vector<std::string_view>
     };
     FileSystem::FileStamp stamp;
     FileSystem::ReadResult content = fs_.ReadNative(read.native, stamp, FileSystem::kMaxSidecarSize, admit);
-    read.look = LookAt(fs_, read.path, stamp, std::move(content));  // parsed here, off the loop
+    read.look = LookAt(stamp, std::move(content));  // parsed here, off the loop
     if (taken > 0) {
       {
         std::lock_guard<std::mutex> lock(budgetMutex_);

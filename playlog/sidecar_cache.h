@@ -44,6 +44,8 @@ class SidecarValues {
 
   // Reads them from a sidecar.
   explicit SidecarValues(IniFile& sidecar);
+  // The same from a sidecar's bytes as read (none for one that could not be read), in one pass.
+  explicit SidecarValues(std::string_view bytes);
 
   // nullopt for a key the file lacks.
   std::optional<std::string_view> Get(Key key) const;
@@ -80,9 +82,8 @@ struct SidecarLook {
   FileReason reason = FileProblem::kUnreadable;  // when kUnreadable
   std::optional<SidecarValues> values;
 };
-// The look that content, read from the sidecar at path (a playout path) with that stamp, gives.
-SidecarLook LookAt(const FileSystem& fs, const std::string& path, const FileSystem::FileStamp& stamp,
-                   FileSystem::ReadResult content);
+// The look that content, read from a sidecar with that stamp, gives.
+SidecarLook LookAt(const FileSystem::FileStamp& stamp, FileSystem::ReadResult content);
 
 // Sidecars read on the day-log workers ahead of the day loop, each once: the loop's first look at a
 // file takes the look made for it instead of opening it itself, so the first looks of a run cost

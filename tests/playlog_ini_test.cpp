@@ -10,6 +10,7 @@
 #include "playlog/file_error.h"
 #include "playlog/ini_file.h"
 #include "playlog/ini_records.h"
+#include "playlog/sidecar_cache.h"
 #include "tests/test_support.h"
 
 namespace tq8 {
@@ -352,6 +353,53 @@ TEST(IniRead, RecordsReadInOnePassAreWhatEachLookupGives) {
             << c.why << ": " << key;
       }
     }
+  }
+}
+
+// The keys of one section read in one pass (a song's information file at its first read) are what
+// each lookup gives, under every rule the lookups follow; the values a run keeps of the file alike.
+TEST(IniRead, KeysReadInOnePassAreWhatEachLookupGives) {
+  const struct {
+    const char* why;
+    std::string file;
+  } cases[] = {
+      {"a plain file", "[Settings]\r\nReport=1\r\nArtist=A\r\nSong=S\r\nProducer=Unknown\r\nLength=1000\r\nOrigin=O"},
+      {"blanks, quotes and the end-of-file character around values",
+       "[Settings]\r\n  Artist \t= \v\"A b \" \r\nSong='s'\r\nAlbum=\"half\r\nProducer=\f\x1AP\x1A\r\nOrigin=\"\"\r\n"},
+      {"names without regard to case, the first line of a key counts, a line without =",
+       "[settings]\r\nREPORT\r\nReport=1\r\nartist=first\r\nArtist=second\r\nCardName=c"},
+      {"keys before any section, comments, a repeated section",
+       "Artist=before\r\n;Song=x\r\n[Settings]\r\n;Album=c\r\n; Artist\r\nArtist=a\r\n[Other]\r\nSong=o\r\n"
+       "[SETTINGS]\r\nSong=again"},
+      {"a section line without its bracket, every line ending",
+       "[Settings]\rArtist=a\n[Other\r\nSong=s\n\r\nAlbum=b\r"},
+      {"a NUL ends a name and a value", "[Settings]\r\nArtist\0junk=v\r\nSong=ab\0cd\r\nAlbum=\"q\"\0x"s},
+      {"values cut to 2047 characters", "[Settings]\r\nArtist=" + std::string(3000, 'v') + "\r\nSong=\"" +
+                                            std::string(2047, 'w') + "\""},
+      {"a UTF-8 file", "\xEF\xBB\xBF[Settings]\r\nArtist=\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\nSong=\xE4\xB8\xAD\r\n"
+                       "Album=x" + Repeat("\xC5\xBE", 2100)},
+      {"no such section", "[Other]\r\nArtist=a"},
+      {"random bytes", "\x01\x02[[]\r\n=\r\n\xFF\xFE=\x80"},
+      {"only a byte-order mark", "\xEF\xBB\xBF"},
+      {"an empty file", ""},
+  };
+  TempDir dir;
+  FileSystem fs;
+  for (const auto& c : cases) {
+    const OnePassKeys keys = ReadKeysInOnePass(c.file, "Settings", SidecarValues::kNames);
+    IniFile looked(fs, dir.Write("k.ini", c.file));
+    EXPECT_EQ(keys.hasSection, looked.HasSection("Settings")) << c.why;
+    ASSERT_EQ(keys.values.size(), SidecarValues::kNames.size()) << c.why;
+    const SidecarValues once(c.file), asLooked(looked);
+    for (size_t k = 0; k < SidecarValues::kNames.size(); ++k) {
+      const auto key = static_cast<SidecarValues::Key>(k);
+      EXPECT_EQ(keys.values[k], looked.FindValue("Settings", SidecarValues::kNames[k]))
+          << c.why << ": " << SidecarValues::kNames[k];
+      EXPECT_EQ(once.Get(key), asLooked.Get(key)) << c.why << ": " << SidecarValues::kNames[k];
+    }
+    EXPECT_EQ(once.damaged(), asLooked.damaged()) << c.why;
+    EXPECT_EQ(once.reportable(), asLooked.reportable()) << c.why;
+    EXPECT_EQ(once.nothingToFill(), asLooked.nothingToFill()) << c.why;
   }
 }
 
