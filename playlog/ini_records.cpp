@@ -453,9 +453,9 @@ OnePassRecords RecordsInPieces::Scan::Finish() {
 }
 
 // A line longer than the buffer, read as it passes. Of a name it keeps the first bytes, beyond which
-// no name asked for can match; of a value the first bytes, beyond which the cut drops all (a UTF-8
-// text converts at most three bytes into each character); and of each the ends that the blanks, NUL
-// and quotes rules look at.
+// no name asked for can match, and its last eleven, which hold a record key's "_" and number; of a
+// value the first bytes, beyond which the cut drops all (a UTF-8 text converts at most three bytes
+// into each character); and of each the ends that the blanks, NUL and quotes rules look at.
 class RecordsInPieces::LongLine {
  public:
   explicit LongLine(const Scan& scan) : sectionRoom_(scan.sectionRoom()), keyRoom_(scan.keyRoom()) {}
@@ -487,8 +487,7 @@ class RecordsInPieces::LongLine {
       region_.Add(p + k, keyEnd - k, false);
       if (!eq) return len;
       key_ = region_.Name();
-      // A name longer than any asked for makes the line none.
-      part_ = key_.size() < keyRoom_ ? Part::kValue : Part::kSkip;
+      part_ = Part::kValue;
       region_ = Region(kValueRoom);
       k = keyEnd + 1;
     }
@@ -518,6 +517,7 @@ class RecordsInPieces::LongLine {
  private:
   static constexpr uint64_t kNone = UINT64_MAX;
   static constexpr size_t kValueRoom = 3 * ini::kMaxValueLength + 8;
+  static constexpr size_t kTail = 11;  // "_" and at most ten digits
   enum class Part { kLead, kSection, kKey, kValue, kSkip };
   // A name's or value's bytes, blanks before it skipped: its first room bytes, where its first NUL
   // is, its last byte that is no blank, and for a section the last "]" and the last no-blank before it.
@@ -528,6 +528,8 @@ class RecordsInPieces::LongLine {
     bool leading = true;
     uint64_t size = 0, firstNul = kNone, lastSolid = kNone, close = kNone, solidBeforeClose = kNone;
     char last = 0, beforeNul = 0, solid = 0;
+    // The last bytes of the region so far, and those up to its first NUL and up to its last no-blank.
+    std::string recent, tailNul, tailSolid;
 
     void Add(const char* p, size_t n, bool brackets) {
       if (n == 0) return;
@@ -536,12 +538,18 @@ class RecordsInPieces::LongLine {
         if (n == 0) return;
         leading = false;
       }
+      // The last kTail bytes of the region before offset end of p.
+      auto tailBefore = [&](size_t end) {
+        std::string tail = recent + std::string(p + end - std::min(end, kTail), std::min(end, kTail));
+        return tail.substr(tail.size() - std::min(tail.size(), kTail));
+      };
       head.append(p, std::min(n, room - std::min(room, head.size())));
       if (firstNul == kNone) {
         if (const void* nul = std::memchr(p, '\0', n)) {
           const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - p);
           firstNul = size + at;
           beforeNul = at > 0 ? p[at - 1] : last;
+          tailNul = tailBefore(at);
         }
       }
       // The last no-blank of the region before offset end of p, or the one before p.
@@ -564,14 +572,18 @@ class RecordsInPieces::LongLine {
       if (k > 0) {
         lastSolid = size + k - 1;
         solid = p[k - 1];
+        tailSolid = tailBefore(k);
       }
       last = p[n - 1];
+      recent = tailBefore(n);
       size += n;
     }
-    // The name of a key: up to its last no-blank, ended by a NUL; its first room bytes.
-    std::string_view Name() const {
+    // The name of a key: up to its last no-blank, ended by a NUL. One longer than room, which no
+    // name asked for matches, as its first room bytes and its last ones: the same record number.
+    std::string Name() const {
       const uint64_t end = std::min(firstNul, lastSolid == kNone ? 0 : lastSolid + 1);
-      return std::string_view(head).substr(0, static_cast<size_t>(std::min<uint64_t>(end, head.size())));
+      if (end <= head.size()) return head.substr(0, static_cast<size_t>(end));
+      return head + (firstNul < kNone ? tailNul : tailSolid);
     }
     std::string_view SectionName() const {
       uint64_t end = solidBeforeClose == kNone ? 0 : solidBeforeClose + 1;

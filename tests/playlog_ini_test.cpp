@@ -428,6 +428,10 @@ TEST(IniRead, RecordsReadInPiecesAreTheRecordsReadWhole) {
       {"long comments and names that match nothing",
        head + ";" + junk + "=A_1\r\n" + junk + "A_1=x\r\nA" + junk + "_1=y\r\nA_1" + junk + "=z\r\nA_1=w\r\n" +
            std::string(20000, '\t') + "\r\nb_1=" + junk + "\r\n"},
+      {"long names of no prefix still name their records, up to a NUL or their blanks",
+       head + std::string(100, 'Z') + "_2=x\r\n" + std::string(100, 'Q') + "_3\0"s + junk + "=v\r\n" +
+           std::string(100, 'R') + "_1" + pad + "=w\r\n" + junk + "_01=z\r\n" + junk + "_12345678901=y\r\n" + junk +
+           "_4\r\nb_4=seen"},
       {"a long line without = hides a later line of its key",
        head + "A_1" + pad + "\r\nA_1=hidden\r\nb_2" + junk + "\r\nb_2=seen"},
       {"a count padded and after long lines", "[Data]\r\nA_1=" + junk + "\r\n[Global]\r\n" + pad + "Items" + pad +
