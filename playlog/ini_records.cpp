@@ -698,6 +698,8 @@ RecordsInPieces::~RecordsInPieces() = default;
 
 ReadBuffer RecordsInPieces::TakeBuffer() {
   buffer_.marks = scan_->TakeMarks();
+  // A damaged file's huge table is not kept for the next one.
+  if (buffer_.marks.capacity() > buffer_.size / sizeof(uint32_t)) buffer_.marks = {};
   return std::move(buffer_);
 }
 

@@ -86,6 +86,9 @@ DayRecordTexts TextsOf(const std::optional<std::string_view>* v) {
 
 namespace {
 
+// The values of a day of up to about 10,000 plays: a table that large is kept for the next day log.
+constexpr size_t kKeptCells = 10'000 * kRecordPrefixes.size();
+
 // blank: the log holds no byte, or only a byte-order mark. texts: memory for the texts.
 DayRecords DayRecordsOf(OnePassRecords& read, bool blank, std::vector<DayRecordTexts> texts = {}) {
   DayRecords records;
@@ -125,7 +128,9 @@ DayRecords ReadDayRecords(const FileSystem& fs, std::string_view path, ReadBuffe
   if (!ok) records = {};
   DayRecords day = DayRecordsOf(records, !ok || size == 0 || (size == ini::kUtf8Mark.size() && pieces.utf8()),
                                 std::move(texts));
-  buffer.cells = std::move(records.values);  // copied into the texts: its memory serves the next log
+  // Copied into the texts: the memory of a day's table serves the next log, that of a damaged log's
+  // huge one goes.
+  if (records.values.capacity() <= kKeptCells) buffer.cells = std::move(records.values);
   return day;
 }
 
