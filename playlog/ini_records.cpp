@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -186,6 +187,36 @@ class RecordsInPieces::Scan {
 #endif
     return room >= prefix.size() && std::memcmp(text, prefix.data(), prefix.size()) == 0;
   }
+#ifdef __SSE2__
+  // The keys "<prefix><i>=" of record i, each as the sixteen bytes a line starting with it begins
+  // with and a mask of them (length 0: longer than sixteen bytes).
+  struct KeyPattern {
+    std::array<char, 32> bytes{};  // the prefix, then the number and "=" (and room for sixteen more)
+    unsigned mask = 0;
+    size_t length = 0;
+  };
+  void Patterns(uint64_t i) {
+    if (patterns_.size() != width_) {
+      patterns_.resize(width_);
+      for (size_t k = 0; k < width_; ++k)
+        std::memcpy(patterns_[k].bytes.data(), prefixNames_[k].data(), std::min<size_t>(prefixNames_[k].size(), 16));
+    }
+    patternRecord_ = i;
+    char digits[24] = {};
+    const auto [end, error] = std::to_chars(digits, digits + 16, i);
+    const size_t count = error == std::errc() ? static_cast<size_t>(end - digits) : 16;
+    digits[count] = '=';
+    const bool number = i > 0 && i <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    for (size_t k = 0; k < width_; ++k) {
+      KeyPattern& key = patterns_[k];
+      const size_t prefix = prefixNames_[k].size();
+      key.length = number && prefix + count + 1 <= 16 ? prefix + count + 1 : 0;
+      if (key.length == 0) continue;
+      std::memcpy(key.bytes.data() + prefix, digits, 16);  // the number, "=" and what follows, unmasked
+      key.mask = (1u << key.length) - 1;
+    }
+  }
+#endif
   // A value of its own, for the views.
   std::string_view Keep(std::string value) {
     out_.converted.push_back(std::move(value));
@@ -249,6 +280,11 @@ class RecordsInPieces::Scan {
   std::vector<std::optional<std::string_view>> cells_;
   std::vector<Hit> sparse_;
   size_t recordKeys_ = 0;
+  uint64_t lastRecord_ = 0;  // of the last key taken at once
+#ifdef __SSE2__
+  uint64_t patternRecord_ = UINT64_MAX;  // the record patterns_ are of
+  std::vector<KeyPattern> patterns_;
+#endif
   // Keys before any section are in the section "".
   bool seenRecords_ = false, seenCount_ = false, inRecords_ = false, inCount_ = false, countFound_ = false;
 };
@@ -315,16 +351,35 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
     const size_t start = pos;
     // Nearly every line of a file: "<the prefix after the one met last><i>=<value>" with nothing
     // around the name or the value, of a record the table has. Taken before its end is looked for.
-    if (asRead && inRecords_ && next_ < width_ && !(inCount_ && !countFound_) && start + 16 <= n &&
-        SpelledAs(data + start, 16, next_)) {
+    if (asRead && inRecords_ && next_ < width_ && !(inCount_ && !countFound_) && start + 16 <= n) {
       const size_t p = next_;
-      const char* const from = data + start + prefixNames_[p].size();
-      const char* const stop = data + std::min(n, start + prefixNames_[p].size() + 11);
-      const char* q = from;
+      const char* q = nullptr;  // the "=" after the line's key, of prefix p and record i
       uint64_t i = 0;
-      if (*from != '0')
-        for (unsigned digit; q < stop && (digit = static_cast<unsigned char>(*q) - 48u) < 10; ++q) i = i * 10 + digit;
-      if (q > from && q < stop && *q == '=' && q - from <= 10 && i - 1 < marks_.size()) {
+#ifdef __SSE2__
+      // Mostly the key expected: prefix p and the record after the last one taken (the same one for
+      // a later prefix), matched whole, "=" included, sixteen bytes at once.
+      const uint64_t want = p == 0 ? lastRecord_ + 1 : lastRecord_;
+      if (want != patternRecord_) Patterns(want);
+      const KeyPattern& key = patterns_[p];
+      if (key.length > 0) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+        const __m128i expected = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.bytes.data()));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, expected)));
+        if ((same & key.mask) == key.mask) {
+          q = data + start + key.length - 1;
+          i = want;
+        }
+      }
+#endif
+      if (!q && SpelledAs(data + start, 16, p)) {
+        const char* const from = data + start + prefixNames_[p].size();
+        const char* const stop = data + std::min(n, start + prefixNames_[p].size() + 11);
+        const char* d = from;
+        if (*from != '0')
+          for (unsigned digit; d < stop && (digit = static_cast<unsigned char>(*d) - 48u) < 10; ++d) i = i * 10 + digit;
+        if (d > from && d < stop && *d == '=' && d - from <= 10) q = d;
+      }
+      if (q && i - 1 < marks_.size()) {
         const size_t eq = static_cast<size_t>(q - data), end = BreakAt(data, eq + 1, n);
         if (end == n && !atEnd) return start;  // the line goes on in the next window
         if (end > eq + 1 && !kBlank[static_cast<unsigned char>(data[eq + 1])] &&
@@ -333,6 +388,7 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
           // What Record does for such a key: the first line of a key counts.
           next_ = p + 1 == width_ ? 0 : p + 1;
           ++recordKeys_;
+          lastRecord_ = i;
           const size_t row = static_cast<size_t>(i) - 1;
           uint32_t& mark = marks_[row];
           const uint32_t bit = 1u << p;
