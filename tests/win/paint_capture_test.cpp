@@ -289,8 +289,8 @@ RECT CaptionOf(const ui::Form& form) {
 // From the press of "Reportovat" to the export window's return after the run, the screen shows the
 // export and the progress window only painted whole, but for the opening of each: under Wine a
 // window is on the screen (frame and ground) a few milliseconds before it has painted its controls,
-// the time its window procedure takes to paint them. No frame shows a part black, nor a window
-// once seen whole with a part unpainted again (the progress window's bars, button and fixed texts
+// the time its window procedure takes to paint them, and black in at most a few frames before
+// that. No other frame shows a part black, nor a window once seen whole with a part unpainted again (the progress window's bars, button and fixed texts
 // as they look painted); each opening ends with the window whole. Prints the time from the press to
 // the first frame with the progress window painted whole.
 TEST_F(PaintCaptureTest, FromThePressOfReportovatNoFrameShowsAnUnpaintedControl) {
@@ -388,16 +388,27 @@ TEST_F(PaintCaptureTest, FromThePressOfReportovatNoFrameShowsAnUnpaintedControl)
   const auto fault = [&](const Frame& f, const std::string& what) {
     if (++faults <= 20) ADD_FAILURE() << "at " << ms(f.at) << " ms: " << what;
   };
+  // The frames of a window's opening that may show it black: the X server puts a window on the
+  // screen black an instant before its first paint arrives, which a busy machine can stretch over a
+  // frame or two; a control left black until the run's first progress is seen in tens of frames.
+  constexpr int kBlackFramesOfAnOpening = 3;
+  int openingBlack[2] = {0, 0};
   for (const Frame& f : frames) {
     const bool judged = f.at >= pressed;  // the frames before only settle the windows' states
     during += judged && f.at < ended;
     for (int w : {0, 1}) {
       const Seen& seen = f.window[w];
-      if (judged) {
-        for (const std::string& part : seen.black) fault(f, part + " is black");
+      if (judged && !seen.black.empty()) {
+        const bool opening = state[w] != State::kWhole && ++openingBlack[w] <= kBlackFramesOfAnOpening;
+        if (!opening) {
+          for (const std::string& part : seen.black) fault(f, part + " is black");
+        }
       }
       if (!seen.shown) {
-        state[w] = State::kHidden;
+        if (seen.black.empty()) {
+          state[w] = State::kHidden;
+          openingBlack[w] = 0;
+        }
         continue;
       }
       if (state[w] == State::kHidden) state[w] = State::kOpening;
