@@ -189,6 +189,15 @@ FileSystem::FileStamp FileSystem::Stamp(std::string_view path) const {
   return native ? StampNative(*native) : FileStamp{};
 }
 
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
+  FileStamp stamp;
+  return ReadNative(native, stamp);
+}
+
+FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
+  return ReadNative(native, stamp, kMaxFileSize, {});
+}
+
 void FileSystem::Replace(std::string_view path, std::string_view bytes, Links links) const {
   ReplaceStreamed(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, links);
 }

@@ -61,6 +61,17 @@ size_t NameEnd(const char* data, size_t from, size_t end) {
   return from;
 }
 
+// The name of the key line bytes[s, end) and where its "=" is (eq; end for a line without one): most
+// key lines are "<name>=<value>" with nothing around the name, found in one walk over it.
+std::string_view KeyOfLine(std::string_view bytes, size_t s, size_t end, size_t& eq) {
+  const char* const data = bytes.data();
+  eq = NameEnd(data, s, end);
+  if (eq != end && data[eq] == '=') return bytes.substr(s, eq - s);
+  const void* const equals = std::memchr(data + eq, '=', end - eq);
+  eq = equals ? static_cast<size_t>(static_cast<const char*>(equals) - data) : end;
+  return NameOf(bytes.substr(s, eq - s));
+}
+
 // A key of a record met where the table of rows does not reach yet, in the order of the file.
 struct Hit {
   int32_t number;
@@ -457,14 +468,8 @@ size_t RecordsInPieces::Scan::Lines(const char* data, size_t pos, size_t n, bool
         }
       }
     }
-    // Most other key lines are "<name>=<value>" with nothing around the name: found in one walk over it.
-    size_t eq = NameEnd(data, s, end);
-    std::string_view key = bytes.substr(s, eq - s);
-    if (eq == end || data[eq] != '=') {
-      const void* const equals = std::memchr(data + eq, '=', end - eq);
-      eq = equals ? static_cast<size_t>(static_cast<const char*>(equals) - data) : end;
-      key = NameOf(bytes.substr(s, eq - s));
-    }
+    size_t eq = end;
+    const std::string_view key = KeyOfLine(bytes, s, end, eq);
     const bool valueless = eq == end;
     Key(key, valueless, [&] { return ValueOf(bytes.substr(eq + 1, end - eq - 1), hasNul); });
   }
@@ -709,13 +714,8 @@ OnePassKeys ReadKeysInOnePass(std::string_view bytes, std::string_view section,
       continue;
     }
     if (!in || found == all) continue;
-    size_t eq = NameEnd(data, s, end);
-    std::string_view key = bytes.substr(s, eq - s);
-    if (eq == end || data[eq] != '=') {
-      const void* const equals = std::memchr(data + eq, '=', end - eq);
-      eq = equals ? static_cast<size_t>(static_cast<const char*>(equals) - data) : end;
-      key = NameOf(bytes.substr(s, eq - s));
-    }
+    size_t eq = end;
+    const std::string_view key = KeyOfLine(bytes, s, end, eq);
     const bool valueless = eq == end;
     if (valueless && (key.empty() || key.front() == ';')) continue;  // a comment
     for (size_t k = 0; k < count; ++k) {

@@ -26,15 +26,6 @@ FileSystem::ReadResult FileSystem::Read(std::string_view path) const {
   return native ? ReadNative(*native) : ReadResult{};
 }
 
-FileSystem::ReadResult FileSystem::ReadNative(const std::string& native) const {
-  FileStamp stamp;
-  return ReadNative(native, stamp);
-}
-
-FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp) const {
-  return ReadNative(native, stamp, kMaxFileSize, {});
-}
-
 FileSystem::ReadResult FileSystem::ReadNative(const std::string& native, FileStamp& stamp, std::uint64_t limit,
                                               const std::function<void(std::uint64_t)>& admit,
                                               Pieces* pieces) const {
