@@ -89,16 +89,17 @@ Outcome WriteSummary(const Station& station, const DateRange& range, const DateT
   DayLogRead day;  // taken into again and again, so that its buffers go back to the reader
   for (int d = 0; d < days.days(); ++d) {
     days.Next(day);
-    const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now);
+    // Counts alone: no rows kept.
+    const DayLoad load = LoadDay(day, station.baseDir, station.regional, sidecars, now, false);
     out += IsoDateText(day.date) + ": ";
     if (load.state != CountState::kLoaded) {
       out += "no day log\n";
       continue;
     }
-    plays += static_cast<int64_t>(load.rows.size());
+    plays += static_cast<int64_t>(load.records);
     reportable += load.reportable;
     seconds += load.totalSeconds;
-    out += TotalsText(Language::kEnglish, static_cast<int64_t>(load.rows.size()), load.reportable,
+    out += TotalsText(Language::kEnglish, static_cast<int64_t>(load.records), load.reportable,
                       load.totalSeconds) +
            "\n";
   }
