@@ -1,8 +1,6 @@
 // tq8report check: what the operator should fix before sending the report for a date range, as text
 // for a terminal or as one CSV. Writes nothing but its own output; the exit code says whether an error
 // (a finding that makes the report wrong or incomplete) was found.
-#include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,11 +9,6 @@
 #include "rights/check.h"
 #include "rights/check_csv.h"
 #include "rights/check_texts.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace tq8::cli {
 
@@ -113,24 +106,10 @@ Outcome RunCheckCommand(const CheckOptions& options) {
   const bool csv = options.format == "csv";
   const std::string out = csv ? CheckCsv(result, options.strict, options.summary, request.language)
                               : CheckReport(request, result, options.strict, options.summary);
-  if (!options.output.empty()) {
-    try {
-      station.fs.Replace(WithRangeDays(options.output, range), out);
-    } catch (const std::exception& e) {
-      Tell(ErrorText(station, e));
-      return Outcome::kFailure;
-    }
-  } else {
-#ifdef _WIN32
-    if (csv) _setmode(_fileno(stdout), _O_BINARY);  // the CSV's own CR LF, not doubled
-#endif
-    const std::string shown = csv ? out : Recoded(out, Encoding::kNative, Encoding::kStdout);
-    std::cout.write(shown.data(), static_cast<std::streamsize>(shown.size()));
-    std::cout.flush();
-    if (!std::cout) {
-      Tell("cannot write to standard output");
-      return Outcome::kFailure;
-    }
+  if (!(options.output.empty()
+            ? WriteStandardOutput(csv ? out : Recoded(out, Encoding::kNative, Encoding::kStdout), csv)
+            : WriteOutputFile(station, options.output, range, out))) {
+    return Outcome::kFailure;
   }
   const size_t errors = options.strict ? result.Findings() : result.Errors();
   return errors == 0 ? Outcome::kSuccess : Outcome::kFindings;

@@ -1,6 +1,7 @@
 #include "cli/common.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "rights/report_run.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -263,6 +265,30 @@ CLI::Validator IsoDate() {
 void Tell(std::string_view utf8) {
   std::cerr << Recoded("tq8report: " + std::string(utf8), Encoding::kUtf8, Encoding::kStderr) << '\n'
             << std::flush;
+}
+
+bool WriteStandardOutput(std::string_view bytes, bool binary) {
+#ifdef _WIN32
+  if (binary) _setmode(_fileno(stdout), _O_BINARY);
+#else
+  (void)binary;
+#endif
+  std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::cout.flush();
+  if (std::cout) return true;
+  Tell("cannot write to standard output");
+  return false;
+}
+
+bool WriteOutputFile(const Station& station, const std::string& name, const DateRange& range,
+                     std::string_view bytes) {
+  try {
+    station.fs.Replace(WithRangeDays(name, range), bytes);
+  } catch (const std::exception& e) {
+    Tell(ErrorText(station, e));
+    return false;
+  }
+  return true;
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {

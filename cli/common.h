@@ -83,6 +83,12 @@ std::string CurrentFolder();
 
 // One line on standard error, starting with "tq8report: ".
 void Tell(std::string_view utf8);
+// A command's whole output on standard output; binary keeps its own CR LF on Windows (a CSV's).
+// False, said on standard error, when it cannot be written.
+bool WriteStandardOutput(std::string_view bytes, bool binary);
+// A command's whole output into the file named (its {from} and {to} made the range's days). False,
+// the error said on standard error, when it cannot be written.
+bool WriteOutputFile(const Station& station, const std::string& name, const DateRange& range, std::string_view bytes);
 // A playout path or a name of this computer in its native form, as UTF-8: messages name files one way.
 std::string ShownPath(const Station& station, std::string_view path);
 // An error's text, the file a FileError names in its native form.

@@ -107,12 +107,7 @@ Outcome WriteSummary(const Station& station, const DateRange& range, const DateT
     out += IsoDateText(range.from) + ".." + IsoDateText(range.to) + ": " +
            TotalsText(Language::kEnglish, plays, reportable, seconds) + "\n";
   }
-  std::cout << out << std::flush;
-  if (!std::cout) {
-    Tell("cannot write to standard output");
-    return Outcome::kFailure;
-  }
-  return Outcome::kSuccess;
+  return WriteStandardOutput(out, false) ? Outcome::kSuccess : Outcome::kFailure;
 }
 
 // A root that a day's plays name and that cannot be reached: its rows would lack what its sidecars

@@ -1,7 +1,5 @@
 // tq8report find: every play of a range whose performer, song or album holds a text, letter case and
 // accents aside, as the day CSV lists plays. Reads only; writes nothing but its CSV.
-#include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -9,11 +7,6 @@
 #include "daily/play_texts.h"
 #include "playlog/file_error.h"
 #include "rights/play_search.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace tq8::cli {
 namespace {
@@ -50,23 +43,8 @@ Outcome RunFind(const FindOptions& options) {
   }
 
   const std::string csv = PlaySearchCsv(found.plays, station.regional);
-  if (options.csv.empty()) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // the CSV's own CR LF, not doubled
-#endif
-    std::cout.write(csv.data(), static_cast<std::streamsize>(csv.size()));
-    std::cout.flush();
-    if (!std::cout) {
-      Tell("cannot write to standard output");
-      return Outcome::kFailure;
-    }
-  } else {
-    try {
-      station.fs.Replace(WithRangeDays(options.csv, range), csv);
-    } catch (const std::exception& e) {
-      Tell(ErrorText(station, e));
-      return Outcome::kFailure;
-    }
+  if (!(options.csv.empty() ? WriteStandardOutput(csv, true) : WriteOutputFile(station, options.csv, range, csv))) {
+    return Outcome::kFailure;
   }
 
   if (found.plays.empty()) {
