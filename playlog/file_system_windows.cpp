@@ -730,9 +730,16 @@ std::string FileSystem::UnmappedRoot(std::string_view) const {
 
 std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) const {
   Located found{std::string(path), {}, {}};
-  const Look look = LookAt(path);
-  found.unreadable = look.unreadable;
-  if (look.kind != FileKind::kNone) found.stamp = StampNative(found.native);
+  if (found.native.empty() || IsDeviceName(found.native)) return found;
+  // One look for what is there and its stamp: one round trip on a network share.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (Sys().getFileAttributesExA(found.native.c_str(), GetFileExInfoStandard, &data)) {
+    found.stamp = StampOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime,
+                          data.ftCreationTime);
+    return found;
+  }
+  const DWORD err = GetLastError();
+  if (!MeansNoFile(err)) found.unreadable = ReadReasonOf(err);
   return found;
 }
 
