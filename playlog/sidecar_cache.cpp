@@ -250,18 +250,18 @@ std::vector<uint32_t> SidecarReadAhead::Read(const std::vector<std::string_view>
   if (fresh.empty()) return ids;
   // As SidecarCache::Open's first look: the name as spelled, on a mapped root.
   struct Fresh {
-    std::string path, native, key;
+    std::string native, key;
     SidecarLook look;
   };
   std::vector<Fresh> reads;
   reads.reserve(fresh.size());
   for (const std::string_view audioPath : fresh) {
-    std::string path = SidecarPath(audioPath);
+    const std::string path = SidecarPath(audioPath);
     if (!fs_.NamesPlayoutFile(path)) continue;
     std::optional<std::string> native = fs_.NativePath(path);
     if (!native || native->empty()) continue;
     std::string key = FileSystem::KeyOfNative(*native);
-    reads.push_back({std::move(path), std::move(*native), std::move(key), {}});
+    reads.push_back({std::move(*native), std::move(key), {}});
   }
   // The day's files are claimed, and their looks handed over, each under one lock: the workers and
   // the loop's first looks share it.
