@@ -175,11 +175,7 @@ bool FileSystem::OnPlayoutRoot(std::string_view path) const {
 }
 
 FileSystem::ReadResult FileSystem::ReadInPieces(std::string_view path, Pieces& pieces) const {
-#ifdef _WIN32
-  const std::optional<std::string> native(path);  // as Read takes it: the system resolves it
-#else
   const auto native = ReachedPath(path);
-#endif
   FileStamp stamp;
   return native ? ReadNative(*native, stamp, kMaxFileSize, {}, &pieces) : ReadResult{};
 }
