@@ -98,14 +98,7 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
   // Closed on every way out, also when memory for a large file runs out or admit throws.
   struct Closer {
     CloseFn& close;
-    bool open = true;
-    void Now() {
-      if (open) {
-        open = false;
-        close();
-      }
-    }
-    ~Closer() { Now(); }
+    ~Closer() { close(); }
   } closer{close};
   const FileReason tooLarge =
       limit < FileSystem::kMaxFileSize ? FileProblem::kSidecarTooLarge : FileProblem::kTooLargeToRead;
@@ -117,11 +110,9 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
       got = read(room.data(), room.size());
       if (got < 0) {
         result.reason = reason();
-        closer.Now();
         return result;
       }
       if (got == 0) {
-        closer.Now();
         result.status = FileSystem::ReadStatus::kOk;
         return result;
       }
@@ -130,14 +121,12 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
       pieces->Took(static_cast<size_t>(got));
     }
     result.reason = tooLarge;
-    closer.Now();
     return result;
   }
   char head[kHeadSize];
   const long long got = read(head, sizeof head);
   if (got < 0) {
     result.reason = reason();
-    closer.Now();
     return result;
   }
   std::string bytes(head, static_cast<size_t>(got));
@@ -145,7 +134,6 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
     const uint64_t sizeHint = size();
     if (sizeHint > limit) {
       result.reason = tooLarge;
-      closer.Now();
       return result;
     }
     if (admit && *admit) (*admit)(sizeHint);
@@ -157,11 +145,9 @@ FileSystem::ReadResult ReadOpened(ReadFn read, SizeFn size, CloseFn close, Reaso
     };
     if (!ReadRest(tracked, sizeHint, bytes, limit)) {
       result.reason = readFailed ? reason() : tooLarge;
-      closer.Now();
       return result;
     }
   }
-  closer.Now();
   result.status = FileSystem::ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;
