@@ -316,24 +316,17 @@ std::optional<FileSystem::Located> FileSystem::Locate(std::string_view path) con
 }
 
 FileSystem::Look FileSystem::LookAt(std::string_view path) const {
+  if (OnRootForm(path) || path == kShortNameSidecar) {
+    const std::optional<Located> located = Locate(path);
+    return located ? Look{located->stamp.kind, located->unreadable} : Look{};
+  }
   Look look;
   const std::optional<std::string> native = NativePath(path);
   if (!native || native->empty()) return look;
   struct stat st;
   if (sys.stat(native->c_str(), &st) == 0) {
     look.kind = StampOf(st).kind;
-    return look;
-  }
-  if (!IsNoFile(errno, *native)) {
-    look.unreadable = ReasonOf(errno);
-    return look;
-  }
-  if (!OnRootForm(path)) return look;
-  const std::optional<std::string> found = FoundIgnoringCase(path, *native, &look.unreadable);
-  if (!found) return look;
-  if (sys.stat(found->c_str(), &st) == 0) {
-    look.kind = StampOf(st).kind;
-  } else if (!IsNoFile(errno, *found)) {
+  } else if (!IsNoFile(errno, *native)) {
     look.unreadable = ReasonOf(errno);
   }
   return look;
