@@ -142,15 +142,10 @@ Outcome RunOsa(const OsaOptions& options) {
       Tell(refusal.Worded(Language::kEnglish, Recoded(refusal.path(), Encoding::kPlayout, Encoding::kUtf8)));
   }
   // Said even when quiet: each may be the only copy of a file.
-  if (!result.keptLeftovers.empty()) {
-    std::string names;
-    for (const std::string& name : result.keptLeftovers)
-      names += (names.empty() ? "" : ", ") + Recoded(name, Encoding::kPlayout, Encoding::kUtf8);
-    Tell(ReportSay(Language::kEnglish, ReportText::kKeptLeftovers,
-                   {Counted(Language::kEnglish, static_cast<int64_t>(result.keptLeftovers.size()),
-                            ReportWords(Language::kEnglish, ReportText::kTemporaryFiles)),
-                    names}));
-  }
+  const std::string kept = KeptLeftoversText(Language::kEnglish, result, [](const std::string& name) {
+    return Recoded(name, Encoding::kPlayout, Encoding::kUtf8);
+  });
+  if (!kept.empty()) Tell(kept);
   return Outcome::kSuccess;
 }
 

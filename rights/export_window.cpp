@@ -82,14 +82,8 @@ std::string RunDoneText(const Date& from, const Date& to, const std::string& ful
     text += "\n" + ui::ToUtf8(ui::Application::ErrorBoxText(result.refusedWriteBacks.front()));
   }
   for (const std::string& shortfall : RunShortfallTexts(kCzech, result)) text += "\n" + shortfall;
-  if (!result.keptLeftovers.empty()) {
-    std::string names;
-    for (const std::string& name : result.keptLeftovers) names += (names.empty() ? "" : ", ") + Shown(name);
-    text += "\n" + ReportSay(kCzech, ReportText::kKeptLeftovers,
-                             {Counted(kCzech, static_cast<int64_t>(result.keptLeftovers.size()),
-                                      ReportWords(kCzech, ReportText::kTemporaryFiles)),
-                              names});
-  }
+  const std::string kept = KeptLeftoversText(kCzech, result, Shown);
+  if (!kept.empty()) text += "\n" + kept;
   return text;
 }
 

@@ -122,6 +122,17 @@ std::vector<std::string> RunShortfallTexts(Language language, const ReportResult
   return texts;
 }
 
+std::string KeptLeftoversText(Language language, const ReportResult& result,
+                              const std::function<std::string(const std::string&)>& shown) {
+  if (result.keptLeftovers.empty()) return {};
+  std::string names;
+  for (const std::string& name : result.keptLeftovers) names += (names.empty() ? "" : ", ") + shown(name);
+  return ReportSay(language, ReportText::kKeptLeftovers,
+                   {Counted(language, static_cast<int64_t>(result.keptLeftovers.size()),
+                            ReportWords(language, ReportText::kTemporaryFiles)),
+                    names});
+}
+
 ReportResult RunReport(const ReportRequest& request, const FileSystem& fs, ReportProgress& progress,
                        const std::function<std::string()>& outputFileName, FirstDayLog* first) {
   if (request.to < request.from) throw std::invalid_argument("the report range ends before it starts");

@@ -50,6 +50,10 @@ struct ReportResult {
 // without records with their count and first dates, the damaged files, and then a word to run the
 // check. Empty for a run that met none.
 std::vector<std::string> RunShortfallTexts(Language language, const ReportResult& result);
+// The sentence naming the temporary files the run kept because each may be a file's only whole copy,
+// each name as shown gives it; empty when it kept none.
+std::string KeptLeftoversText(Language language, const ReportResult& result,
+                              const std::function<std::string(const std::string&)>& shown);
 
 // Another report run of the station holds its lock (in this or another process, on this or another
 // PC sharing the installation).
