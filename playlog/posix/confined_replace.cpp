@@ -254,10 +254,14 @@ std::shared_ptr<FolderSyncs> file_system_detail::MakeFolderSyncs() { return std:
 
 void FolderSyncs::Renamed(int dirFd, const std::string& identity) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!identity.empty() && waiting_.contains(identity)) return;  // its sync is still to come
+  if (identity.empty()) {
+    sys.fsync(dirFd);
+    return;
+  }
+  if (waiting_.contains(identity)) return;  // its sync is still to come
   char path[PATH_MAX];
   const std::string viaHandle = "/proc/self/fd/" + std::to_string(dirFd);
-  const ssize_t n = identity.empty() ? -1 : sys.readlink(viaHandle.c_str(), path, sizeof path);
+  const ssize_t n = sys.readlink(viaHandle.c_str(), path, sizeof path);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof path) {
     sys.fsync(dirFd);
     return;
